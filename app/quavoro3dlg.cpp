@@ -66,7 +66,9 @@ QObject* CQuavoro3Dlg::qmlObject(const QString& name) const {
     return root->findChild<QQuickItem*>(name, Qt::FindChildrenRecursively);
 }
 
-int CQuavoro3Dlg::OnInitDialog() { return 0; }
+int CQuavoro3Dlg::OnInitDialog() {
+    return 0;
+}
 
 void CQuavoro3Dlg::completeStartUp() {
     if (OnInitDialog() == -1) {
