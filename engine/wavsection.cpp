@@ -24,34 +24,114 @@ bool SameFile(const QString& a, const QString& b) {
     return fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
-// One open source, destination and optional clip, with the work buffer. Every stage
-// returns false when a write stored fewer frames than it was handed.
+// The sample type that carries a format's frames unchanged and cheaply; the double path
+// is exact too (clipping on) but converts every sample.
+enum class NativeType { Short, Int, Float, Double };
+
+NativeType NativeTypeOf(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+        return NativeType::Short;
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+        return NativeType::Int;
+    case SF_FORMAT_FLOAT:
+        return NativeType::Float;
+    default:
+        return NativeType::Double;
+    }
+}
+
+sf_count_t ReadFrames(SNDFILE* f, short* p, sf_count_t n) {
+    return sf_readf_short(f, p, n);
+}
+sf_count_t ReadFrames(SNDFILE* f, int* p, sf_count_t n) {
+    return sf_readf_int(f, p, n);
+}
+sf_count_t ReadFrames(SNDFILE* f, float* p, sf_count_t n) {
+    return sf_readf_float(f, p, n);
+}
+sf_count_t ReadFrames(SNDFILE* f, double* p, sf_count_t n) {
+    return sf_readf_double(f, p, n);
+}
+sf_count_t WriteFrames(SNDFILE* f, short* p, sf_count_t n) {
+    return sf_writef_short(f, p, n);
+}
+sf_count_t WriteFrames(SNDFILE* f, int* p, sf_count_t n) {
+    return sf_writef_int(f, p, n);
+}
+sf_count_t WriteFrames(SNDFILE* f, float* p, sf_count_t n) {
+    return sf_writef_float(f, p, n);
+}
+sf_count_t WriteFrames(SNDFILE* f, double* p, sf_count_t n) {
+    return sf_writef_double(f, p, n);
+}
+
+// Moves up to frames frames (all that remain when frames < 0) from one file to the
+// other through buffer, letting edit change each chunk in place. Stops early when the
+// source has nothing more; false when a write stored fewer frames than it was handed.
+template <class T, class Edit>
+bool Pump(SNDFILE* from, SNDFILE* to, std::vector<T>& buffer, qint64 frames, Edit edit) {
+    const bool all = frames < 0;
+    while (all || frames > 0) {
+        const sf_count_t want = all ? kChunkFrames : std::min<qint64>(frames, kChunkFrames);
+        const sf_count_t got = ReadFrames(from, buffer.data(), want);
+        if (got <= 0)
+            break;
+        edit(buffer.data(), got);
+        if (WriteFrames(to, buffer.data(), got) != got)
+            return false;
+        if (!all)
+            frames -= got;
+    }
+    return true;
+}
+
+// One open source and destination with the work buffers. Every stage returns false
+// when a write stored fewer frames than it was handed.
 class SectionJob {
 public:
-    SectionJob(SNDFILE* src, SNDFILE* dst, int channels, int bufferChannels)
-        : m_src(src), m_dst(dst), m_nChannels(channels),
-          m_buffer(static_cast<size_t>(kChunkFrames) * bufferChannels) {}
+    SectionJob(SNDFILE* src, SNDFILE* dst, int format, int channels, int bufferChannels)
+        : m_src(src), m_dst(dst), m_nChannels(channels), m_native(NativeTypeOf(format)) {
+        const size_t samples = static_cast<size_t>(kChunkFrames) * bufferChannels;
+        m_doubles.resize(samples);
+        if (m_native == NativeType::Short)
+            m_shorts.resize(samples);
+        else if (m_native == NativeType::Int)
+            m_ints.resize(samples);
+        else if (m_native == NativeType::Float)
+            m_floats.resize(samples);
+    }
 
     int channels() const { return m_nChannels; }
 
-    // Copies up to frames frames (all that remain when frames < 0), unchanged; stops
-    // early when the source has nothing more.
-    bool copy(qint64 frames) { return copyFrom(m_src, frames); }
+    // Copies up to frames frames (all that remain when frames < 0), unchanged.
+    bool copy(qint64 frames) { return copyFrom(m_src, frames, m_native); }
 
-    bool copyFrom(SNDFILE* from, qint64 frames) {
-        return transform(from, frames, [](double*, sf_count_t) {});
+    // Copies every frame of the clip; one of another sample format goes through
+    // doubles, so the destination's clipping applies to it.
+    bool copyClip() {
+        return m_clip && copyFrom(m_clip, -1, m_clipSameFormat ? m_native : NativeType::Double);
     }
 
-    // Reads up to frames frames, lets edit change each chunk in place, writes them.
+    // The clip (paste only): same channel count as the source, checked by the caller.
+    void setClip(SNDFILE* clip, bool sameFormat) {
+        m_clip = clip;
+        m_clipSameFormat = sameFormat;
+    }
+
+    // Reads up to frames frames as doubles, lets edit change each chunk, writes them.
     template <class Edit> bool transform(qint64 frames, Edit edit) {
-        return transform(m_src, frames, edit);
+        return Pump(m_src, m_dst, m_doubles, frames, edit);
     }
 
     bool silence(qint64 frames) {
-        std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
+        std::fill(m_doubles.begin(), m_doubles.end(), 0.0);
         while (frames > 0) {
             const sf_count_t n = std::min<qint64>(frames, kChunkFrames);
-            if (sf_writef_double(m_dst, m_buffer.data(), n) != n)
+            if (sf_writef_double(m_dst, m_doubles.data(), n) != n)
                 return false;
             frames -= n;
         }
@@ -62,26 +142,31 @@ public:
     bool seek(qint64 frame) { return sf_seek(m_src, frame, SEEK_SET) >= 0; }
 
 private:
-    template <class Edit> bool transform(SNDFILE* from, qint64 frames, Edit edit) {
-        const bool all = frames < 0;
-        while (all || frames > 0) {
-            const sf_count_t want = all ? kChunkFrames : std::min<qint64>(frames, kChunkFrames);
-            const sf_count_t got = sf_readf_double(from, m_buffer.data(), want);
-            if (got <= 0)
-                break;
-            edit(m_buffer.data(), got);
-            if (sf_writef_double(m_dst, m_buffer.data(), got) != got)
-                return false;
-            if (!all)
-                frames -= got;
+    bool copyFrom(SNDFILE* from, qint64 frames, NativeType type) {
+        auto none = [](auto*, sf_count_t) {};
+        switch (type) {
+        case NativeType::Short:
+            return Pump(from, m_dst, m_shorts, frames, none);
+        case NativeType::Int:
+            return Pump(from, m_dst, m_ints, frames, none);
+        case NativeType::Float:
+            return Pump(from, m_dst, m_floats, frames, none);
+        case NativeType::Double:
+            break;
         }
-        return true;
+        return Pump(from, m_dst, m_doubles, frames, none);
     }
 
     SNDFILE* m_src;
     SNDFILE* m_dst;
     int m_nChannels;
-    std::vector<double> m_buffer;
+    NativeType m_native;
+    SNDFILE* m_clip = nullptr;
+    bool m_clipSameFormat = false;
+    std::vector<double> m_doubles;
+    std::vector<short> m_shorts;
+    std::vector<int> m_ints;
+    std::vector<float> m_floats;
 };
 
 // Opens the files, runs body and closes everything; the result code of the table in
@@ -130,9 +215,11 @@ int RunSectionOperation(const QString& source, const QString& destination, const
 
     bool ok;
     {
-        SectionJob job(src, dst, srcInfo.channels,
+        SectionJob job(src, dst, srcInfo.format, srcInfo.channels,
                        std::max(srcInfo.channels, clipFile ? clipInfo.channels : 0));
-        ok = body(job, clipFile);
+        if (clipFile)
+            job.setClip(clipFile, clipInfo.format == srcInfo.format);
+        ok = body(job);
     }
     // Closing the destination writes its final header; a failure there loses the file.
     const bool closed = sf_close(dst) == 0;
@@ -149,7 +236,7 @@ bool ValidSection(qint64 start, qint64 end) {
 int Fade(const QString& source, const QString& destination, qint64 start, qint64 end, bool in) {
     if (!ValidSection(start, end))
         return WavSectionBadRange;
-    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job, SNDFILE*) {
+    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job) {
         const qint64 length = end - start + 1;
         const double step = (1.0 / static_cast<double>(length)) / job.channels();
         double g = in ? 0.0 : 1.0;
@@ -183,7 +270,7 @@ int CopyAudioSectionFromFile(int, const QString& source, const QString& destinat
                              qint64 end) {
     if (!ValidSection(start, end))
         return WavSectionBadRange;
-    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job, SNDFILE*) {
+    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job) {
         if (!job.seek(start))
             return true;
         return job.copy(end - start + 1);
@@ -194,7 +281,7 @@ int DeleteAudioSectionFromFile(int, const QString& source, const QString& destin
                                qint64 end) {
     if (!ValidSection(start, end))
         return WavSectionBadRange;
-    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job, SNDFILE*) {
+    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job) {
         if (!job.copy(start))
             return false;
         if (!job.seek(end + 1))
@@ -207,8 +294,8 @@ int PasteAudioSectionIntoFile(int, const QString& source, const QString& destina
                               const QString& clip, qint64 at) {
     if (at < 0)
         return WavSectionBadRange;
-    return RunSectionOperation(source, destination, &clip, [&](SectionJob& job, SNDFILE* from) {
-        return job.copy(at) && job.copyFrom(from, -1) && job.copy(-1);
+    return RunSectionOperation(source, destination, &clip, [&](SectionJob& job) {
+        return job.copy(at) && job.copyClip() && job.copy(-1);
     });
 }
 
@@ -216,7 +303,7 @@ int InsertAudioSilenceIntoFile(int, const QString& source, const QString& destin
                                qint64 count) {
     if (at < 0 || count < 0)
         return WavSectionBadRange;
-    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job, SNDFILE*) {
+    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job) {
         return job.copy(at) && job.silence(count) && job.copy(-1);
     });
 }
@@ -225,7 +312,7 @@ int ChangeAudioVolumeOfFile(int, const QString& source, const QString& destinati
                             qint64 start, qint64 end) {
     if (!ValidSection(start, end))
         return WavSectionBadRange;
-    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job, SNDFILE*) {
+    return RunSectionOperation(source, destination, nullptr, [&](SectionJob& job) {
         const int channels = job.channels();
         auto scale = [&](double* samples, sf_count_t frames) {
             const sf_count_t n = frames * channels;

@@ -309,6 +309,22 @@ private slots:
         QVERIFY(ReadSound(d, &info) == expected);
     }
 
+    // A clip of another sample format is converted into the file's, saturating.
+    void clipOfOtherSampleFormat() {
+        const QString s = path("s16.wav"), c = path("cfloat.wav"), d = path("mixed.wav");
+        const std::vector<double> src = MakeNoise(20, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 11);
+        QVERIFY(WriteSound(s, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, src));
+        QVERIFY(WriteSound(c, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100, {1.5, -1.5, 0.25, -0.25}));
+        QCOMPARE(PasteAudioSectionIntoFile(0, s, d, c, 10), 0);
+        SF_INFO info;
+        const std::vector<double> got = ReadSound(d, &info);
+        QCOMPARE(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        std::vector<double> expected(src.begin(), src.begin() + 20);
+        expected.insert(expected.end(), {32767.0 / 32768.0, -1.0, 0.25, -0.25});
+        expected.insert(expected.end(), src.begin() + 20, src.end());
+        QVERIFY(got == expected);
+    }
+
     void failures_data() {
         QTest::addColumn<QString>("what");
         QTest::addColumn<int>("code");
