@@ -7,5 +7,7 @@ cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j8
 export QUAVORO_AUDIO_DEVICE=null QT_QPA_PLATFORM=offscreen
 for b in "$build"/bench/bench_*; do
-    [ -f "$b" ] && [ -x "$b" ] && "$b"
+    if [ -f "$b" ] && [ -x "$b" ]; then
+        "$b"
+    fi
 done
