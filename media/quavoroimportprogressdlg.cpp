@@ -82,7 +82,10 @@ bool QuavoroImportProgressDlg::init(const QStringList& command) {
             endWithoutRun();
     });
     const QString program = run.takeFirst();
-    m_pProcess->start(program, run, QIODevice::ReadWrite | QIODevice::Text);
+    // Binary mode: text mode would drop the "\r" that ends each progress report.
+    m_pProcess->start(program, run, QIODevice::ReadWrite);
+    // Settles at once whether the program could be started at all.
+    m_pProcess->waitForStarted(kKillWaitMs);
     return !m_bEnded;
 }
 

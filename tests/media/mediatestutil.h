@@ -34,10 +34,11 @@ class ModalResponder : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<bool(QWidget*)>;
-    explicit ModalResponder(Handler handler);
+    explicit ModalResponder(Handler handler = nullptr);
     ~ModalResponder() override;
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    // Titles and texts of the message boxes closed by answerMessageBoxes.
+    // Titles and texts of the message boxes closed by answerMessageBox.
     QStringList m_slBoxTitles;
     QStringList m_slBoxTexts;
 
