@@ -110,6 +110,10 @@ public:
     // --- projects, editing and undo (project/) ---
 
     // --- import, export and CD (media/) ---
+    // Converter runs under the modal progress dialog (media/converterruns.h).
+    bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
+    bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
+                            const QString& csOptions);
 
     // --- sniffer (sniffer/) ---
 
