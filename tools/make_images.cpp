@@ -722,18 +722,22 @@ QImage background(int w, int h) {
     // Position strip: reaches the right edge so the stretched columns stay uniform.
     p.setPen(Qt::NoPen);
     p.setBrush(kCard);
-    p.drawRect(QRectF(0, base + 424, w, 38));
+    p.drawRect(QRectF(0, base + 424, w, 33));
     p.setPen(QPen(kCardLine, 1));
     p.drawLine(QPointF(0, base + 424.5), QPointF(w, base + 424.5));
-    p.drawLine(QPointF(0, base + 461.5), QPointF(w, base + 461.5));
-    cardAt(8, 470, 74, 70);      // performance / transcribe
-    cardAt(272, 466, 232, 72);   // transport
+    p.drawLine(QPointF(80, base + 456.5), QPointF(w, base + 456.5));
+    // The performance / transcribe switch and its letters hang below the strip.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kCard);
+    p.drawRoundedRect(QRectF(8, base + 440, 72, 36), 6, 6);
+    p.drawRect(QRectF(8, base + 425, 72, 30));
+    cardAt(272, 458, 232, 80);   // transport
     cardAt(508, 478, 160, 58);   // volume
-    cardAt(690, 458, 236, 76);   // position display
-    cardAt(84, 542, 200, 80);    // tempo
-    cardAt(288, 542, 176, 80);   // zoom
-    cardAt(468, 542, 220, 80);   // pitch
-    cardAt(690, 540, 236, 82);   // loops
+    cardAt(690, 458, 236, 78);   // position display
+    cardAt(84, 542, 200, 86);    // tempo
+    cardAt(288, 542, 176, 86);   // zoom
+    cardAt(468, 542, 220, 86);   // pitch
+    cardAt(690, 540, 236, 88);   // loops
     return img;
 }
 
