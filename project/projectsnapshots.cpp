@@ -77,7 +77,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     return true;
 }
 
-ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState& current,
+ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState* current,
                                             QString* errorText) {
     const QString projectPath = paths.GetProjectPathFilenameExtension();
     QString copyPath = paths.GetAudioCopyPathFilenameExtension();
@@ -94,8 +94,8 @@ ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProject
 
     QString currentProject, currentWav;
     paths.GetUndoCurrentPathFilenameExtension(currentProject, currentWav);
-    if (!FileExists(currentProject)) {
-        CProjectState state = current;
+    if (current && !FileExists(currentProject)) {
+        CProjectState state = *current;
         state.m_csAudioFilePath = copyPath;
         CProjectFile::Write(currentProject, state);
     }

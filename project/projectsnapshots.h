@@ -28,12 +28,13 @@ enum ESaveProjectResult {
 
 // The save: the newest project snapshot at or below the current step goes to the
 // project path and the newest WAV snapshot to the working copy.
-// - When the current step has no snapshot of its own, current (the state on screen)
-//   is written as that snapshot first, so the save holds what the user sees.
+// - When the current step has no snapshot of its own, current (the state on screen;
+//   may be null) is written as that snapshot first, so the save holds what the user
+//   sees.
 // - A working copy that is not this project's own (IsOwnWorkingCopy) is given the
 //   next free name in the path set before anything is written.
 // - The saved project file names the path set's working copy in its audio_file_path
 //   line; the rest of the snapshot is copied unchanged.
 // errorText (optional) says why a step failed.
-ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState& current,
+ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState* current,
                                             QString* errorText = nullptr);

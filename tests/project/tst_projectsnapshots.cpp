@@ -113,7 +113,8 @@ void TstProjectSnapshots::copyReplacesOnlyWhenComplete() {
 void TstProjectSnapshots::saveCopiesNewestSnapshots() {
     Song song;
     WriteProjectSnapshot(song.paths, stateWithPitch(300, song.copy));
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, stateWithPitch(999, song.copy)), SaveProjectDone);
+    const CProjectState current = stateWithPitch(999, song.copy);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, &current), SaveProjectDone);
     const QString project = song.paths.GetProjectPathFilenameExtension();
     QCOMPARE(read(project), CProjectFile::Compose(stateWithPitch(300, song.copy)));
     QCOMPARE(read(song.copy), QByteArray("RIFF-step0-audio"));
@@ -121,7 +122,10 @@ void TstProjectSnapshots::saveCopiesNewestSnapshots() {
 
 void TstProjectSnapshots::saveWritesMissingCurrentSnapshot() {
     Song song(false);
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, stateWithPitch(450, QString())), SaveProjectDone);
+    // Without the state on screen there is nothing to save.
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveProjectFileFailed);
+    const CProjectState current = stateWithPitch(450, QString());
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, &current), SaveProjectDone);
     QCOMPARE(read(song.paths.GetProjectPathFilenameExtension()),
              CProjectFile::Compose(stateWithPitch(450, song.copy)));
 }
@@ -129,7 +133,7 @@ void TstProjectSnapshots::saveWritesMissingCurrentSnapshot() {
 void TstProjectSnapshots::saveAsKeepsEarlierProjectsAudio() {
     Song song;
     const QString first = song.paths.GetProjectPathFilenameExtension();
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState()), SaveProjectDone);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveProjectDone);
     // The song is edited, then saved under a new name.
     QString p, w;
     song.paths.GetUndoNewLastPathFilenameExtension(p, w, false, true);
@@ -137,7 +141,7 @@ void TstProjectSnapshots::saveAsKeepsEarlierProjectsAudio() {
     CProjectFile::Write(p, stateWithPitch(10, song.copy));
     const QString second = song.projects.path() + "/second.qvp";
     song.paths.SetProjectPathFilenameExtension(second);
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState()), SaveProjectDone);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveProjectDone);
 
     const QString newCopy = song.projects.path() + "/song-Copy000002.wav";
     QCOMPARE(song.paths.GetAudioCopyPathFilenameExtension(), newCopy);
@@ -153,7 +157,7 @@ void TstProjectSnapshots::saveLeavesOtherProjectsCopyAlone() {
     // Another instance saved the same song under the same working-copy name first.
     write(song.copy, "RIFF-other-instance");
     write(song.projects.path() + "/song-Copy000002.wav", "RIFF-taken-too");
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState()), SaveProjectDone);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveProjectDone);
     QCOMPARE(read(song.copy), QByteArray("RIFF-other-instance"));
     const QString ours = song.projects.path() + "/song-Copy000003.wav";
     QCOMPARE(read(ours), QByteArray("RIFF-step0-audio"));
@@ -164,9 +168,9 @@ void TstProjectSnapshots::saveLeavesOtherProjectsCopyAlone() {
 void TstProjectSnapshots::resaveIsIdentical() {
     Song song;
     WriteProjectSnapshot(song.paths, stateWithPitch(-700, song.copy));
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState()), SaveProjectDone);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveProjectDone);
     const QByteArray once = read(song.paths.GetProjectPathFilenameExtension());
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState()), SaveProjectDone);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveProjectDone);
     QCOMPARE(read(song.paths.GetProjectPathFilenameExtension()), once);
     QCOMPARE(song.paths.GetAudioCopyPathFilenameExtension(), song.copy);
 }
@@ -175,7 +179,7 @@ void TstProjectSnapshots::saveWithoutSongFails() {
     CAppFilePaths paths;
     QTemporaryDir dir;
     paths.SetProjectPathFilenameExtension(dir.path() + "/x.qvp");
-    QCOMPARE(SaveProjectFromSnapshots(paths, CProjectState()), SaveProjectFileFailed);
+    QCOMPARE(SaveProjectFromSnapshots(paths, nullptr), SaveProjectFileFailed);
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
@@ -186,14 +190,14 @@ void TstProjectSnapshots::failedSavesLeaveOldFiles() {
     // The project file cannot be written: nothing else is touched.
     song.paths.SetProjectPathFilenameExtension(song.projects.path() + "/no/dir/p.qvp");
     QString error;
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState(), &error), SaveProjectFileFailed);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr, &error), SaveProjectFileFailed);
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(song.copy));
 
     // The WAV snapshot is gone: the project file is written, the copy is not.
     song.paths.SetProjectPathFilenameExtension(project);
     QFile::remove(song.wav0);
-    QCOMPARE(SaveProjectFromSnapshots(song.paths, CProjectState()), SaveAudioFileFailed);
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveAudioFileFailed);
     QVERIFY(read(project).startsWith("master_pitch 0\n"));
     QVERIFY(!QFileInfo::exists(song.copy));
 }
