@@ -1,0 +1,235 @@
+#include "engine/audiostats.h"
+
+#include "app/globals.h"
+#include "app/messageevent.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+BASS_CHANNELINFO s_ciFileStats;
+
+// The main window's status text, as its sendExportProgressEvent does it: sent
+// synchronously, then one pass of the event loop so the label repaints. Only the main
+// window gets it; the scan needs nothing of the widget classes.
+void SendStatusText(const char* text) {
+    QObject* window = g_mainWindow;
+    if (!window || !window->inherits("CQuavoro3Dlg"))
+        return;
+    MessageEvent event(static_cast<QEvent::Type>(ExportProgressEventType), text,
+                       static_cast<int>(std::strlen(text)) + 1);
+    QCoreApplication::sendEvent(window, &event);
+    QCoreApplication::processEvents();
+}
+
+// Sample value to 16 bits: truncated toward zero, 1.0 saturating at 32767.
+short PeakToShort(float value) {
+    const float scaled = value * 32768.0f;
+    if (!(scaled < 32767.0f))
+        return scaled != scaled ? 0 : 32767;
+    if (scaled <= -32768.0f)
+        return -32768;
+    return static_cast<short>(scaled);
+}
+
+// Peak arrays under construction; grown geometrically, so a long song costs a handful
+// of re-allocations.
+class PeakArrays {
+public:
+    explicit PeakArrays(int channels) : m_nChannels(channels) {}
+    ~PeakArrays() {
+        std::free(m_arrays[0]);
+        std::free(m_arrays[1]);
+    }
+
+    bool allocate() { return grow(1000); }
+
+    // False when memory runs out; what was stored stays.
+    bool append(int channel, short max, short min) {
+        if (m_count + 2 > m_capacity && !grow(m_capacity * 2))
+            return false;
+        m_arrays[channel][m_count] = max;
+        m_arrays[channel][m_count + 1] = min;
+        return true;
+    }
+    void commitPair() { m_count += 2; }
+    bool full() const { return m_count > INT_MAX - 2; }
+
+    // Hands the arrays over to the caller.
+    void release(short** left, short** right, int* count) {
+        *left = m_arrays[0];
+        if (m_nChannels == 2)
+            *right = m_arrays[1];
+        *count = static_cast<int>(m_count);
+        m_arrays[0] = m_arrays[1] = nullptr;
+    }
+
+private:
+    bool grow(size_t capacity) {
+        for (int c = 0; c < m_nChannels; ++c) {
+            void* p = std::realloc(m_arrays[c], capacity * sizeof(short));
+            if (!p)
+                return false;
+            m_arrays[c] = static_cast<short*>(p);
+        }
+        m_capacity = capacity;
+        return true;
+    }
+
+    int m_nChannels;
+    short* m_arrays[2] = {nullptr, nullptr};
+    size_t m_count = 0;
+    size_t m_capacity = 0;
+};
+
+} // namespace
+
+BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds, int* error) {
+    *error = 0;
+    s_ciFileStats = BASS_CHANNELINFO{};
+
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path, 0, 0, 0);
+    if (!stream) {
+        *error = BASS_ErrorGetCode();
+        std::printf("GetAudioFileStats() - BASS Error Code: %d\n", *error);
+        return nullptr;
+    }
+    BASS_ChannelGetInfo(stream, &s_ciFileStats);
+
+    const QWORD length = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    const double duration = length == QWORD(-1) ? 0.0 : BASS_ChannelBytes2Seconds(stream, length);
+    const QWORD fileBytes = BASS_StreamGetFilePosition(stream, BASS_FILEPOS_END);
+
+    if (kbps) {
+        // Bits per millisecond of the whole file; a file without audio has no rate.
+        double rate = 0.0;
+        if (duration > 0.0 && fileBytes != QWORD(-1))
+            rate = static_cast<double>(fileBytes) / (duration * 125.0) + 0.5;
+        *kbps = static_cast<int>(std::min(rate, static_cast<double>(INT_MAX)));
+    }
+    if (seconds)
+        *seconds = duration;
+
+    BASS_StreamFree(stream);
+    return &s_ciFileStats;
+}
+
+float GetPositivePeak(const float* samples, int count, int stride) {
+    float peak = -1.0f;
+    for (int i = 0; i < count; i += stride)
+        peak = std::max(peak, samples[i]);
+    return peak;
+}
+
+float GetNegativePeak(const float* samples, int count, int stride) {
+    float peak = 1.0f;
+    for (int i = 0; i < count; i += stride)
+        peak = std::min(peak, samples[i]);
+    return peak;
+}
+
+bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
+                      short** right, int* count) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0)
+        return false;
+
+    // Interleaved samples per millisecond, and the whole samples a window covers.
+    const double step = channels * sampleRate / 1000.0;
+    const int win = static_cast<int>(step);
+    const int blockSamples = channels * sampleRate; // one second
+
+    float* block = static_cast<float*>(std::malloc(sizeof(float) * blockSamples));
+    PeakArrays peaks(channels);
+    if (!block || !peaks.allocate()) {
+        std::free(block);
+        return false;
+    }
+
+    BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+    long long windows = 0;
+    int secondsScanned = 0;
+    bool more = true;
+    while (more) {
+        const DWORD bytes = BASS_ChannelGetData(
+            stream, block, DWORD(blockSamples) * sizeof(float) | BASS_DATA_FLOAT);
+        if (bytes == DWORD(-1) || bytes == 0)
+            break;
+        const int n = static_cast<int>(bytes / sizeof(float));
+        // Each window's position from its index: adding the step up would drift and
+        // could add a sliver of a window at the song's end.
+        for (int w = 0; w < 1000 && w * step < n; ++w) {
+            const double pos = w * step;
+            // Round to the nearest sample, then back to the frame it belongs to.
+            int start = static_cast<int>(pos + 0.5);
+            start -= start % channels;
+            const int length = std::max(0, std::min(win, n - start));
+            for (int c = 0; c < channels; ++c) {
+                // A window that holds no sample (the song's last, at most) is silence.
+                const int inWindow = std::max(0, length - c);
+                const float* first = block + std::min(start + c, n);
+                const float max = inWindow ? GetPositivePeak(first, inWindow, channels) : 0.0f;
+                const float min = inWindow ? GetNegativePeak(first, inWindow, channels) : 0.0f;
+                if (!peaks.append(c, PeakToShort(max), PeakToShort(min)))
+                    more = false;
+            }
+            if (!more)
+                break;
+            peaks.commitPair();
+            if (peaks.full()) {
+                more = false;
+                break;
+            }
+
+            if (++windows % 1000 == 999) {
+                ++secondsScanned;
+                char text[64];
+                std::snprintf(text, sizeof text, "Scanning Peaks... %d:%02d", secondsScanned / 60,
+                              secondsScanned % 60);
+                SendStatusText(text);
+            }
+        }
+    }
+
+    BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+    std::free(block);
+    peaks.release(left, right, count);
+    return true;
+}
+
+long BASSReadDataForExport(float** data, long numFrames, void* userData) {
+    if (!data || !userData)
+        return 0;
+    const DiracExportInfo* info = static_cast<const DiracExportInfo*>(userData);
+    const int channels = static_cast<int>(info->pChannelInfo->chans);
+    // The read buffer holds one second of frames; never read past it.
+    const long frames = std::min<long>(std::max<long>(numFrames, 0), info->pChannelInfo->freq);
+
+    const DWORD bytes =
+        BASS_ChannelGetData(info->hsStream, info->pfReadBuf,
+                            DWORD(frames * channels * long(sizeof(float))) | BASS_DATA_FLOAT);
+    if (bytes == DWORD(-1)) {
+        std::printf("BASS is done reading data.\n");
+        return -1;
+    }
+    const long got = std::min<long>(frames, long(bytes / (sizeof(float) * channels)));
+    const float* in = info->pfReadBuf;
+    for (long i = 0; i < got; ++i) {
+        data[0][i] = in[i * channels];
+        if (channels == 2)
+            data[1][i] = in[i * 2 + 1];
+    }
+    // What the stream did not deliver is silence, never stale samples.
+    for (long i = got; i < numFrames; ++i) {
+        data[0][i] = 0.0f;
+        if (channels == 2)
+            data[1][i] = 0.0f;
+    }
+    return static_cast<long>(bytes);
+}
