@@ -244,6 +244,8 @@ long BASSReadDataForExport(float** data, long numFrames, void* userData) {
     if (!data || !userData)
         return 0;
     const DiracExportInfo* info = static_cast<const DiracExportInfo*>(userData);
+    if (!info->pfReadBuf || !info->pChannelInfo || info->pChannelInfo->chans < 1)
+        return 0;
     const int channels = static_cast<int>(info->pChannelInfo->chans);
     // The read buffer holds one second of frames; never read past it.
     const long frames = std::min<long>(std::max<long>(numFrames, 0), info->pChannelInfo->freq);
