@@ -51,11 +51,11 @@ bool CQuavoro3Dlg::AskUserToSaveProject() {
     qDebug() << "AskUserToSaveProject";
     if (IsProjectSaved())
         return true;
-    const int answer = MsgBoxF(QStringLiteral("Save Project?"),
-                               QStringLiteral("Save changes to ") +
-                                   m_cAppFilePaths.GetProjectFilenameExtension() +
-                                   QStringLiteral("?"),
-                               QMessageBox::Ok | QMessageBox::No | QMessageBox::Cancel);
+    const int answer =
+        MsgBoxF(QStringLiteral("Save Project?"),
+                QStringLiteral("Save changes to ") + m_cAppFilePaths.GetProjectFilenameExtension() +
+                    QStringLiteral("?"),
+                QMessageBox::Ok | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Ok)
         return SaveProject(false);
     return answer == QMessageBox::No;
@@ -67,12 +67,12 @@ bool CQuavoro3Dlg::SaveProjectAs() {
     const int pos = int(current.lastIndexOf(QLatin1Char('/')));
     const QString fname = pos >= 0 ? current.mid(pos + 1) : current;
     qDebug() << "fname=" << fname << "pos=" << pos;
-    const QString initialFileName = GetDefaultFilePath(QStringLiteral("Project")) +
-                                    QLatin1Char('/') + fname;
+    const QString initialFileName =
+        GetDefaultFilePath(QStringLiteral("Project")) + QLatin1Char('/') + fname;
     qDebug() << "initialFileName=" << initialFileName;
-    QString answer = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Quavoro Project As..."),
-                                                  initialFileName,
-                                                  QStringLiteral("Project Files (*.qvp);;"));
+    QString answer =
+        QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Quavoro Project As..."),
+                                     initialFileName, QStringLiteral("Project Files (*.qvp);;"));
     if (answer.isEmpty())
         return false;
     if (!answer.endsWith(QLatin1String(".qvp")))
