@@ -1,47 +1,19 @@
-// The project's saved state and the question before unsaved changes are given up.
+// The project's saved state and saving: Save, Save As and the question before
+// unsaved changes are given up.
 #include "app/quavoro3dlg.h"
 
 #include "app/datafolders.h"
 #include "app/msgbox.h"
 #include "app/recentfiles.h"
+#include "project/projectsnapshots.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
-#include <QSaveFile>
-
-namespace {
-// Byte-for-byte copy that replaces target only once the copy is complete.
-bool copyReplacing(const QString& source, const QString& target) {
-    if (source.isEmpty() || target.isEmpty())
-        return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    char buffer[1 << 16];
-    for (;;) {
-        const qint64 n = in.read(buffer, sizeof buffer);
-        if (n < 0) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer, n) != n) {
-            out.cancelWriting();
-            return false;
-        }
-    }
-    return out.commit();
-}
-} // namespace
+#include <QFileInfo>
 
 void CQuavoro3Dlg::SetProjectSaved(bool bSaved, ENSaveForUndoType type) {
-    // A project undo step (SaveForUndoProject) is written by the undo subsystem once
-    // it is part of the program; the flag and the status line do not wait for it.
+    // A project undo step (SaveForUndoProject) is written once the waveform view's
+    // state can be collected; the flag and the status line do not wait for it.
     Q_UNUSED(type);
     m_bProjectSaved = bSaved;
     ShowFileStats();
@@ -75,8 +47,20 @@ bool CQuavoro3Dlg::SaveProjectAs() {
                                      initialFileName, QStringLiteral("Project Files (*.qvp);;"));
     if (answer.isEmpty())
         return false;
-    if (!answer.endsWith(QLatin1String(".qvp")))
+    if (!answer.endsWith(QLatin1String(".qvp"))) {
         answer += QStringLiteral(".qvp");
+        // The dialog asked about the name as typed; the name the project really gets
+        // must not replace a file unasked.
+        if (QFileInfo::exists(answer)) {
+            const int replace =
+                MsgBoxF(QStringLiteral("Save Quavoro Project As..."),
+                        QFileInfo(answer).fileName() +
+                            QStringLiteral(" already exists.\nDo you want to replace it?"),
+                        QMessageBox::Yes | QMessageBox::No);
+            if (replace != QMessageBox::Yes)
+                return false;
+        }
+    }
     m_cAppFilePaths.SetProjectPathFilenameExtension(answer);
     return true;
 }
@@ -89,28 +73,28 @@ bool CQuavoro3Dlg::SaveProject(bool bSaveAs) {
     }
     // Every reachable state is already on disk as undo snapshots: saving copies the
     // newest project and WAV snapshots into place.
-    QString project, wav;
-    m_cAppFilePaths.GetUndoSavePathFilenameExtension(project, wav);
-    const QString projectPath = m_cAppFilePaths.GetProjectPathFilenameExtension();
-    if (!copyReplacing(project, projectPath)) {
+    QString error;
+    const ESaveProjectResult result = SaveProjectFromSnapshots(m_cAppFilePaths, nullptr, &error);
+    if (result == SaveProjectFileFailed) {
+        qDebug() << "SaveProject:" << error;
         MsgBoxF(QStringLiteral("Could Not Create Project File"),
                 QStringLiteral("Error writing to the Project File:\n\n\t%1\n\nIs the file write "
                                "protected, or is the disk full?")
-                    .arg(projectPath),
+                    .arg(m_cAppFilePaths.GetProjectPathFilenameExtension()),
                 QMessageBox::Ok);
         return false;
     }
-    const QString copyPath = m_cAppFilePaths.GetAudioCopyPathFilenameExtension();
-    if (!copyReplacing(wav, copyPath)) {
+    if (result == SaveAudioFileFailed) {
+        qDebug() << "SaveProject:" << error;
         MsgBoxF(QStringLiteral("Could Not Create Audio File"),
                 QStringLiteral("Error writing to the Audio File:\n\n\t%1\n\nIs the file write "
                                "protected, or is the disk full?")
-                    .arg(copyPath),
+                    .arg(m_cAppFilePaths.GetAudioCopyPathFilenameExtension()),
                 QMessageBox::Ok);
         return false;
     }
     SetProjectSaved(true, SaveForUndoNone);
     if (m_pRecentFiles)
-        m_pRecentFiles->Insert(projectPath);
+        m_pRecentFiles->Insert(m_cAppFilePaths.GetProjectPathFilenameExtension());
     return true;
 }
