@@ -31,7 +31,7 @@ bool localServerListening(const QString& name) {
         return false;
     const QByteArray path =
         QFile::encodeName(QDir::cleanPath(QDir::tempPath() + QLatin1Char('/') + name));
-    table.readLine();  // header
+    table.readLine(); // header
     while (!table.atEnd()) {
         const QList<QByteArray> f = table.readLine().simplified().split(' ');
         // Num RefCount Protocol Flags Type St Inode [Path]
@@ -48,7 +48,9 @@ bool localServerListening(const QString& name) {
 
 // The scene and pictures are a resource of the static window library; naming the
 // initialiser keeps it in every program that links the library.
-static void initSceneResources() { Q_INIT_RESOURCE(quavoro_ui); }
+static void initSceneResources() {
+    Q_INIT_RESOURCE(quavoro_ui);
+}
 
 CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQuavoro3Dlg) {
     qDebug() << "CQuavoro3Dlg::CQuavoro3Dlg";

@@ -52,7 +52,7 @@ bool CRecentFiles::readLines(QStringList& lines, int maxLines) const {
     if (!f.open(QIODevice::ReadOnly))
         return false;
     while (!f.atEnd() && (maxLines < 0 || lines.size() < maxLines)) {
-        QByteArray line = f.readLine();  // whole line, whatever its length
+        QByteArray line = f.readLine(); // whole line, whatever its length
         const int lf = line.lastIndexOf('\n');
         if (lf >= 0)
             line.truncate(lf);

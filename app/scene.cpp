@@ -15,8 +15,8 @@ namespace {
 
 struct SceneConnection {
     const char* sender;
-    const char* signal;  // SIGNAL() form
-    const char* slot;    // SLOT() form
+    const char* signal; // SIGNAL() form
+    const char* slot;   // SLOT() form
 };
 
 // In the order the window makes them. A slot that its subsystem does not offer yet
@@ -101,19 +101,64 @@ private:
 } // namespace
 
 const QStringList& CQuavoro3Dlg::songControlNames() {
-    static const QStringList names = {
-        "saveButton", "saveAsButton", "exportButton", "editButton", "undoButton",
-        "redoButton", "floatButton", "markerButton", "eqButton", "scorellaButton",
-        "vocalReductionButton", "speakerLeftButton", "speakerRightButton", "playButton",
-        "pauseButton", "stopButton", "repeatButton", "tempoBigPlus", "tempoSmallPlus",
-        "tempoSmallMinus", "tempoBigMinus", "tempo20", "tempo30", "tempo40", "tempo50",
-        "tempo75", "tempoDefault", "tempoSlider", "zoomButton1", "zoomButton2", "zoomButton5",
-        "zoomButton10", "zoomButton20", "zoomButtonAll", "zoomSlider", "pitchBigPlus",
-        "pitchSmallPlus", "pitchSmallMinus", "pitchBigMinus", "pitchPlus", "pitch2nd",
-        "pitch3nd", "pitch4nd", "pitch5nd", "pitchoct", "pitchDefault", "pitchSlider",
-        "volumeSlider", "positionSlider", "loopStartButton", "loopEndButton", "loopEditButton",
-        "loopDeleteButton", "loopBeginLoopButton", "loopEndLoopButton",
-        "loopPreviousLoopButton", "loopNextLoopButton", "ptButton"};
+    static const QStringList names = {"saveButton",
+                                      "saveAsButton",
+                                      "exportButton",
+                                      "editButton",
+                                      "undoButton",
+                                      "redoButton",
+                                      "floatButton",
+                                      "markerButton",
+                                      "eqButton",
+                                      "scorellaButton",
+                                      "vocalReductionButton",
+                                      "speakerLeftButton",
+                                      "speakerRightButton",
+                                      "playButton",
+                                      "pauseButton",
+                                      "stopButton",
+                                      "repeatButton",
+                                      "tempoBigPlus",
+                                      "tempoSmallPlus",
+                                      "tempoSmallMinus",
+                                      "tempoBigMinus",
+                                      "tempo20",
+                                      "tempo30",
+                                      "tempo40",
+                                      "tempo50",
+                                      "tempo75",
+                                      "tempoDefault",
+                                      "tempoSlider",
+                                      "zoomButton1",
+                                      "zoomButton2",
+                                      "zoomButton5",
+                                      "zoomButton10",
+                                      "zoomButton20",
+                                      "zoomButtonAll",
+                                      "zoomSlider",
+                                      "pitchBigPlus",
+                                      "pitchSmallPlus",
+                                      "pitchSmallMinus",
+                                      "pitchBigMinus",
+                                      "pitchPlus",
+                                      "pitch2nd",
+                                      "pitch3nd",
+                                      "pitch4nd",
+                                      "pitch5nd",
+                                      "pitchoct",
+                                      "pitchDefault",
+                                      "pitchSlider",
+                                      "volumeSlider",
+                                      "positionSlider",
+                                      "loopStartButton",
+                                      "loopEndButton",
+                                      "loopEditButton",
+                                      "loopDeleteButton",
+                                      "loopBeginLoopButton",
+                                      "loopEndLoopButton",
+                                      "loopPreviousLoopButton",
+                                      "loopNextLoopButton",
+                                      "ptButton"};
     return names;
 }
 

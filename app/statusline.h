@@ -7,13 +7,13 @@
 #include <QtGlobal>
 
 struct StatusLineFacts {
-    QString name;            // file name with extension, or "(unknown)"
-    bool saved = true;       // false adds "*" right after the name
+    QString name;      // file name with extension, or "(unknown)"
+    bool saved = true; // false adds "*" right after the name
     int bitrateKbps = 0;
     int sampleRateHz = 0;
     int bytesPerSample = 0;
     int channels = 0;
-    qint64 fileSizeBytes = 0;  // 64-bit: sources of 2 GiB and more
+    qint64 fileSizeBytes = 0; // 64-bit: sources of 2 GiB and more
 };
 
 // "Quavoro 3: Ready" for the name "(unknown)", else

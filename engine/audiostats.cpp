@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace {
 
@@ -39,8 +40,23 @@ short PeakToShort(float value) {
     return static_cast<short>(scaled);
 }
 
-// Peak arrays under construction; grown geometrically, so a long song costs a handful
-// of re-allocations.
+// Fresh pages cost a fault each on first touch; huge pages make an hour's arrays
+// (14 MB per channel) a handful of faults instead of thousands.
+void AdviseHugePages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// Peak arrays under construction: sized for the stream's length up front, grown
+// geometrically should the stream deliver more.
 class PeakArrays {
 public:
     explicit PeakArrays(int channels) : m_nChannels(channels) {}
@@ -49,7 +65,7 @@ public:
         std::free(m_arrays[1]);
     }
 
-    bool allocate() { return grow(1000); }
+    bool allocate(size_t values) { return grow(std::max<size_t>(values, 1000)); }
 
     // False when memory runs out; what was stored stays.
     bool append(int channel, short max, short min) {
@@ -78,6 +94,7 @@ private:
             if (!p)
                 return false;
             m_arrays[c] = static_cast<short*>(p);
+            AdviseHugePages(p, capacity * sizeof(short));
         }
         m_capacity = capacity;
         return true;
@@ -121,18 +138,29 @@ BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds
     return &s_ciFileStats;
 }
 
+// Four running extremes instead of one: a single chain of comparisons waits on itself
+// and would make the scan several times slower than reading the file.
+template <class Pick>
+float Peak(const float* samples, int count, int stride, float start, Pick pick) {
+    float p0 = start, p1 = start, p2 = start, p3 = start;
+    int i = 0;
+    for (; i + 3 * stride < count; i += 4 * stride) {
+        p0 = pick(p0, samples[i]);
+        p1 = pick(p1, samples[i + stride]);
+        p2 = pick(p2, samples[i + 2 * stride]);
+        p3 = pick(p3, samples[i + 3 * stride]);
+    }
+    for (; i < count; i += stride)
+        p0 = pick(p0, samples[i]);
+    return pick(pick(p0, p1), pick(p2, p3));
+}
+
 float GetPositivePeak(const float* samples, int count, int stride) {
-    float peak = -1.0f;
-    for (int i = 0; i < count; i += stride)
-        peak = std::max(peak, samples[i]);
-    return peak;
+    return Peak(samples, count, stride, -1.0f, [](float a, float b) { return b > a ? b : a; });
 }
 
 float GetNegativePeak(const float* samples, int count, int stride) {
-    float peak = 1.0f;
-    for (int i = 0; i < count; i += stride)
-        peak = std::min(peak, samples[i]);
-    return peak;
+    return Peak(samples, count, stride, 1.0f, [](float a, float b) { return b < a ? b : a; });
 }
 
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
@@ -145,9 +173,18 @@ bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, sh
     const int win = static_cast<int>(step);
     const int blockSamples = channels * sampleRate; // one second
 
+    // Two values per millisecond of the stream (and the rounding's spare); a length
+    // beyond a day of audio is not trusted for the first allocation.
+    size_t expected = 0;
+    const QWORD streamBytes = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    if (streamBytes != QWORD(-1)) {
+        const QWORD frames = streamBytes / (sizeof(float) * channels);
+        expected = static_cast<size_t>(
+            std::min<QWORD>(frames * 1000 / sampleRate + 2, QWORD(24) * 3600 * 1000) * 2);
+    }
     float* block = static_cast<float*>(std::malloc(sizeof(float) * blockSamples));
     PeakArrays peaks(channels);
-    if (!block || !peaks.allocate()) {
+    if (!block || !peaks.allocate(expected)) {
         std::free(block);
         return false;
     }
@@ -207,6 +244,8 @@ long BASSReadDataForExport(float** data, long numFrames, void* userData) {
     if (!data || !userData)
         return 0;
     const DiracExportInfo* info = static_cast<const DiracExportInfo*>(userData);
+    if (!info->pfReadBuf || !info->pChannelInfo || info->pChannelInfo->chans < 1)
+        return 0;
     const int channels = static_cast<int>(info->pChannelInfo->chans);
     // The read buffer holds one second of frames; never read past it.
     const long frames = std::min<long>(std::max<long>(numFrames, 0), info->pChannelInfo->freq);

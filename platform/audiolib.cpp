@@ -516,6 +516,8 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
         }
     }
     PrepareForPlayback(*ch);
+    if (ch->kind == ChannelKind::FilePlay)
+        PrefillFileStream(*ch);
     {
         std::lock_guard<std::mutex> lock(g_mixMutex);
         MixerAdd(ch);
@@ -585,7 +587,9 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
         return file.decoderEnded ? BASS_ACTIVE_STOPPED : BASS_ACTIVE_PLAYING;
     }
     const int state = ch->state.load();
-    if (state == BASS_ACTIVE_PLAYING && ch->ring->size() == 0 && !ch->endQueued.load())
+    // A file stream never runs dry while its feeder keeps up; only a push stream stalls.
+    if (state == BASS_ACTIVE_PLAYING && ch->kind == ChannelKind::Push && ch->ring->size() == 0 &&
+        !ch->endQueued.load())
         return BASS_ACTIVE_STALLED;
     return static_cast<DWORD>(state);
 }

@@ -114,6 +114,8 @@ void StopOutput();
 void MixerAdd(const ChannelPtr& ch);
 void MixerRemove(Channel* ch);
 void PrepareForPlayback(Channel& ch);
+// Decodes the first blocks of a played file stream so that it sounds at once.
+void PrefillFileStream(Channel& ch);
 
 // Runs the chain over frames interleaved frames of raw (stream format) data in place;
 // the caller holds the guard of the chain.

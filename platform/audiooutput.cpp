@@ -169,36 +169,42 @@ void NullDeviceLoop() {
     }
 }
 
+// Decodes one block of a played file stream into its ring; false when there was no room
+// or nothing more to decode. The caller holds ch.decodeMutex.
+bool FeedBlock(Channel& ch, std::vector<float>& f, std::vector<uint8_t>& raw) {
+    const int fb = ch.frameBytes();
+    const int c = ch.chans;
+    const size_t room = ch.ring->capacity() - ch.ring->size();
+    if (ch.endQueued.load() || room < raw.size())
+        return false;
+    const int64_t n = DecodeFrames(ch, f.data(), kRenderFrames);
+    if (n <= 0) {
+        ch.endQueued = true;
+        return false;
+    }
+    if (ch.floatSamples) {
+        std::memcpy(raw.data(), f.data(), static_cast<size_t>(n) * fb);
+    } else {
+        int16_t* s = reinterpret_cast<int16_t*>(raw.data());
+        for (int64_t i = 0; i < n * c; ++i) {
+            const float v = f[i] * 32768.0f;
+            s[i] = v >= 32767.0f    ? 32767
+                   : v <= -32768.0f ? -32768
+                                    : static_cast<int16_t>(lrintf(v));
+        }
+    }
+    ch.ring->write(raw.data(), static_cast<size_t>(n) * fb);
+    return true;
+}
+
 void FeederLoop(Channel* ch) {
-    const int fb = ch->frameBytes();
-    const int c = ch->chans;
-    std::vector<float> f(static_cast<size_t>(kRenderFrames) * c);
-    std::vector<uint8_t> raw(static_cast<size_t>(kRenderFrames) * fb);
+    std::vector<float> f(static_cast<size_t>(kRenderFrames) * ch->chans);
+    std::vector<uint8_t> raw(static_cast<size_t>(kRenderFrames) * ch->frameBytes());
     while (!ch->feederQuit.load()) {
-        bool progressed = false;
+        bool progressed;
         {
             std::lock_guard<std::mutex> lock(ch->decodeMutex);
-            const size_t room = ch->ring->capacity() - ch->ring->size();
-            if (!ch->endQueued.load() && room >= raw.size()) {
-                const int64_t n = DecodeFrames(*ch, f.data(), kRenderFrames);
-                if (n > 0) {
-                    if (ch->floatSamples) {
-                        std::memcpy(raw.data(), f.data(), static_cast<size_t>(n) * fb);
-                    } else {
-                        int16_t* s = reinterpret_cast<int16_t*>(raw.data());
-                        for (int64_t i = 0; i < n * c; ++i) {
-                            const float v = f[i] * 32768.0f;
-                            s[i] = v >= 32767.0f    ? 32767
-                                   : v <= -32768.0f ? -32768
-                                                    : static_cast<int16_t>(lrintf(v));
-                        }
-                    }
-                    ch->ring->write(raw.data(), static_cast<size_t>(n) * fb);
-                    progressed = true;
-                } else {
-                    ch->endQueued = true;
-                }
-            }
+            progressed = FeedBlock(*ch, f, raw);
         }
         if (!progressed) {
             std::unique_lock<std::mutex> wait(ch->feederWakeMutex);
@@ -294,6 +300,14 @@ void MixerRemove(Channel* ch) {
     g_mixer.erase(std::remove_if(g_mixer.begin(), g_mixer.end(),
                                  [ch](const ChannelPtr& p) { return p.get() == ch; }),
                   g_mixer.end());
+}
+
+void PrefillFileStream(Channel& ch) {
+    std::vector<float> f(static_cast<size_t>(kRenderFrames) * ch.chans);
+    std::vector<uint8_t> raw(static_cast<size_t>(kRenderFrames) * ch.frameBytes());
+    std::lock_guard<std::mutex> lock(ch.decodeMutex);
+    for (int i = 0; i < 8 && FeedBlock(ch, f, raw); ++i) {
+    }
 }
 
 void PrepareForPlayback(Channel& ch) {

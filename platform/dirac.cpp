@@ -3,6 +3,7 @@
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -11,7 +12,8 @@ using RubberBand::RubberBandStretcher;
 
 namespace {
 
-constexpr int kMaxRead = 4096; // frames per read request and per process() call
+constexpr int kMaxRead = 4096;       // frames per read request and per process() call
+constexpr int kMaxFlushBlocks = 256; // bound on the silent tail (over 20 s at 10x)
 
 struct Dirac {
     std::unique_ptr<RubberBandStretcher> rb;
@@ -22,6 +24,10 @@ struct Dirac {
     double time = 1.0;
     bool started = false;               // the start pad has been given since create/reset
     bool inputEnded = false;            // process(final) has been called
+    bool finished = false;              // all output given
+    int flushCalls = 0;                 // silent blocks pushed after the input
+    double expectedOut = 0.0;           // output frames the input so far stands for
+    int64_t given = 0;                  // output frames given since create/reset
     size_t discard = 0;                 // output frames still to drop for alignment
     std::vector<std::vector<float>> in; // per channel, kMaxRead frames
     std::vector<float*> inPtr;
@@ -121,8 +127,8 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
     if (!d->started)
         Start(*d);
     long produced = 0;
-    while (produced < numFrames) {
-        int avail = d->rb->available();
+    while (produced < numFrames && !d->finished) {
+        const int avail = d->rb->available();
         if (avail > 0 && d->discard > 0) {
             const size_t n =
                 std::min({static_cast<size_t>(avail), d->discard, static_cast<size_t>(kMaxRead)});
@@ -131,26 +137,53 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             continue;
         }
         if (avail > 0) {
-            const size_t n = std::min<size_t>(avail, static_cast<size_t>(numFrames - produced));
+            size_t n = std::min<size_t>(avail, static_cast<size_t>(numFrames - produced));
+            if (d->inputEnded) {
+                // The silent tail pushed through after the input is not part of the output.
+                const int64_t target = std::llround(d->expectedOut);
+                n = static_cast<size_t>(
+                    std::min<int64_t>(static_cast<int64_t>(n), target - d->given));
+                if (n == 0) {
+                    d->finished = true;
+                    break;
+                }
+            }
             float* out[8];
             for (int c = 0; c < d->channels; ++c)
                 out[c] = audioOut[c] + produced;
-            produced += static_cast<long>(d->rb->retrieve(out, n));
+            const size_t got = d->rb->retrieve(out, n);
+            produced += static_cast<long>(got);
+            d->given += static_cast<int64_t>(got);
             continue;
         }
-        if (avail < 0 || d->inputEnded)
-            break; // drained
+        if (avail < 0) {
+            d->finished = true;
+            break;
+        }
+        if (d->inputEnded) {
+            // Push silence until everything the input stands for has come out.
+            if (d->given >= std::llround(d->expectedOut) || ++d->flushCalls > kMaxFlushBlocks) {
+                d->finished = true;
+                break;
+            }
+            for (auto& v : d->in)
+                std::fill(v.begin(), v.end(), 0.0f);
+            d->rb->process(d->inPtr.data(), kMaxRead, false);
+            continue;
+        }
 
-        size_t want = d->rb->getSamplesRequired();
-        want = std::clamp<size_t>(want, 1, kMaxRead);
+        const size_t want = std::clamp<size_t>(d->rb->getSamplesRequired(), 1, kMaxRead);
         const long bytes = d->read(d->inPtr.data(), static_cast<long>(want), d->user);
-        if (bytes <= 0) {
-            d->rb->process(d->inPtr.data(), 0, true);
+        const size_t frames =
+            bytes <= 0
+                ? 0
+                : std::min<size_t>(want, static_cast<size_t>(bytes) /
+                                             (sizeof(float) * static_cast<size_t>(d->channels)));
+        if (frames == 0) {
             d->inputEnded = true;
             continue;
         }
-        const size_t frames = std::min<size_t>(
-            want, static_cast<size_t>(bytes) / (sizeof(float) * static_cast<size_t>(d->channels)));
+        d->expectedOut += frames * d->time;
         d->rb->process(d->inPtr.data(), frames, false);
     }
     return produced;
@@ -164,6 +197,10 @@ void DiracReset(bool clear, void* dirac) {
     d->rb->reset();
     d->started = false;
     d->inputEnded = false;
+    d->finished = false;
+    d->flushCalls = 0;
+    d->expectedOut = 0.0;
+    d->given = 0;
     d->discard = 0;
 }
 

@@ -63,6 +63,7 @@ Item {
 
     Image {
         id: handle
+        objectName: "handle"
         source: "qrc:/images/res/Slider2Thumb.bmp"
         x: 2
         width: 13

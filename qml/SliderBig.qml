@@ -47,6 +47,7 @@ Item {
 
     Image {
         id: handle
+        objectName: "handle"
         source: "qrc:/images/res/Slider1Thumb.bmp"
         x: 2
 

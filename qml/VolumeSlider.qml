@@ -63,6 +63,7 @@ Item {
 
     Image {
         id: handle
+        objectName: "handle"
         source: handle.x < 5 ? "qrc:/images/res/knob-left.bmp"
               : handle.x > slider.xMax - 4 ? "qrc:/images/res/knob-right.bmp"
               : "qrc:/images/res/knob-mid.bmp"

@@ -26,46 +26,54 @@
 namespace {
 
 // Theme colours.
-const QColor kWindow(0x16, 0x18, 0x1c);   // plain background
-const QColor kCard(0x21, 0x25, 0x2b);     // panels under control groups
+const QColor kWindow(0x16, 0x18, 0x1c); // plain background
+const QColor kCard(0x21, 0x25, 0x2b);   // panels under control groups
 const QColor kCardLine(0x2f, 0x34, 0x3c);
-const QColor kBand(0x1d, 0x20, 0x25);     // tool band under the header
-const QColor kTitle(0x10, 0x12, 0x15);    // header
+const QColor kBand(0x1d, 0x20, 0x25);  // tool band under the header
+const QColor kTitle(0x10, 0x12, 0x15); // header
 const QColor kGlyph(0xe4, 0xe8, 0xee);
-const QColor kAccent(0x3d, 0xb4, 0xff);   // play, active states
-const QColor kWarm(0xff, 0xa8, 0x3d);     // loop start/end, markers
+const QColor kAccent(0x3d, 0xb4, 0xff); // play, active states
+const QColor kWarm(0xff, 0xa8, 0x3d);   // loop start/end, markers
 const QColor kRed(0xff, 0x5a, 0x5a);
 
 enum class State { U, F, D, X };
 const char* suffix(State s) {
     switch (s) {
-    case State::U: return "-U";
-    case State::F: return "-F";
-    case State::D: return "-D";
-    case State::X: return "-X";
+    case State::U:
+        return "-U";
+    case State::F:
+        return "-F";
+    case State::D:
+        return "-D";
+    case State::X:
+        return "-X";
     }
     return "-U";
 }
 
 struct Style {
     QColor faceTop, faceBottom, border, glyph, accent;
-    int dy = 0;  // glyph offset while pressed
+    int dy = 0; // glyph offset while pressed
 };
 
 Style styleFor(State s) {
     Style st;
     switch (s) {
     case State::U:
-        st = {QColor(0x3a, 0x40, 0x49), QColor(0x2b, 0x30, 0x37), QColor(0x4b, 0x52, 0x5d), kGlyph,
-              kAccent, 0};
+        st = {QColor(0x3a, 0x40, 0x49),
+              QColor(0x2b, 0x30, 0x37),
+              QColor(0x4b, 0x52, 0x5d),
+              kGlyph,
+              kAccent,
+              0};
         break;
     case State::F:
         st = {QColor(0x4d, 0x55, 0x61), QColor(0x3a, 0x41, 0x4b), QColor(0x6a, 0x74, 0x82),
-              QColor(0xff, 0xff, 0xff), kAccent.lighter(120), 0};
+              QColor(0xff, 0xff, 0xff), kAccent.lighter(120),     0};
         break;
     case State::D:
         st = {QColor(0x1c, 0x1f, 0x24), QColor(0x24, 0x28, 0x2e), QColor(0x3b, 0x41, 0x4a),
-              QColor(0xc4, 0xc9, 0xd0), kAccent.darker(115), 1};
+              QColor(0xc4, 0xc9, 0xd0), kAccent.darker(115),      1};
         break;
     case State::X:
         st = {QColor(0x27, 0x2a, 0x2f), QColor(0x24, 0x27, 0x2c), QColor(0x30, 0x34, 0x3a),
@@ -211,9 +219,12 @@ void gExport(QPainter& p, const QRectF& r, const Style& st) {
     tray.lineTo(r.left() + w * 0.9, r.top() + h * 0.5);
     p.drawPath(tray);
     p.setPen(pen(st.accent, 2.4));
-    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.66), QPointF(r.center().x(), r.top() + h * 0.12));
-    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.1), QPointF(r.center().x() - w * 0.2, r.top() + h * 0.3));
-    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.1), QPointF(r.center().x() + w * 0.2, r.top() + h * 0.3));
+    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.66),
+               QPointF(r.center().x(), r.top() + h * 0.12));
+    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.1),
+               QPointF(r.center().x() - w * 0.2, r.top() + h * 0.3));
+    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.1),
+               QPointF(r.center().x() + w * 0.2, r.top() + h * 0.3));
 }
 
 void gDisc(QPainter& p, const QRectF& r, const Style& st) {
@@ -233,8 +244,10 @@ void gEdit(QPainter& p, const QRectF& r, const Style& st) {
     p.drawEllipse(QRectF(r.left() + w * 0.06, r.top() + h * 0.6, w * 0.3, h * 0.3));
     p.drawEllipse(QRectF(r.left() + w * 0.64, r.top() + h * 0.6, w * 0.3, h * 0.3));
     p.setPen(pen(st.accent, 2.2));
-    p.drawLine(QPointF(r.left() + w * 0.3, r.top() + h * 0.62), QPointF(r.left() + w * 0.78, r.top() + h * 0.06));
-    p.drawLine(QPointF(r.left() + w * 0.7, r.top() + h * 0.62), QPointF(r.left() + w * 0.22, r.top() + h * 0.06));
+    p.drawLine(QPointF(r.left() + w * 0.3, r.top() + h * 0.62),
+               QPointF(r.left() + w * 0.78, r.top() + h * 0.06));
+    p.drawLine(QPointF(r.left() + w * 0.7, r.top() + h * 0.62),
+               QPointF(r.left() + w * 0.22, r.top() + h * 0.06));
 }
 
 void gFloat(QPainter& p, const QRectF& r, const Style& st, bool fixed) {
@@ -256,14 +269,16 @@ void gFloat(QPainter& p, const QRectF& r, const Style& st, bool fixed) {
         triangle(p, QRectF(lx + w * 0.08, r.top(), w * 0.16, h * 0.2), true, st.accent);
     } else {
         p.setPen(pen(st.accent, 1.6));
-        p.drawLine(QPointF(lx - w * 0.15, r.top() + h * 0.02), QPointF(lx + w * 0.15, r.top() + h * 0.02));
+        p.drawLine(QPointF(lx - w * 0.15, r.top() + h * 0.02),
+                   QPointF(lx + w * 0.15, r.top() + h * 0.02));
     }
 }
 
 void gMarker(QPainter& p, const QRectF& r, const Style& st) {
     const double w = r.width(), h = r.height();
     p.setPen(pen(st.glyph, 2.0));
-    p.drawLine(QPointF(r.left() + w * 0.25, r.top() + h * 0.05), QPointF(r.left() + w * 0.25, r.bottom()));
+    p.drawLine(QPointF(r.left() + w * 0.25, r.top() + h * 0.05),
+               QPointF(r.left() + w * 0.25, r.bottom()));
     QPainterPath flag;
     flag.moveTo(r.left() + w * 0.25, r.top() + h * 0.08);
     flag.lineTo(r.left() + w * 0.85, r.top() + h * 0.25);
@@ -284,7 +299,8 @@ void gEq(QPainter& p, const QRectF& r, const Style& st) {
         p.drawLine(QPointF(x, r.top() + h * 0.05), QPointF(x, r.bottom() - h * 0.05));
         p.setPen(Qt::NoPen);
         p.setBrush(st.accent);
-        p.drawRoundedRect(QRectF(x - w * 0.1, r.top() + h * knobs[i] - h * 0.07, w * 0.2, h * 0.14), 1.5, 1.5);
+        p.drawRoundedRect(QRectF(x - w * 0.1, r.top() + h * knobs[i] - h * 0.07, w * 0.2, h * 0.14),
+                          1.5, 1.5);
         p.setBrush(Qt::NoBrush);
     }
 }
@@ -305,10 +321,13 @@ void gNote(QPainter& p, const QRectF& r, const Style& st) {
     p.restore();
     p.setBrush(Qt::NoBrush);
     p.setPen(pen(st.glyph, 2.0));
-    p.drawLine(QPointF(r.left() + w * 0.46, r.top() + h * 0.74), QPointF(r.left() + w * 0.46, r.top() + h * 0.14));
-    p.drawLine(QPointF(r.left() + w * 0.92, r.top() + h * 0.62), QPointF(r.left() + w * 0.92, r.top() + h * 0.02));
+    p.drawLine(QPointF(r.left() + w * 0.46, r.top() + h * 0.74),
+               QPointF(r.left() + w * 0.46, r.top() + h * 0.14));
+    p.drawLine(QPointF(r.left() + w * 0.92, r.top() + h * 0.62),
+               QPointF(r.left() + w * 0.92, r.top() + h * 0.02));
     p.setPen(pen(st.accent, 3.2));
-    p.drawLine(QPointF(r.left() + w * 0.46, r.top() + h * 0.16), QPointF(r.left() + w * 0.92, r.top() + h * 0.04));
+    p.drawLine(QPointF(r.left() + w * 0.46, r.top() + h * 0.16),
+               QPointF(r.left() + w * 0.92, r.top() + h * 0.04));
 }
 
 void gSniffer(QPainter& p, const QRectF& r, const Style& st) {
@@ -317,7 +336,8 @@ void gSniffer(QPainter& p, const QRectF& r, const Style& st) {
     p.setPen(pen(st.glyph, 2.0));
     p.drawEllipse(lens);
     p.setPen(pen(st.accent, 3.0));
-    p.drawLine(QPointF(r.left() + w * 0.62, r.top() + h * 0.62), QPointF(r.right() - w * 0.06, r.bottom() - h * 0.06));
+    p.drawLine(QPointF(r.left() + w * 0.62, r.top() + h * 0.62),
+               QPointF(r.right() - w * 0.06, r.bottom() - h * 0.06));
     p.setPen(pen(st.accent, 1.4));
     p.drawArc(centred(lens, lens.width() * 0.6, lens.height() * 0.6), 70 * 16, 60 * 16);
 }
@@ -325,11 +345,15 @@ void gSniffer(QPainter& p, const QRectF& r, const Style& st) {
 void gVocal(QPainter& p, const QRectF& r, const Style& st) {
     const double w = r.width(), h = r.height();
     p.setPen(pen(st.glyph, 1.8));
-    p.drawRoundedRect(QRectF(r.left() + w * 0.36, r.top() + h * 0.04, w * 0.28, h * 0.5), w * 0.14, w * 0.14);
-    p.drawArc(QRectF(r.left() + w * 0.24, r.top() + h * 0.2, w * 0.52, h * 0.5), 180 * 16, 180 * 16);
-    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.7), QPointF(r.center().x(), r.bottom() - h * 0.04));
+    p.drawRoundedRect(QRectF(r.left() + w * 0.36, r.top() + h * 0.04, w * 0.28, h * 0.5), w * 0.14,
+                      w * 0.14);
+    p.drawArc(QRectF(r.left() + w * 0.24, r.top() + h * 0.2, w * 0.52, h * 0.5), 180 * 16,
+              180 * 16);
+    p.drawLine(QPointF(r.center().x(), r.top() + h * 0.7),
+               QPointF(r.center().x(), r.bottom() - h * 0.04));
     p.setPen(pen(st.glyph == QColor(0x5a, 0x5f, 0x67) ? st.glyph : kRed, 2.2));
-    p.drawLine(QPointF(r.left() + w * 0.12, r.top() + h * 0.08), QPointF(r.right() - w * 0.12, r.bottom() - h * 0.12));
+    p.drawLine(QPointF(r.left() + w * 0.12, r.top() + h * 0.08),
+               QPointF(r.right() - w * 0.12, r.bottom() - h * 0.12));
 }
 
 void gGear(QPainter& p, const QRectF& r, const Style& st) {
@@ -379,23 +403,29 @@ void gSpeaker(QPainter& p, const QRectF& r, const Style& st, const QString& lett
     p.drawPath(s);
     p.setBrush(Qt::NoBrush);
     p.setPen(pen(st.accent, 1.8));
-    p.drawArc(QRectF(r.left() + w * 0.3, r.top() + h * 0.28, w * 0.3, h * 0.44), -50 * 16, 100 * 16);
-    p.drawArc(QRectF(r.left() + w * 0.26, r.top() + h * 0.12, w * 0.44, h * 0.76), -50 * 16, 100 * 16);
+    p.drawArc(QRectF(r.left() + w * 0.3, r.top() + h * 0.28, w * 0.3, h * 0.44), -50 * 16,
+              100 * 16);
+    p.drawArc(QRectF(r.left() + w * 0.26, r.top() + h * 0.12, w * 0.44, h * 0.76), -50 * 16,
+              100 * 16);
     text(p, QRectF(r.left() + w * 0.66, r.top(), w * 0.36, h), letter, st.glyph, h * 0.55);
 }
 
 void gTransport(QPainter& p, const QRectF& r, const Style& st, int kind) {
     const double s = r.width();
-    if (kind == 0) {  // play
+    if (kind == 0) { // play
         const QRectF t = centred(r, s * 0.5, s * 0.56);
         triangle(p, t.translated(s * 0.05, 0), true, st.glyph);
-    } else if (kind == 1) {  // pause
+    } else if (kind == 1) { // pause
         p.setPen(Qt::NoPen);
         p.setBrush(st.glyph);
-        p.drawRoundedRect(QRectF(r.center().x() - s * 0.2, r.center().y() - s * 0.25, s * 0.14, s * 0.5), 1.5, 1.5);
-        p.drawRoundedRect(QRectF(r.center().x() + s * 0.06, r.center().y() - s * 0.25, s * 0.14, s * 0.5), 1.5, 1.5);
+        p.drawRoundedRect(
+            QRectF(r.center().x() - s * 0.2, r.center().y() - s * 0.25, s * 0.14, s * 0.5), 1.5,
+            1.5);
+        p.drawRoundedRect(
+            QRectF(r.center().x() + s * 0.06, r.center().y() - s * 0.25, s * 0.14, s * 0.5), 1.5,
+            1.5);
         p.setBrush(Qt::NoBrush);
-    } else {  // stop
+    } else { // stop
         p.setPen(Qt::NoPen);
         p.setBrush(st.glyph);
         p.drawRoundedRect(centred(r, s * 0.42, s * 0.42), 2, 2);
@@ -408,20 +438,27 @@ void gRepeat(QPainter& p, const QRectF& r, const Style& st) {
     const QRectF box(r.left() + w * 0.12, r.top() + h * 0.2, w * 0.76, h * 0.6);
     p.setPen(pen(st.glyph, 2.0));
     p.drawArc(QRectF(box.left(), box.top(), box.height(), box.height()), 90 * 16, 180 * 16);
-    p.drawArc(QRectF(box.right() - box.height(), box.top(), box.height(), box.height()), -90 * 16, 180 * 16);
-    p.drawLine(QPointF(box.left() + box.height() / 2, box.top()), QPointF(box.right() - box.height() / 2, box.top()));
-    p.drawLine(QPointF(box.left() + box.height() / 2, box.bottom()), QPointF(box.right() - box.height() / 2, box.bottom()));
-    triangle(p, QRectF(box.center().x() - h * 0.05, box.top() - h * 0.14, h * 0.26, h * 0.28), true, st.accent);
-    triangle(p, QRectF(box.center().x() - h * 0.2, box.bottom() - h * 0.14, h * 0.26, h * 0.28), false, st.accent);
+    p.drawArc(QRectF(box.right() - box.height(), box.top(), box.height(), box.height()), -90 * 16,
+              180 * 16);
+    p.drawLine(QPointF(box.left() + box.height() / 2, box.top()),
+               QPointF(box.right() - box.height() / 2, box.top()));
+    p.drawLine(QPointF(box.left() + box.height() / 2, box.bottom()),
+               QPointF(box.right() - box.height() / 2, box.bottom()));
+    triangle(p, QRectF(box.center().x() - h * 0.05, box.top() - h * 0.14, h * 0.26, h * 0.28), true,
+             st.accent);
+    triangle(p, QRectF(box.center().x() - h * 0.2, box.bottom() - h * 0.14, h * 0.26, h * 0.28),
+             false, st.accent);
 }
 
 void gPlusMinus(QPainter& p, const QRectF& r, const Style& st, bool plus, bool big) {
     const double s = std::min(r.width(), r.height()) * (big ? 0.7 : 0.42);
     const double lw = big ? 2.6 : 1.8;
     p.setPen(pen(big ? st.glyph : st.accent, lw));
-    p.drawLine(QPointF(r.center().x() - s / 2, r.center().y()), QPointF(r.center().x() + s / 2, r.center().y()));
+    p.drawLine(QPointF(r.center().x() - s / 2, r.center().y()),
+               QPointF(r.center().x() + s / 2, r.center().y()));
     if (plus)
-        p.drawLine(QPointF(r.center().x(), r.center().y() - s / 2), QPointF(r.center().x(), r.center().y() + s / 2));
+        p.drawLine(QPointF(r.center().x(), r.center().y() - s / 2),
+                   QPointF(r.center().x(), r.center().y() + s / 2));
 }
 
 void gReset(QPainter& p, const QRectF& r, const Style& st) {
@@ -472,13 +509,16 @@ void gLoopPoint(QPainter& p, const QRectF& r, const Style& st, int kind) {
         break;
     case 2:
         p.setPen(pen(st.accent, 2.2));
-        p.drawLine(QPointF(g.left() + h * 0.2, g.bottom() - h * 0.2), QPointF(g.right() - h * 0.2, g.top() + h * 0.2));
+        p.drawLine(QPointF(g.left() + h * 0.2, g.bottom() - h * 0.2),
+                   QPointF(g.right() - h * 0.2, g.top() + h * 0.2));
         text(p, t, QStringLiteral("Edit"), st.glyph, h * 0.5);
         break;
     default:
         p.setPen(pen(st.glyph == QColor(0x5a, 0x5f, 0x67) ? st.glyph : kRed, 2.2));
-        p.drawLine(QPointF(g.left() + h * 0.28, g.top() + h * 0.28), QPointF(g.right() - h * 0.28, g.bottom() - h * 0.28));
-        p.drawLine(QPointF(g.left() + h * 0.28, g.bottom() - h * 0.28), QPointF(g.right() - h * 0.28, g.top() + h * 0.28));
+        p.drawLine(QPointF(g.left() + h * 0.28, g.top() + h * 0.28),
+                   QPointF(g.right() - h * 0.28, g.bottom() - h * 0.28));
+        p.drawLine(QPointF(g.left() + h * 0.28, g.bottom() - h * 0.28),
+                   QPointF(g.right() - h * 0.28, g.top() + h * 0.28));
         text(p, t, QStringLiteral("Delete"), st.glyph, h * 0.5);
         break;
     }
@@ -513,20 +553,23 @@ void gLoopJump(QPainter& p, const QRectF& r, const Style& st, int kind) {
 
 void gWindow(QPainter& p, const QRectF& r, const Style& st, int kind) {
     const QRectF g = centred(r, r.width() * 0.5, r.height() * 0.5);
-    p.setPen(pen(kind == 3 ? (st.glyph == QColor(0x5a, 0x5f, 0x67) ? st.glyph : QColor(0xff, 0x8a, 0x8a)) : st.glyph, 1.5));
+    p.setPen(pen(kind == 3
+                     ? (st.glyph == QColor(0x5a, 0x5f, 0x67) ? st.glyph : QColor(0xff, 0x8a, 0x8a))
+                     : st.glyph,
+                 1.5));
     switch (kind) {
-    case 0:  // minimise
+    case 0: // minimise
         p.drawLine(QPointF(g.left(), g.bottom()), QPointF(g.right(), g.bottom()));
         break;
-    case 1:  // maximise
+    case 1: // maximise
         p.drawRect(g);
         break;
-    case 2:  // restore
+    case 2: // restore
         p.drawRect(QRectF(g.left(), g.top() + 2.5, g.width() - 2.5, g.height() - 2.5));
         p.drawLine(QPointF(g.left() + 2.5, g.top()), QPointF(g.right(), g.top()));
         p.drawLine(QPointF(g.right(), g.top()), QPointF(g.right(), g.bottom() - 2.5));
         break;
-    default:  // close
+    default: // close
         p.drawLine(g.topLeft(), g.bottomRight());
         p.drawLine(g.topRight(), g.bottomLeft());
         break;
@@ -558,10 +601,10 @@ enum class Shape { Rounded, Round, Flat, Bare };
 struct ButtonSpec {
     QString stem;
     int w, h;
-    QColor bg;  // what lies behind the button in the scene
+    QColor bg; // what lies behind the button in the scene
     Shape shape;
     Glyph glyph;
-    QString caption;  // small word under the glyph of the tool buttons
+    QString caption; // small word under the glyph of the tool buttons
 };
 
 QImage drawButton(const ButtonSpec& b, State s) {
@@ -590,7 +633,9 @@ QImage drawButton(const ButtonSpec& b, State s) {
         p.setPen(QPen(st.border, 1.5));
         if (b.stem == QLatin1String("play") && s != State::X) {
             QLinearGradient accent(0, 0, 0, b.h);
-            const QColor top = s == State::F ? kAccent.lighter(118) : s == State::D ? kAccent.darker(135) : kAccent;
+            const QColor top = s == State::F   ? kAccent.lighter(118)
+                               : s == State::D ? kAccent.darker(135)
+                                               : kAccent;
             accent.setColorAt(0, top);
             accent.setColorAt(1, top.darker(135));
             p.setBrush(accent);
@@ -718,7 +763,9 @@ QImage background(int w, int h) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     const int base = h - 629;
-    auto cardAt = [&](double x, double y, double cw, double ch) { card(p, QRectF(x, base + y, cw, ch)); };
+    auto cardAt = [&](double x, double y, double cw, double ch) {
+        card(p, QRectF(x, base + y, cw, ch));
+    };
     // Position strip: reaches the right edge so the stretched columns stay uniform.
     p.setPen(Qt::NoPen);
     p.setBrush(kCard);
@@ -731,13 +778,13 @@ QImage background(int w, int h) {
     p.setBrush(kCard);
     p.drawRoundedRect(QRectF(8, base + 440, 72, 36), 6, 6);
     p.drawRect(QRectF(8, base + 425, 72, 30));
-    cardAt(272, 458, 232, 80);   // transport
-    cardAt(508, 478, 160, 58);   // volume
-    cardAt(690, 458, 236, 78);   // position display
-    cardAt(84, 542, 200, 86);    // tempo
-    cardAt(288, 542, 176, 86);   // zoom
-    cardAt(468, 542, 220, 86);   // pitch
-    cardAt(690, 540, 236, 88);   // loops
+    cardAt(272, 458, 232, 80); // transport
+    cardAt(508, 478, 160, 58); // volume
+    cardAt(690, 458, 236, 78); // position display
+    cardAt(84, 542, 200, 86);  // tempo
+    cardAt(288, 542, 176, 86); // zoom
+    cardAt(468, 542, 220, 86); // pitch
+    cardAt(690, 540, 236, 88); // loops
     return img;
 }
 
@@ -783,7 +830,9 @@ QImage frameEdge(int w, int h, bool vertical, bool first) {
     for (int i = 0; i < n; ++i) {
         // distance from the outside edge
         const int d = first ? i : n - 1 - i;
-        QColor c = d == 0 ? QColor(0x3a, 0x40, 0x49) : d == 1 ? QColor(0x26, 0x2a, 0x30) : QColor(0x0d, 0x0f, 0x12);
+        QColor c = d == 0   ? QColor(0x3a, 0x40, 0x49)
+                   : d == 1 ? QColor(0x26, 0x2a, 0x30)
+                            : QColor(0x0d, 0x0f, 0x12);
         p.setPen(c);
         if (vertical)
             p.drawLine(i, 0, i, h);
@@ -874,31 +923,53 @@ bool writeIco(const QString& path, const std::vector<int>& sizes) {
     return f.write(out) == out.size();
 }
 
-
 std::vector<ButtonSpec> buttonSpecs() {
     using namespace std::placeholders;
     std::vector<ButtonSpec> v;
     auto add = [&](const char* stem, int w, int h, QColor bg, Shape shape, Glyph g,
                    const char* caption = "") {
-        v.push_back({QString::fromLatin1(stem), w, h, bg, shape, std::move(g), QString::fromLatin1(caption)});
+        v.push_back({QString::fromLatin1(stem), w, h, bg, shape, std::move(g),
+                     QString::fromLatin1(caption)});
     };
     const QColor title(0x16, 0x19, 0x1d);
-    add("min", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) { gWindow(p, r.adjusted(-4, -4, 4, 4), s, 0); });
-    add("max", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) { gWindow(p, r.adjusted(-4, -4, 4, 4), s, 1); });
-    add("max_alt", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) { gWindow(p, r.adjusted(-4, -4, 4, 4), s, 2); });
-    add("close", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) { gWindow(p, r.adjusted(-4, -4, 4, 4), s, 3); });
+    add("min", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) {
+        gWindow(p, r.adjusted(-4, -4, 4, 4), s, 0);
+    });
+    add("max", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) {
+        gWindow(p, r.adjusted(-4, -4, 4, 4), s, 1);
+    });
+    add("max_alt", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) {
+        gWindow(p, r.adjusted(-4, -4, 4, 4), s, 2);
+    });
+    add("close", 16, 16, title, Shape::Flat, [](QPainter& p, const QRectF& r, const Style& s) {
+        gWindow(p, r.adjusted(-4, -4, 4, 4), s, 3);
+    });
 
     const int tw = 46, th = 48;
     add("open", tw, th, kBand, Shape::Rounded, gOpen, "Open");
-    add("save", tw, th, kBand, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, false); }, "Save");
-    add("save_as", tw, th, kBand, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, true); }, "Save As");
+    add(
+        "save", tw, th, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, false); }, "Save");
+    add(
+        "save_as", tw, th, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, true); }, "Save As");
     add("export", tw, th, kBand, Shape::Rounded, gExport, "Export");
     add("rip", tw, th, kBand, Shape::Rounded, gDisc, "Rip CD");
     add("edit", tw, th, kBand, Shape::Rounded, gEdit, "Edit");
-    add("undo", tw, th, kBand, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { arcArrow(p, r, true, s.glyph, 2.2); }, "Undo");
-    add("redo", tw, th, kBand, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { arcArrow(p, r, false, s.glyph, 2.2); }, "Redo");
-    add("float", tw, th, kBand, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gFloat(p, r, s, false); }, "Float");
-    add("fixed", tw, th, kBand, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gFloat(p, r, s, true); }, "Fixed");
+    add(
+        "undo", tw, th, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { arcArrow(p, r, true, s.glyph, 2.2); },
+        "Undo");
+    add(
+        "redo", tw, th, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { arcArrow(p, r, false, s.glyph, 2.2); },
+        "Redo");
+    add(
+        "float", tw, th, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gFloat(p, r, s, false); }, "Float");
+    add(
+        "fixed", tw, th, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gFloat(p, r, s, true); }, "Fixed");
     add("marker", tw, th, kBand, Shape::Rounded, gMarker, "Marker");
     add("eq", tw, th, kBand, Shape::Rounded, gEq, "EQ");
     add("scorella", tw, th, kBand, Shape::Rounded, gNote, "Notes");
@@ -907,52 +978,81 @@ std::vector<ButtonSpec> buttonSpecs() {
     add("options", tw, th, kBand, Shape::Rounded, gGear, "Options");
     add("help", tw, th, kBand, Shape::Rounded, gHelp, "Help");
 
-    add("speakerL", 40, 36, kWindow, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gSpeaker(p, r, s, QStringLiteral("L")); });
-    add("speakerR", 40, 36, kWindow, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gSpeaker(p, r, s, QStringLiteral("R")); });
-    add("pause", 49, 49, kCard, Shape::Round, [](QPainter& p, const QRectF& r, const Style& s) { gTransport(p, r, s, 1); });
-    add("play", 65, 65, kCard, Shape::Round, [](QPainter& p, const QRectF& r, const Style& s) { gTransport(p, r, s, 0); });
-    add("stop", 49, 49, kCard, Shape::Round, [](QPainter& p, const QRectF& r, const Style& s) { gTransport(p, r, s, 2); });
+    add("speakerL", 40, 36, kWindow, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) {
+            gSpeaker(p, r, s, QStringLiteral("L"));
+        });
+    add("speakerR", 40, 36, kWindow, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) {
+            gSpeaker(p, r, s, QStringLiteral("R"));
+        });
+    add("pause", 49, 49, kCard, Shape::Round,
+        [](QPainter& p, const QRectF& r, const Style& s) { gTransport(p, r, s, 1); });
+    add("play", 65, 65, kCard, Shape::Round,
+        [](QPainter& p, const QRectF& r, const Style& s) { gTransport(p, r, s, 0); });
+    add("stop", 49, 49, kCard, Shape::Round,
+        [](QPainter& p, const QRectF& r, const Style& s) { gTransport(p, r, s, 2); });
     add("repeat", 40, 30, kCard, Shape::Rounded, gRepeat);
 
-    add("plus-big", 20, 18, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, true); });
-    add("plus-small", 20, 18, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, false); });
-    add("minus-small", 20, 18, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, false, false); });
-    add("minus-big", 20, 18, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, false, true); });
+    add("plus-big", 20, 18, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, true); });
+    add("plus-small", 20, 18, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, false); });
+    add("minus-small", 20, 18, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, false, false); });
+    add("minus-big", 20, 18, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, false, true); });
 
     const int pw = 25, ph = 22;
     for (const char* t : {"20", "30", "40", "50", "75"}) {
         const QByteArray stem = QByteArray("Tempo") + t;
-        v.push_back({QString::fromLatin1(stem), pw, ph, kCard, Shape::Rounded, textGlyph(QString::fromLatin1(t), 0.62), QString()});
+        v.push_back({QString::fromLatin1(stem), pw, ph, kCard, Shape::Rounded,
+                     textGlyph(QString::fromLatin1(t), 0.62), QString()});
     }
     add("default", pw, ph, kCard, Shape::Rounded, gReset);
     for (const char* t : {"1", "2", "5", "10", "20"}) {
         const QByteArray stem = QByteArray("Zoom") + t;
-        v.push_back({QString::fromLatin1(stem), pw, ph, kCard, Shape::Rounded, textGlyph(QString::fromLatin1(t) + QLatin1Char('s'), 0.6), QString()});
+        v.push_back({QString::fromLatin1(stem), pw, ph, kCard, Shape::Rounded,
+                     textGlyph(QString::fromLatin1(t) + QLatin1Char('s'), 0.6), QString()});
     }
     add("Zoomall", pw, ph, kCard, Shape::Rounded, textGlyph(QStringLiteral("All"), 0.56, true));
-    add("pitchplus", pw, ph, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gPitchDir(p, r, s, true); });
-    add("pitchminus", pw, ph, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gPitchDir(p, r, s, false); });
+    add("pitchplus", pw, ph, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPitchDir(p, r, s, true); });
+    add("pitchminus", pw, ph, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPitchDir(p, r, s, false); });
     add("pitch2nd", pw, ph, kCard, Shape::Rounded, textGlyph(QStringLiteral("2nd"), 0.56));
     add("pitch3rd", pw, ph, kCard, Shape::Rounded, textGlyph(QStringLiteral("3rd"), 0.56));
     add("pitch4th", pw, ph, kCard, Shape::Rounded, textGlyph(QStringLiteral("4th"), 0.56));
     add("pitch5th", pw, ph, kCard, Shape::Rounded, textGlyph(QStringLiteral("5th"), 0.56));
     add("pitchoct", pw, ph, kCard, Shape::Rounded, textGlyph(QStringLiteral("8va"), 0.56));
 
-    add("Loopstart", 70, 25, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 0); });
-    add("Loopend", 70, 25, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 1); });
-    add("Loopedit", 70, 25, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 2); });
-    add("Loopdelete", 70, 25, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 3); });
-    add("Loopbegin_loop", 33, 32, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 0); });
-    add("Loopend_loop", 33, 32, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 1); });
-    add("Loopprevious_loop", 33, 32, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 2); });
-    add("Loopnext_loop", 33, 32, kCard, Shape::Rounded, [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 3); });
+    add("Loopstart", 70, 25, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 0); });
+    add("Loopend", 70, 25, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 1); });
+    add("Loopedit", 70, 25, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 2); });
+    add("Loopdelete", 70, 25, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopPoint(p, r, s, 3); });
+    add("Loopbegin_loop", 33, 32, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 0); });
+    add("Loopend_loop", 33, 32, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 1); });
+    add("Loopprevious_loop", 33, 32, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 2); });
+    add("Loopnext_loop", 33, 32, kCard, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gLoopJump(p, r, s, 3); });
 
-    add("pt_T", 52, 22, kCard, Shape::Bare, [](QPainter& p, const QRectF& r, const Style& s) { gSwitch(p, r.adjusted(-4, -4, 4, 4), s, false); });
-    add("pt_P", 52, 22, kCard, Shape::Bare, [](QPainter& p, const QRectF& r, const Style& s) { gSwitch(p, r.adjusted(-4, -4, 4, 4), s, true); });
+    add("pt_T", 52, 22, kCard, Shape::Bare, [](QPainter& p, const QRectF& r, const Style& s) {
+        gSwitch(p, r.adjusted(-4, -4, 4, 4), s, false);
+    });
+    add("pt_P", 52, 22, kCard, Shape::Bare, [](QPainter& p, const QRectF& r, const Style& s) {
+        gSwitch(p, r.adjusted(-4, -4, 4, 4), s, true);
+    });
     return v;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -1023,9 +1123,11 @@ int main(int argc, char** argv) {
     for (const QString& f : files)
         out << "    <file>" << f << "</file>\n";
     out << "  </qresource>\n  <qresource prefix=\"/qml\">\n";
-    const QStringList qml = QDir(qmlDir).entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
+    const QStringList qml =
+        QDir(qmlDir).entryList({QStringLiteral("*.qml")}, QDir::Files, QDir::Name);
     for (const QString& f : qml)
-        out << "    <file alias=\"" << f << "\">" << QDir(qmlDir).absoluteFilePath(f) << "</file>\n";
+        out << "    <file alias=\"" << f << "\">" << QDir(qmlDir).absoluteFilePath(f)
+            << "</file>\n";
     out << "  </qresource>\n</RCC>\n";
     return ok ? 0 : 1;
 }

@@ -46,7 +46,8 @@ private slots:
     void defaultCommandReachesConverterWhole();
     void progressMovesTheBar_data();
     void progressMovesTheBar();
-    void escapeCancels();
+    void escapeAndCloseCancel_data();
+    void escapeAndCloseCancel();
     void failedRunLeavesNoFile_data();
     void failedRunLeavesNoFile();
     void missingConverterEndsAtOnce();
@@ -217,7 +218,14 @@ void TestDialogs::progressMovesTheBar() {
     QVERIFY(clock.elapsed() < 10000);
 }
 
-void TestDialogs::escapeCancels() {
+void TestDialogs::escapeAndCloseCancel_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Escape key") << true;
+    QTest::newRow("close control") << false;
+}
+
+void TestDialogs::escapeAndCloseCancel() {
+    QFETCH(bool, escape);
     makeFake("slow", "printf partial > \"$last\"\nexec sleep 30");
     const QString src = path("in.mp3"), dest = path("out.wav");
     QVERIFY(writeBytes(src, "x"));
@@ -225,8 +233,14 @@ void TestDialogs::escapeCancels() {
     dlg.init();
     QElapsedTimer clock;
     clock.start();
-    QTimer::singleShot(300, &dlg, [&] { QTest::keyClick(&dlg, Qt::Key_Escape); });
+    QTimer::singleShot(300, &dlg, [&] {
+        if (escape)
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        else
+            dlg.close();
+    });
     QCOMPARE(dlg.exec(), int(QDialog::Rejected));
+    QVERIFY(!dlg.m_bSucceeded);
     QVERIFY(!QFile::exists(dest));
     QVERIFY(clock.elapsed() < 10000);
 }
