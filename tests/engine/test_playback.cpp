@@ -11,6 +11,20 @@ namespace {
 constexpr int kRate = 44100;
 constexpr float kHeard = 21400.0f / 32768.0f; // the engine's 16-bit scale, as captured
 
+// Seconds between the first rise of the tone above `split` Hz and its next fall below
+// (5 ms windows): the length of a higher step between two lower ones.
+double StepSeconds(const std::vector<float>& v, double split) {
+    const auto track = FrequencyTrack(v, kRate, kRate / 200);
+    long up = -1;
+    for (long i = 0; i < static_cast<long>(track.size()); ++i) {
+        if (up < 0 && track[i] > split)
+            up = i;
+        else if (up >= 0 && track[i] > 0 && track[i] < split)
+            return (i - up) * 0.005;
+    }
+    return 0.0;
+}
+
 // Length in seconds of the run of windows near f (10 ms windows).
 double SecondsNear(const std::vector<double>& track, double f) {
     return WindowsNear(track, f, 0.01) * 0.01;
@@ -91,12 +105,17 @@ void TestPlayback::tempoHalfDoublesDuration() {
         QVERIFY(std::is_sorted(m_sink.percents.begin(), m_sink.percents.end()));
     }
     Audio a = cap.finish();
-    const auto track = FrequencyTrack(a.channel(0), kRate, kRate / 100);
-    // The middle step: 0.5 s of 660 Hz becomes 1.0 s of 660 Hz (within 2 %).
-    const double mid = SecondsNear(track, 660);
-    QVERIFY2(std::fabs(mid - 1.0) <= 0.02 + 0.01, qPrintable(QString::number(mid)));
-    const double outer = SecondsNear(track, 440);
-    QVERIFY2(std::fabs(outer - 2.0) <= 0.04 + 0.02, qPrintable(QString::number(outer)));
+    // The middle step, from one change of tone to the next: 0.5 s of 660 Hz becomes
+    // 1.0 s (within 2 %), and each tone keeps its frequency.
+    const auto l = a.channel(0);
+    const double step = StepSeconds(l, 550);
+    QVERIFY2(std::fabs(step - 1.0) <= 0.02, qPrintable(QString::number(step)));
+    const long first0 = FirstAbove(l, 0.01f);
+    const double f440 = ZeroCrossFrequency(l, first0 + kRate / 10, first0 + kRate * 9 / 10, kRate);
+    const double f660 =
+        ZeroCrossFrequency(l, first0 + kRate * 11 / 10, first0 + kRate * 19 / 10, kRate);
+    QVERIFY2(std::fabs(f440 / 440 - 1) < 0.005, qPrintable(QString::number(f440)));
+    QVERIFY2(std::fabs(f660 / 660 - 1) < 0.005, qPrintable(QString::number(f660)));
     const long first = FirstAbove(a.channel(0), 0.01f), last = LastAbove(a.channel(0), 0.01f);
     QVERIFY2(std::fabs((last - first) / double(kRate) - 3.0) < 0.03,
              qPrintable(QString::number((last - first) / double(kRate))));
