@@ -3,10 +3,14 @@
 
 #include "app/globals.h"
 #include "app/quavoro3dlg_form.h"
+#include "app/recentfiles.h"
+#include "app/sceneoverlay.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QQuickItem>
@@ -15,10 +19,64 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+const char* const kPadServerName = "quavorqt";
+
+// True when a server listens on the local socket `name` (Linux: /proc/net/unix lists
+// listening sockets with the accept flag). Asking this way never connects, so a
+// running instance's pad server does not take the question for its pad.
+bool localServerListening(const QString& name) {
+    QFile table(QStringLiteral("/proc/net/unix"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray path =
+        QFile::encodeName(QDir::cleanPath(QDir::tempPath() + QLatin1Char('/') + name));
+    table.readLine(); // header
+    while (!table.atEnd()) {
+        const QList<QByteArray> f = table.readLine().simplified().split(' ');
+        // Num RefCount Protocol Flags Type St Inode [Path]
+        if (f.size() < 8 || f.at(7) != path)
+            continue;
+        bool ok = false;
+        const uint flags = f.at(3).toUInt(&ok, 16);
+        if (ok && (flags & 0x10000u))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// The scene and pictures are a resource of the static window library; naming the
+// initialiser keeps it in every program that links the library.
+static void initSceneResources() {
+    Q_INIT_RESOURCE(quavoro_ui);
+}
+
 CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQuavoro3Dlg) {
     qDebug() << "CQuavoro3Dlg::CQuavoro3Dlg";
     g_mainWindow = this;
+    initSceneResources();
     ui->setupUi(this);
+
+    // The scene's header is the title bar.
+    setWindowFlags(Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_MouseTracking);
+    setAcceptDrops(true);
+    ui->m_formView->setAcceptDrops(false);
+    ui->m_formView->setFocusPolicy(Qt::NoFocus);
+
+    ui->m_formView->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    ui->m_formView->setSource(QUrl(QStringLiteral("qrc:/qml/Quavoro3Dlg.qml")));
+    for (const QQmlError& error : ui->m_formView->errors())
+        qWarning() << "scene:" << error.toString();
+
+    loadToolTips();
+    bindSceneItems();
+    connectScene();
+
+    centralWidget()->setMouseTracking(true);
+    ui->m_formView->setMouseTracking(true);
+    setMouseTracking(true);
 
     // Window actions that exist before the menu bar is built.
     auto* logAction = new QAction(this);
@@ -30,10 +88,18 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     checkConfigAndDirStructures();
     setMinimumSize(930, 470);
 
+    // A name left by a crashed run would stop the pad server from listening; the name
+    // of a running instance is left alone so that its pad link keeps working.
+    if (!localServerListening(QLatin1String(kPadServerName))) {
+        if (!QLocalServer::removeServer(QLatin1String(kPadServerName)))
+            qDebug() << "quavorqt server remove error";
+    }
+
     QMetaObject::invokeMethod(this, "completeStartUp", Qt::QueuedConnection);
 }
 
 CQuavoro3Dlg::~CQuavoro3Dlg() {
+    qDebug() << "CQuavoro3Dlg::~CQuavoro3Dlg";
     if (m_pScServer) {
         m_pScServer->close();
         if (m_pScSocket) {
@@ -45,14 +111,17 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
         m_pScServer = nullptr;
     }
     if (m_pScProcess) {
+        m_pScProcess->disconnect(this);
         m_pScProcess->kill();
         m_pScProcess->waitForFinished(30000);
-        if (m_pScProcess) {
-            delete m_pScProcess;
-            m_pScProcess = nullptr;
-        }
+        delete m_pScProcess;
+        m_pScProcess = nullptr;
     }
+    delete m_pRecentFiles;
+    m_pRecentFiles = nullptr;
     delete ui;
+    ui = nullptr;
+    qDebug() << "CQuavoro3Dlg::~CQuavoro3Dlg 2";
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }
@@ -66,11 +135,13 @@ QObject* CQuavoro3Dlg::qmlObject(const QString& name) const {
     return root->findChild<QQuickItem*>(name, Qt::FindChildrenRecursively);
 }
 
-int CQuavoro3Dlg::OnInitDialog() { return 0; }
-
 void CQuavoro3Dlg::completeStartUp() {
     if (OnInitDialog() == -1) {
-        std::fprintf(stderr, "Quavoro cannot start: initialisation failed.\n");
+        // The program cannot run without what failed: say why, and fail visibly.
+        std::fprintf(stderr, "Quavoro cannot start: %s\n",
+                     m_csStartUpError.isEmpty() ? "initialisation failed."
+                                                : m_csStartUpError.toUtf8().constData());
+        std::fflush(stderr);
         std::exit(1);
     }
     loadConfig(g_argc, g_argv);

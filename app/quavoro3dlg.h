@@ -11,11 +11,19 @@
 #include <QString>
 #include <QStringList>
 
+#include "project/appfilepaths.h"
+
+class CRecentFiles;
 class QAction;
+class QDragEnterEvent;
 class QFileDialog;
 class QLocalServer;
 class QLocalSocket;
+class SceneOverlay;
 class Ui_CQuavoro3Dlg;
+
+// Whether SetProjectSaved first records the project state as a new undo step.
+enum ENSaveForUndoType { SaveForUndoNone, SaveForUndoProject };
 
 class CQuavoro3Dlg : public QMainWindow {
     Q_OBJECT
@@ -32,14 +40,50 @@ public:
     void checkConfigAndDirStructures();
     // Set when the configuration file did not parse; it was copied aside to this path.
     QString configBackupPath() const { return m_csConfigBackupPath; }
+    // Why OnInitDialog ended the start-up (empty while it has not).
+    QString startUpError() const { return m_csStartUpError; }
+
+    // Sets "disabled" of the 58 song controls from one fact: a working copy exists.
+    void SetGUIStates();
+    // Rewrites the status line ("headerText") from the window's state.
+    void ShowFileStats();
+    // Posts a whole percentage (event 1203) to the window. Any thread.
+    void sendPercentageEvent(int nPercent);
+    // Shows a status text (event 1300) at once, then handles pending events except
+    // user input, so the label repaints without letting a click start another command.
+    // GUI thread only; null counts as "".
+    void sendExportProgressEvent(const char* pszText);
+    void sendExportProgressEvent(const QString& text);
+
+    // The scene item names of the 58 controls that need a song, in their order.
+    static const QStringList& songControlNames();
+    // Copies the item's "toolTipText" into the tooltip the window shows for it.
+    void setItemToolTip(QObject* item);
+    // The tooltip shown for a scene item (empty when none).
+    QString itemToolTip(const QObject* item) const;
 
 public slots:
     void toggleLog();
     void completeStartUp();
+    // The close operation: asks to save, closes the song, leaves the event loop.
+    void on_closeButton_clicked();
+    void ShowRecentFilesMenu();
+    void OnMenuRecentFiles(QAction* action);
 
 protected:
-    // Start-up step that ends the program when it returns -1.
+    // Start-up step that ends the program when it returns -1 (startUpError() says why).
     int OnInitDialog();
+    bool event(QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    // A window-manager close (title bar, logout) runs the close operation; the window
+    // stays open unless that ends the program.
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void bindSceneItems();
+    void connectScene();
+    void loadToolTips();
+    bool isSongOpenInEngine() const;
 
 public:
     // --- members shared by the subsystems (initial values as after construction) ---
@@ -102,17 +146,33 @@ public:
     QLocalServer* m_pScServer = nullptr;
     QLocalSocket* m_pScSocket = nullptr;
     QStringList m_slScData;
+    CRecentFiles* m_pRecentFiles = nullptr;
+    // Keeps the waveform view over the scene item "chartContainer".
+    SceneOverlay* m_pChartOverlay = nullptr;
+    QHash<const QObject*, QString> m_hashToolTips;
+    QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
 
     // --- waveform view, markers and loops (waveview/) ---
 
     // --- projects, editing and undo (project/) ---
+    CAppFilePaths m_cAppFilePaths;
+    bool IsProjectSaved() const { return m_bProjectSaved; }
+    void SetProjectSaved(bool bSaved, ENSaveForUndoType type);
+    bool AskUserToSaveProject();
+    bool SaveProject(bool bSaveAs);
+    bool SaveProjectAs();
 
     // --- import, export and CD (media/) ---
+    // Converter runs under the modal progress dialog (media/converterruns.h).
+    bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
+    bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
+                            const QString& csOptions);
 
     // --- sniffer (sniffer/) ---
 
 private:
     QString m_csConfigBackupPath;
+    QString m_csStartUpError;
 };

@@ -1,0 +1,41 @@
+// The recent-files popup of the open button.
+#include "app/quavoro3dlg.h"
+
+#include "app/recentfiles.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDebug>
+#include <QMenu>
+
+void CQuavoro3Dlg::ShowRecentFilesMenu() {
+    qDebug() << "ShowRecentFilesMenu";
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("recentFilesMenu"));
+    const int count = m_pRecentFiles ? m_pRecentFiles->GetCount() : 0;
+    qDebug() << count;
+    QAction* heading = menu.addAction(QStringLiteral("Recently Opened Files"));
+    heading->setEnabled(false);
+    menu.addSeparator();
+    for (int i = 0; i < count; ++i) {
+        QAction* item = menu.addAction(m_pRecentFiles->GetAt(i));
+        item->setData(i);
+    }
+    connect(&menu, &QMenu::triggered, this, &CQuavoro3Dlg::OnMenuRecentFiles);
+    menu.exec(QCursor::pos());
+}
+
+void CQuavoro3Dlg::OnMenuRecentFiles(QAction* action) {
+    qDebug() << "OnMenuRecentFiles";
+    if (!action || !m_pRecentFiles || !action->data().isValid())
+        return;
+    const QString path = m_pRecentFiles->GetAt(action->data().toInt());
+    if (!AskUserToSaveProject())
+        return;
+    SetProjectSaved(true, SaveForUndoNone);
+    // Opening the entry is the project subsystem's open by path; until it is part of
+    // the program the entry is only read.
+    Q_UNUSED(path);
+    SetGUIStates();
+    ShowFileStats();
+}

@@ -1,0 +1,209 @@
+#include "platform/dirac.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using RubberBand::RubberBandStretcher;
+
+namespace {
+
+constexpr int kMaxRead = 4096;       // frames per read request and per process() call
+constexpr int kMaxFlushBlocks = 256; // bound on the silent tail (over 20 s at 10x)
+
+struct Dirac {
+    std::unique_ptr<RubberBandStretcher> rb;
+    int channels = 0;
+    DiracReadCallback read = nullptr;
+    void* user = nullptr;
+    double pitch = 1.0;
+    double time = 1.0;
+    bool started = false;               // the start pad has been given since create/reset
+    bool inputEnded = false;            // process(final) has been called
+    bool finished = false;              // all output given
+    int flushCalls = 0;                 // silent blocks pushed after the input
+    double expectedOut = 0.0;           // output frames the input so far stands for
+    int64_t given = 0;                  // output frames given since create/reset
+    size_t discard = 0;                 // output frames still to drop for alignment
+    std::vector<std::vector<float>> in; // per channel, kMaxRead frames
+    std::vector<float*> inPtr;
+    std::vector<std::vector<float>> scratch; // for dropped output
+    std::vector<float*> scratchPtr;
+};
+
+RubberBandStretcher::Options OptionsFor(long lambda) {
+    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessRealTime |
+                                     RubberBandStretcher::OptionEngineFiner |
+                                     RubberBandStretcher::OptionThreadingNever;
+    o |= lambda == kDiracLambdaTranscribe ? RubberBandStretcher::OptionWindowStandard
+                                          : RubberBandStretcher::OptionWindowShort;
+    return o;
+}
+
+// The first process call after create or reset: silent pad, then note the delay to drop.
+void Start(Dirac& d) {
+    d.started = true;
+    d.rb->setTimeRatio(d.time);
+    d.rb->setPitchScale(d.pitch);
+    size_t pad = d.rb->getPreferredStartPad();
+    for (auto& v : d.in)
+        std::fill(v.begin(), v.end(), 0.0f);
+    while (pad > 0) {
+        const size_t n = std::min<size_t>(pad, kMaxRead);
+        d.rb->process(d.inPtr.data(), n, false);
+        pad -= n;
+    }
+    d.discard = d.rb->getStartDelay();
+}
+
+} // namespace
+
+void* DiracCreate(long lambda, long quality, long numChannels, float sampleRate,
+                  DiracReadCallback readFromChannelsFunction, void* userData) {
+    (void)quality;
+    if (lambda != kDiracLambdaPreview && lambda != kDiracLambdaTranscribe)
+        return nullptr;
+    if (numChannels < 1 || numChannels > 8 || !(sampleRate >= 1000.0f) || !readFromChannelsFunction)
+        return nullptr;
+    auto d = std::make_unique<Dirac>();
+    d->channels = static_cast<int>(numChannels);
+    d->read = readFromChannelsFunction;
+    d->user = userData;
+    d->rb = std::make_unique<RubberBandStretcher>(static_cast<size_t>(sampleRate),
+                                                  static_cast<size_t>(numChannels),
+                                                  OptionsFor(lambda), 1.0, 1.0);
+    d->rb->setMaxProcessSize(kMaxRead);
+    d->in.assign(d->channels, std::vector<float>(kMaxRead));
+    d->scratch.assign(d->channels, std::vector<float>(kMaxRead));
+    for (int c = 0; c < d->channels; ++c) {
+        d->inPtr.push_back(d->in[c].data());
+        d->scratchPtr.push_back(d->scratch[c].data());
+    }
+    return d.release();
+}
+
+long DiracSetProperty(long selector, long double value, void* dirac) {
+    auto* d = static_cast<Dirac*>(dirac);
+    if (!d || !std::isfinite(static_cast<double>(value)))
+        return -1;
+    const double v = static_cast<double>(value);
+    if (selector == kDiracPropertyPitchFactor) {
+        if (v < 0.25 - 1e-9 || v > 4.0 + 1e-9)
+            return -1;
+        d->pitch = v;
+    } else if (selector == kDiracPropertyTimeFactor) {
+        if (v < 0.25 - 1e-9 || v > 10.0 + 1e-9)
+            return -1;
+        d->time = v;
+    } else {
+        return -1;
+    }
+    if (d->started) {
+        d->rb->setPitchScale(d->pitch);
+        d->rb->setTimeRatio(d->time);
+    }
+    return 0;
+}
+
+long double DiracGetProperty(long selector, void* dirac) {
+    auto* d = static_cast<Dirac*>(dirac);
+    if (!d)
+        return 0.0L;
+    if (selector == kDiracPropertyPitchFactor)
+        return d->pitch;
+    if (selector == kDiracPropertyTimeFactor)
+        return d->time;
+    return 0.0L;
+}
+
+long DiracProcess(float** audioOut, long numFrames, void* dirac) {
+    auto* d = static_cast<Dirac*>(dirac);
+    if (!d || !audioOut || numFrames <= 0)
+        return 0;
+    if (!d->started)
+        Start(*d);
+    long produced = 0;
+    while (produced < numFrames && !d->finished) {
+        const int avail = d->rb->available();
+        if (avail > 0 && d->discard > 0) {
+            const size_t n =
+                std::min({static_cast<size_t>(avail), d->discard, static_cast<size_t>(kMaxRead)});
+            d->rb->retrieve(d->scratchPtr.data(), n);
+            d->discard -= n;
+            continue;
+        }
+        if (avail > 0) {
+            size_t n = std::min<size_t>(avail, static_cast<size_t>(numFrames - produced));
+            if (d->inputEnded) {
+                // The silent tail pushed through after the input is not part of the output.
+                const int64_t target = std::llround(d->expectedOut);
+                n = static_cast<size_t>(
+                    std::min<int64_t>(static_cast<int64_t>(n), target - d->given));
+                if (n == 0) {
+                    d->finished = true;
+                    break;
+                }
+            }
+            float* out[8];
+            for (int c = 0; c < d->channels; ++c)
+                out[c] = audioOut[c] + produced;
+            const size_t got = d->rb->retrieve(out, n);
+            produced += static_cast<long>(got);
+            d->given += static_cast<int64_t>(got);
+            continue;
+        }
+        if (avail < 0) {
+            d->finished = true;
+            break;
+        }
+        if (d->inputEnded) {
+            // Push silence until everything the input stands for has come out.
+            if (d->given >= std::llround(d->expectedOut) || ++d->flushCalls > kMaxFlushBlocks) {
+                d->finished = true;
+                break;
+            }
+            for (auto& v : d->in)
+                std::fill(v.begin(), v.end(), 0.0f);
+            d->rb->process(d->inPtr.data(), kMaxRead, false);
+            continue;
+        }
+
+        const size_t want = std::clamp<size_t>(d->rb->getSamplesRequired(), 1, kMaxRead);
+        const long bytes = d->read(d->inPtr.data(), static_cast<long>(want), d->user);
+        const size_t frames =
+            bytes <= 0
+                ? 0
+                : std::min<size_t>(want, static_cast<size_t>(bytes) /
+                                             (sizeof(float) * static_cast<size_t>(d->channels)));
+        if (frames == 0) {
+            d->inputEnded = true;
+            continue;
+        }
+        d->expectedOut += frames * d->time;
+        d->rb->process(d->inPtr.data(), frames, false);
+    }
+    return produced;
+}
+
+void DiracReset(bool clear, void* dirac) {
+    (void)clear;
+    auto* d = static_cast<Dirac*>(dirac);
+    if (!d)
+        return;
+    d->rb->reset();
+    d->started = false;
+    d->inputEnded = false;
+    d->finished = false;
+    d->flushCalls = 0;
+    d->expectedOut = 0.0;
+    d->given = 0;
+    d->discard = 0;
+}
+
+void DiracDestroy(void* dirac) {
+    delete static_cast<Dirac*>(dirac);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Quavoro's time-stretch and pitch-shift layer over Rubber Band's real-time mode with
+// its finer engine (R3).
+//
+// The stretcher pulls its input through a read callback and is driven by asking it for
+// output. Output is aligned with input: the stretcher's start delay is compensated, so
+// output frame n stands for input frame n / time factor.
+//
+// Threads: one instance is used by one thread at a time; create, set properties, reset
+// and destroy only while no DiracProcess call on it is running.
+
+// The read callback: fill data[channel][0 .. numFrames) with the next input frames and
+// return the bytes delivered as 32-bit float samples (frames x channels x 4), fewer at
+// the end of the input, or -1 when there is no more input. Frames beyond those delivered
+// are ignored. Never asked for more than 4096 frames at once.
+typedef long (*DiracReadCallback)(float** data, long numFrames, void* userData);
+
+// Lambda codes: the mode.
+enum : long {
+    kDiracLambdaPreview = 200,    // performance: short window, low latency, cheap
+    kDiracLambdaTranscribe = 206, // transcribe: standard window, cleanest slow tones
+};
+// Quality code (passed through; the mode decides).
+enum : long { kDiracQualityBest = 303 };
+
+// Properties.
+enum : long {
+    kDiracPropertyPitchFactor = 100, // 2^(semitones/12); 0.25 .. 4
+    kDiracPropertyTimeFactor = 101,  // output length / input length; 0.25 .. 10
+};
+
+// A new stretcher for channels (1..8) channels at sampleRate Hz, or null for an unknown
+// lambda code or bad arguments. Pitch and time factors start at 1.
+void* DiracCreate(long lambda, long quality, long numChannels, float sampleRate,
+                  DiracReadCallback readFromChannelsFunction, void* userData);
+// 0 on success, -1 for an unknown property or a value out of range. Takes effect from the
+// next DiracProcess call; call it between process calls only.
+long DiracSetProperty(long selector, long double value, void* dirac);
+long double DiracGetProperty(long selector, void* dirac);
+// Writes up to numFrames frames (one array per channel) and returns the count. Returns
+// 0 only when the input has ended and all output has been given.
+long DiracProcess(float** audioOut, long numFrames, void* dirac);
+// Forgets all input and output; the next process call starts afresh (aligned again).
+// clear is accepted for compatibility; the reset is always complete.
+void DiracReset(bool clear, void* dirac);
+void DiracDestroy(void* dirac);

@@ -1,0 +1,40 @@
+#pragma once
+// Project snapshots of the undo set and the save that copies the newest ones into
+// place. Pure logic over files; the main window supplies the state on screen and
+// shows the messages. GUI thread.
+
+#include "project/projectfile.h"
+
+#include <QString>
+
+class CAppFilePaths;
+
+// Records state as a new project-only undo step (its ".qvp" only). Nothing is
+// counted or written while no song is open (no undo set). False when no step was
+// made or its file could not be written (the step still counts then, and lookups
+// skip it).
+bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state);
+
+// Copies source to target byte for byte through a temporary file beside the target
+// that replaces it only when complete: a failed copy leaves the old target intact.
+// An empty source path fails. errorText (optional) says why.
+bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText = nullptr);
+
+enum ESaveProjectResult {
+    SaveProjectDone,
+    SaveProjectFileFailed, // nothing written
+    SaveAudioFileFailed    // the project file is written, the working copy is not
+};
+
+// The save: the newest project snapshot at or below the current step goes to the
+// project path and the newest WAV snapshot to the working copy.
+// - When the current step has no snapshot of its own, current (the state on screen;
+//   may be null) is written as that snapshot first, so the save holds what the user
+//   sees.
+// - A working copy that is not this project's own (IsOwnWorkingCopy) is given the
+//   next free name in the path set before anything is written.
+// - The saved project file names the path set's working copy in its audio_file_path
+//   line; the rest of the snapshot is copied unchanged.
+// errorText (optional) says why a step failed.
+ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState* current,
+                                            QString* errorText = nullptr);

@@ -1,0 +1,93 @@
+import QtQuick
+
+// A picture button: four pictures (normal, pressed, under the mouse, disabled),
+// left and right clicks, and hold-to-repeat for the step buttons.
+BorderImage {
+    id: button
+
+    property string normalImage: ""
+    property string pressedImage: ""
+    property string hoveredImage: ""
+    property string disabledImage: ""
+    property bool disabled: false
+    property bool repeatedEvents: false
+    property string toolTipText: ""
+
+    signal clicked()
+    signal rightClicked()
+    signal repeatedClick()
+
+    border.left: 10
+    border.top: 10
+    border.right: 10
+    border.bottom: 10
+    clip: true
+
+    // The picture rules live in their own state group so that CheckButton's
+    // "pos1"/"pos2" states stay free for the button's own state property.
+    StateGroup {
+        states: [
+            State {
+                name: "pressed"
+                when: mouseArea.pressed && !button.disabled
+                PropertyChanges { target: button; source: button.pressedImage }
+            },
+            State {
+                name: "hovered"
+                when: mouseArea.containsMouse && !button.disabled
+                PropertyChanges { target: button; source: button.hoveredImage }
+            },
+            State {
+                name: "disabled"
+                when: button.disabled
+                PropertyChanges { target: button; source: button.disabledImage }
+            },
+            State {
+                name: "normal"
+                when: !mouseArea.containsMouse && !button.disabled && button.normalImage !== ""
+                PropertyChanges { target: button; source: button.normalImage }
+            }
+        ]
+    }
+
+    Timer {
+        id: repeatTimer
+        interval: 200
+        repeat: true
+        onTriggered: {
+            if (button.disabled)
+                stop()
+            else
+                button.repeatedClick()
+        }
+    }
+
+    MouseArea {
+        id: mouseArea
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+
+        onClicked: (mouse) => {
+            if (button.disabled)
+                return
+            console.log(mouse.button)
+            if (mouse.button === Qt.RightButton)
+                button.rightClicked()
+            else
+                button.clicked()
+        }
+        onPressed: (mouse) => {
+            if (mouse.button === Qt.LeftButton && button.repeatedEvents && !button.disabled)
+                repeatTimer.start()
+        }
+        onReleased: (mouse) => {
+            if (mouse.button !== Qt.LeftButton || !repeatTimer.running)
+                return
+            repeatTimer.stop()
+            if (!button.disabled)
+                button.repeatedClick()
+        }
+        onCanceled: repeatTimer.stop()
+    }
+}

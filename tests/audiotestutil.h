@@ -1,0 +1,153 @@
+#pragma once
+// Test fixtures and measurements for audio: generated WAV files, capture reading and
+// simple listener-level checks (frequency by zero crossings, level, onsets).
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace testaudio {
+
+struct Audio {
+    int rate = 0;
+    int channels = 0;
+    std::vector<float> samples; // interleaved
+    long frames() const { return channels ? static_cast<long>(samples.size()) / channels : 0; }
+    float at(long frame, int ch) const {
+        return samples[static_cast<size_t>(frame) * channels + ch];
+    }
+    std::vector<float> channel(int ch) const {
+        std::vector<float> out(frames());
+        for (long i = 0; i < frames(); ++i)
+            out[i] = at(i, ch);
+        return out;
+    }
+};
+
+inline std::vector<float> Tone(double freq, double seconds, int rate, double amp = 0.5,
+                               double phase = 0.0) {
+    std::vector<float> v(static_cast<size_t>(std::llround(seconds * rate)));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = static_cast<float>(amp * std::sin(2.0 * M_PI * freq * i / rate + phase));
+    return v;
+}
+
+inline void Append(std::vector<float>& a, const std::vector<float>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+}
+
+// Interleaves equal-length channels.
+inline std::vector<float> Interleave(const std::vector<std::vector<float>>& chans) {
+    std::vector<float> out;
+    if (chans.empty())
+        return out;
+    const size_t n = chans[0].size();
+    out.resize(n * chans.size());
+    for (size_t i = 0; i < n; ++i)
+        for (size_t c = 0; c < chans.size(); ++c)
+            out[i * chans.size() + c] = chans[c][i];
+    return out;
+}
+
+inline bool WriteWav(const std::string& path, int rate, int channels,
+                     const std::vector<float>& interleaved, int subformat = SF_FORMAT_PCM_16,
+                     int major = SF_FORMAT_WAV) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = major | subformat;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / channels);
+    bool ok = sf_writef_float(f, interleaved.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+
+inline Audio ReadWav(const std::string& path) {
+    Audio a;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return a;
+    a.rate = info.samplerate;
+    a.channels = info.channels;
+    a.samples.resize(static_cast<size_t>(info.frames) * info.channels);
+    sf_readf_float(f, a.samples.data(), info.frames);
+    sf_close(f);
+    return a;
+}
+
+// Frequency of a clean tone in v[begin, end) by interpolated zero crossings; 0 if none.
+inline double ZeroCrossFrequency(const std::vector<float>& v, long begin, long end, int rate) {
+    begin = std::max(0L, begin);
+    end = std::min(static_cast<long>(v.size()), end);
+    double first = -1, last = -1;
+    long count = 0;
+    for (long i = begin + 1; i < end; ++i) {
+        if (v[i - 1] < 0.0f && v[i] >= 0.0f) {
+            double t = (i - 1) + (-v[i - 1]) / (v[i] - v[i - 1]);
+            if (first < 0)
+                first = t;
+            last = t;
+            ++count;
+        }
+    }
+    if (count < 2)
+        return 0.0;
+    return (count - 1) * rate / (last - first);
+}
+
+inline double Rms(const std::vector<float>& v, long begin, long end) {
+    begin = std::max(0L, begin);
+    end = std::min(static_cast<long>(v.size()), end);
+    if (end <= begin)
+        return 0.0;
+    double s = 0;
+    for (long i = begin; i < end; ++i)
+        s += double(v[i]) * v[i];
+    return std::sqrt(s / (end - begin));
+}
+
+inline double Peak(const std::vector<float>& v, long begin, long end) {
+    double p = 0;
+    for (long i = std::max(0L, begin); i < std::min(static_cast<long>(v.size()), end); ++i)
+        p = std::max(p, std::fabs(double(v[i])));
+    return p;
+}
+
+// First index whose absolute value exceeds threshold, or -1.
+inline long FirstAbove(const std::vector<float>& v, float threshold, long from = 0) {
+    for (long i = std::max(0L, from); i < static_cast<long>(v.size()); ++i)
+        if (std::fabs(v[i]) > threshold)
+            return i;
+    return -1;
+}
+
+// Last index whose absolute value exceeds threshold, or -1.
+inline long LastAbove(const std::vector<float>& v, float threshold) {
+    for (long i = static_cast<long>(v.size()) - 1; i >= 0; --i)
+        if (std::fabs(v[i]) > threshold)
+            return i;
+    return -1;
+}
+
+// Per-window frequencies (window hop = win), for finding where a tone step lies.
+inline std::vector<double> FrequencyTrack(const std::vector<float>& v, int rate, long win) {
+    std::vector<double> out;
+    for (long s = 0; s + win <= static_cast<long>(v.size()); s += win)
+        out.push_back(Rms(v, s, s + win) > 0.01 ? ZeroCrossFrequency(v, s, s + win, rate) : 0.0);
+    return out;
+}
+
+// Counts windows whose frequency lies within tol (relative) of f.
+inline long WindowsNear(const std::vector<double>& track, double f, double tol) {
+    return static_cast<long>(std::count_if(track.begin(), track.end(), [&](double x) {
+        return x > 0 && std::fabs(x - f) <= tol * f;
+    }));
+}
+
+} // namespace testaudio

@@ -1,0 +1,251 @@
+// The playback engine without sound: opening, closing, queries and setters.
+#include "engine/diracbass.h"
+#include "enginetestutil.h"
+
+#include <QtTest>
+
+using namespace testaudio;
+
+class TestDiracBass : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    EventSink m_sink;
+
+    QByteArray wav(const char* name, int rate, int channels, double seconds,
+                   int subformat = SF_FORMAT_PCM_16) {
+        std::vector<std::vector<float>> chans(channels, Tone(440, seconds, rate, 0.3));
+        const QString p = m_dir.filePath(QString::fromUtf8(name));
+        WriteWav(p.toStdString(), rate, channels, Interleave(chans), subformat);
+        return p.toUtf8();
+    }
+
+private slots:
+    void pushStreamFailureLeavesEngineClosed();
+    void initTestCase();
+    void cleanupTestCase();
+    void closedEngineAnswersZero();
+    void openCodes();
+    void sampleCount_data();
+    void sampleCount();
+    void queriesOfAnOpenFile();
+    void pitchAndTempo_data();
+    void pitchAndTempo();
+    void volumeAndMute();
+    void readCallback();
+};
+
+// Without the output the push stream cannot be made.
+void TestDiracBass::pushStreamFailureLeavesEngineClosed() {
+    QVERIFY(BASS_Free());
+    CDIRACBASS e;
+    QCOMPARE(e.OpenAudioFileInternal(wav("early.wav", 44100, 2, 0.2).constData(), 303, 200, false),
+             -6);
+    QVERIFY(!e.IsAudioFileOpen());
+    QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
+    QVERIFY(e.m_pInfo->pDirac == nullptr);
+    QCOMPARE(g_hsBassStream, HSTREAM(0));
+    QVERIFY(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+}
+
+void TestDiracBass::initTestCase() {
+    g_mainWindow = &m_sink;
+    qputenv("QUAVORO_AUDIO_CAPTURE", "");
+    QVERIFY(BASS_Init(-1, 44100, 0, nullptr, nullptr));
+}
+
+void TestDiracBass::cleanupTestCase() {
+    BASS_Free();
+    g_mainWindow = nullptr;
+}
+
+void TestDiracBass::closedEngineAnswersZero() {
+    CDIRACBASS e;
+    e.SetPlayState(3);
+    QVERIFY(!e.IsAudioFileOpen());
+    QVERIFY(!e.IsAudioFilePlaying());
+    QVERIFY(!e.IsAudioFilePlayingOrStalled());
+    QVERIFY(!e.IsAudioFilePaused());
+    QVERIFY(!e.IsAudioFileStopped());
+    QCOMPARE(e.GetPlayState(), 3);
+    QCOMPARE(e.GetTrueSourceDurationBytes(), 0LL);
+    QCOMPARE(e.GetTrueSourceDurationSeconds(), 0.0);
+    QCOMPARE(e.GetTruePlaybackPositionBytes(), 0LL);
+    QCOMPARE(e.GetTruePlaybackPositionSeconds(), 0.0);
+    QCOMPARE(e.GetTruePlaybackPositionSeconds(88200LL), 0.0);
+    QCOMPARE(e.GetBytesFromSeconds(1.0), 0LL);
+    QCOMPARE(e.GetAudioSampleCount(), 0LL);
+    QVERIFY(!e.Play(0));
+    QVERIFY(!e.Play(1000));
+    QVERIFY(!e.Pause());
+    QVERIFY(!e.Stop());
+    QVERIFY(!e.CloseAudioFile());
+    e.SetVolume(0.5f);
+    e.SetMute(true, false);
+}
+
+void TestDiracBass::openCodes() {
+    CDIRACBASS e;
+    QCOMPARE(e.OpenAudioFileInternal(wav("six.wav", 44100, 6, 0.2).constData(), 303, 200, false),
+             -4);
+    QVERIFY(!e.IsAudioFileOpen());
+    QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
+    QCOMPARE(
+        e.OpenAudioFileInternal(m_dir.filePath("none.wav").toUtf8().constData(), 303, 200, false),
+        -3);
+    QCOMPARE(e.OpenAudioFileInternal(wav("bad.wav", 44100, 2, 0.2).constData(), 303, 999, false),
+             -5);
+    QVERIFY(!e.IsAudioFileOpen());
+    QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
+
+    const QByteArray stereo = wav("stereo.wav", 44100, 2, 0.5);
+    QCOMPARE(e.OpenAudioFileInternal(stereo.constData(), 303, 200, false), 0);
+    QVERIFY(e.IsAudioFileOpen());
+    QVERIFY(e.IsAudioFileStopped());
+    QCOMPARE(g_hsBassStream, e.m_pInfo->hsPush);
+    const HSTREAM push = e.m_pInfo->hsPush;
+    // A second open changes nothing.
+    QCOMPARE(e.OpenAudioFileInternal(wav("mono.wav", 8000, 1, 0.5).constData(), 303, 200, false),
+             -2);
+    QCOMPARE(e.m_pInfo->hsPush, push);
+    QCOMPARE(int(e.m_pInfo->ciSource.chans), 2);
+
+    QVERIFY(e.CloseAudioFile());
+    QVERIFY(!e.IsAudioFileOpen());
+    QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
+    QCOMPARE(e.m_pInfo->ciSource.freq, DWORD(0));
+    // The freed push stream is gone for good.
+    QCOMPARE(BASS_ChannelIsActive(push), DWORD(0));
+    QCOMPARE(BASS_ErrorGetCode(), int(BASS_ERROR_HANDLE));
+    QVERIFY(!e.CloseAudioFile());
+    // The sample count outlives the close.
+    QCOMPARE(e.GetAudioSampleCount(), 44100LL);
+    // An upper-case extension opens the same way.
+    QFile::copy(QString::fromUtf8(stereo), m_dir.filePath("upper.WAV"));
+    QCOMPARE(
+        e.OpenAudioFileInternal(m_dir.filePath("upper.WAV").toUtf8().constData(), 303, 206, false),
+        0);
+}
+
+void TestDiracBass::sampleCount_data() {
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("subformat");
+    QTest::addColumn<int>("origres");
+    QTest::newRow("16-bit stereo") << 2 << int(SF_FORMAT_PCM_16) << 16;
+    QTest::newRow("16-bit mono") << 1 << int(SF_FORMAT_PCM_16) << 16;
+    QTest::newRow("24-bit stereo") << 2 << int(SF_FORMAT_PCM_24) << 24;
+    QTest::newRow("8-bit mono") << 1 << int(SF_FORMAT_PCM_U8) << 8;
+    QTest::newRow("float stereo") << 2 << int(SF_FORMAT_FLOAT) << 32;
+}
+
+void TestDiracBass::sampleCount() {
+    QFETCH(int, channels);
+    QFETCH(int, subformat);
+    QFETCH(int, origres);
+    // frames x channels for every bit depth: the count follows the decoded samples.
+    const int frames = 12345;
+    CDIRACBASS e;
+    QCOMPARE(e.OpenAudioFileInternal(
+                 wav("count.wav", 44100, channels, frames / 44100.0, subformat).constData(), 303,
+                 200, false),
+             0);
+    QCOMPARE(e.GetAudioSampleCount(), static_cast<long long>(frames) * channels);
+    QCOMPARE(int(e.m_pInfo->ciSource.origres), origres);
+}
+
+void TestDiracBass::queriesOfAnOpenFile() {
+    CDIRACBASS e;
+    QCOMPARE(e.OpenAudioFileInternal(wav("q.wav", 48000, 2, 2.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.GetTrueSourceDurationBytes(), 48000LL * 2 * 8);
+    QCOMPARE(e.GetTrueSourceDurationSeconds(), 2.0);
+    QCOMPARE(e.GetBytesFromSeconds(0.5), 24000LL * 8);
+    QCOMPARE(e.GetTruePlaybackPositionSeconds(48000LL * 8), 1.0);
+    QCOMPARE(e.GetTruePlaybackPositionBytes(), 0LL);
+    QVERIFY(e.IsAudioFileStopped());
+    QVERIFY(!e.IsAudioFilePlaying());
+    QVERIFY(!e.IsAudioFilePaused());
+}
+
+void TestDiracBass::pitchAndTempo_data() {
+    QTest::addColumn<bool>("isPitch");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("pitch +24") << true << 24.0 << true << 4.0;
+    QTest::newRow("pitch -24") << true << -24.0 << true << 0.25;
+    QTest::newRow("pitch +12") << true << 12.0 << true << 2.0;
+    QTest::newRow("pitch 0") << true << 0.0 << true << 1.0;
+    QTest::newRow("pitch 24.5") << true << 24.5 << false << 0.0;
+    QTest::newRow("pitch -25") << true << -25.0 << false << 0.0;
+    QTest::newRow("tempo 10") << false << 10.0 << true << 10.0;
+    QTest::newRow("tempo 400") << false << 400.0 << true << 0.25;
+    QTest::newRow("tempo 50") << false << 50.0 << true << 2.0;
+    QTest::newRow("tempo 9.99") << false << 9.99 << false << 0.0;
+    QTest::newRow("tempo 400.5") << false << 400.5 << false << 0.0;
+}
+
+void TestDiracBass::pitchAndTempo() {
+    QFETCH(bool, isPitch);
+    QFETCH(double, value);
+    QFETCH(bool, accepted);
+    QFETCH(double, factor);
+    CDIRACBASS e;
+    e.m_dPitchFactor = e.m_dTimeFactor = 1.5; // an earlier setting
+    const bool ok = isPitch ? e.SetPitch(value) : e.SetTempo(value);
+    QCOMPARE(ok, accepted);
+    const double got = isPitch ? e.m_dPitchFactor : e.m_dTimeFactor;
+    const double expect = accepted ? factor : 1.5;
+    QVERIFY2(std::fabs(got - expect) < 1e-9 * expect, qPrintable(QString::number(got, 'g', 17)));
+    if (accepted)
+        QCOMPARE(isPitch ? ConvertUserPitchToDirac(value) : ConvertUserTempoToDirac(value), got);
+}
+
+void TestDiracBass::volumeAndMute() {
+    CDIRACBASS e;
+    QCOMPARE(e.OpenAudioFileInternal(wav("v.wav", 44100, 2, 0.2).constData(), 303, 200, false), 0);
+    const HSTREAM h = e.m_pInfo->hsPush;
+    float v = -1;
+    e.SetVolume(0.25f);
+    QVERIFY(BASS_ChannelGetAttribute(h, BASS_ATTRIB_VOL, &v));
+    QCOMPARE(v, 0.25f);
+    struct Case {
+        bool left, right;
+        float pan;
+    };
+    // Both muted leaves the pan where it was.
+    for (Case c : {Case{true, false, 1.0f}, Case{true, true, 1.0f}, Case{false, false, 0.0f},
+                   Case{false, true, -1.0f}, Case{true, true, -1.0f}}) {
+        e.SetMute(c.left, c.right);
+        QVERIFY(BASS_ChannelGetAttribute(h, BASS_ATTRIB_PAN, &v));
+        QCOMPARE(v, c.pan);
+    }
+}
+
+void TestDiracBass::readCallback() {
+    // Five frames of stereo; a request for eight gets five and zeros, then the end.
+    std::vector<float> data = {0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f, 0.4f, -0.4f, 0.5f, -0.5f};
+    const QString p = m_dir.filePath("cb.wav");
+    QVERIFY(WriteWav(p.toStdString(), 44100, 2, data, SF_FORMAT_FLOAT));
+    DiracBassInfo info{};
+    info.hsSource = BASS_StreamCreateFile(FALSE, p.toUtf8().constData(), 0, 0, 0x200100);
+    BASS_ChannelGetInfo(info.hsSource, &info.ciSource);
+    info.pfReadBuf = new float[2 * CDIRACBASS::kBlockFrames];
+    std::fill(info.pfReadBuf, info.pfReadBuf + 2 * CDIRACBASS::kBlockFrames, 0.77f);
+    QCOMPARE(BASSReadDataForPlayback(nullptr, 8, &info), 0L);
+    std::vector<float> l(8, 9.0f), r(8, 9.0f);
+    float* out[2] = {l.data(), r.data()};
+    QCOMPARE(BASSReadDataForPlayback(out, 8, &info), 40L);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(l[i], data[2 * i]);
+        QCOMPARE(r[i], data[2 * i + 1]);
+    }
+    for (int i = 5; i < 8; ++i) {
+        QCOMPARE(l[i], 0.0f);
+        QCOMPARE(r[i], 0.0f);
+    }
+    QCOMPARE(BASSReadDataForPlayback(out, 8, &info), -1L);
+    BASS_StreamFree(info.hsSource);
+    delete[] info.pfReadBuf;
+}
+
+QTEST_GUILESS_MAIN(TestDiracBass)
+#include "test_diracbass.moc"

@@ -1,0 +1,182 @@
+// The stretcher layer: alignment, lengths, pitch, the read contract and the codes.
+#include "audiotestutil.h"
+#include "platform/dirac.h"
+
+#include <QtTest>
+
+using namespace testaudio;
+
+namespace {
+
+// Input source for the read callback: one channel repeated, with request bookkeeping.
+struct Source {
+    std::vector<float> data;
+    int channels = 1;
+    long pos = 0;
+    long largestRequest = 0;
+    int endCalls = 0;
+};
+
+long ReadSource(float** out, long frames, void* user) {
+    auto* s = static_cast<Source*>(user);
+    if (!out)
+        return 0;
+    s->largestRequest = std::max(s->largestRequest, frames);
+    const long left = static_cast<long>(s->data.size()) - s->pos;
+    if (left <= 0) {
+        ++s->endCalls;
+        return -1;
+    }
+    const long n = std::min(frames, left);
+    for (int c = 0; c < s->channels; ++c) {
+        for (long i = 0; i < n; ++i)
+            out[c][i] = s->data[s->pos + i];
+        // What lies beyond the delivered frames must not be used: make it loud.
+        for (long i = n; i < frames; ++i)
+            out[c][i] = 0.9f;
+    }
+    s->pos += n;
+    return n * s->channels * 4;
+}
+
+// Runs the whole input through; returns the first channel's output.
+std::vector<float> Stretch(long lambda, Source& src, double pitch, double time, int channels = 1) {
+    src.channels = channels;
+    void* d = DiracCreate(lambda, 303, channels, 44100.0f, ReadSource, &src);
+    if (!d)
+        return {};
+    DiracSetProperty(kDiracPropertyPitchFactor, pitch, d);
+    DiracSetProperty(kDiracPropertyTimeFactor, time, d);
+    std::vector<std::vector<float>> bufs(channels, std::vector<float>(16384));
+    std::vector<float*> ptrs;
+    for (auto& b : bufs)
+        ptrs.push_back(b.data());
+    std::vector<float> out;
+    for (;;) {
+        long n = DiracProcess(ptrs.data(), 16384, d);
+        if (n <= 0)
+            break;
+        out.insert(out.end(), bufs[0].begin(), bufs[0].begin() + n);
+    }
+    DiracDestroy(d);
+    return out;
+}
+
+} // namespace
+
+class TestDirac : public QObject {
+    Q_OBJECT
+private slots:
+    void codes();
+    void alignedAndComplete_data();
+    void alignedAndComplete();
+    void pitchDoublesFrequency_data();
+    void pitchDoublesFrequency();
+    void resetStartsAfresh();
+};
+
+void TestDirac::codes() {
+    Source src;
+    QVERIFY(DiracCreate(123, 303, 2, 44100.0f, ReadSource, &src) == nullptr);
+    QVERIFY(DiracCreate(200, 303, 0, 44100.0f, ReadSource, &src) == nullptr);
+    QVERIFY(DiracCreate(200, 303, 2, 44100.0f, nullptr, &src) == nullptr);
+    void* d = DiracCreate(206, 303, 2, 44100.0f, ReadSource, &src);
+    QVERIFY(d);
+    QCOMPARE(DiracSetProperty(kDiracPropertyTimeFactor, 2.0L, d), 0L);
+    QCOMPARE(DiracGetProperty(kDiracPropertyTimeFactor, d), 2.0L);
+    QCOMPARE(DiracSetProperty(kDiracPropertyPitchFactor, 5.0L, d), -1L);
+    QCOMPARE(DiracSetProperty(55, 1.0L, d), -1L);
+    QCOMPARE(DiracGetProperty(kDiracPropertyPitchFactor, d), 1.0L);
+    DiracDestroy(d);
+}
+
+void TestDirac::alignedAndComplete_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::addColumn<double>("time");
+    for (long lambda : {200L, 206L})
+        for (double time : {1.0, 2.0, 4.0, 0.5})
+            QTest::addRow("lambda %ld time %.1f", lambda, time) << lambda << time;
+}
+
+void TestDirac::alignedAndComplete() {
+    QFETCH(long, lambda);
+    QFETCH(double, time);
+    // Silence with one click at 0.5 s, then a tone to the end at 1.5 s.
+    const int rate = 44100;
+    Source src;
+    src.data.assign(rate * 2 + 1234, 0.0f);
+    for (int i = 0; i < 32; ++i)
+        src.data[rate / 2 + i] = 0.5f * (1.0f - i / 32.0f);
+    std::vector<float> tone = Tone(500, 0.5, rate, 0.5);
+    std::copy(tone.begin(), tone.end(), src.data.begin() + rate * 3 / 2);
+    std::vector<float> out = Stretch(lambda, src, 1.0, time);
+
+    // Every input frame was used and the output has the stretched length.
+    QVERIFY(src.largestRequest <= 4096);
+    QVERIFY(src.endCalls >= 1);
+    const double expected = src.data.size() * time;
+    QVERIFY2(std::fabs(out.size() - expected) < 0.01 * expected + 4096,
+             qPrintable(QString("%1 vs %2").arg(out.size()).arg(expected)));
+    // The click comes out where its input time maps to (within 10 ms), and the frames
+    // beyond the last delivered ones never sound.
+    const long click = FirstAbove(out, 0.1f);
+    const double at = click / (rate * time);
+    QVERIFY2(std::fabs(at - 0.5) < 0.01, qPrintable(QString::number(at)));
+    const long toneStart = FirstAbove(out, 0.1f, static_cast<long>((0.5 + 0.25) * rate * time));
+    QVERIFY2(std::fabs(toneStart / (rate * time) - 1.5) < 0.015,
+             qPrintable(QString::number(toneStart / (rate * time))));
+    QVERIFY(Peak(out, 0, out.size()) < 0.8);
+}
+
+void TestDirac::pitchDoublesFrequency_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("time");
+    QTest::newRow("octave up, performance") << 200L << 2.0 << 1.0;
+    QTest::newRow("octave up, transcribe") << 206L << 2.0 << 1.0;
+    QTest::newRow("fifth down, half speed") << 200L << std::pow(2.0, -7 / 12.0) << 2.0;
+}
+
+void TestDirac::pitchDoublesFrequency() {
+    QFETCH(long, lambda);
+    QFETCH(double, pitch);
+    QFETCH(double, time);
+    const int rate = 44100;
+    Source src;
+    src.data = Tone(440, 2.0, rate, 0.4);
+    std::vector<float> out = Stretch(lambda, src, pitch, time, 2);
+    const long n = static_cast<long>(out.size());
+    QVERIFY(std::fabs(n - 2.0 * rate * time) < 0.01 * n + 4096);
+    const double f = ZeroCrossFrequency(out, n / 4, 3 * n / 4, rate);
+    QVERIFY2(std::fabs(f / (440 * pitch) - 1.0) < 0.01, qPrintable(QString::number(f)));
+}
+
+void TestDirac::resetStartsAfresh() {
+    const int rate = 44100;
+    Source src;
+    src.data.assign(rate, 0.0f);
+    src.data[rate / 4] = 0.9f;
+    void* d = DiracCreate(200, 303, 1, float(rate), ReadSource, &src);
+    std::vector<float> buf(16384);
+    float* p = buf.data();
+    QVERIFY(DiracProcess(&p, 16384, d) > 0);
+    // Restart from another place, as a seek does.
+    DiracReset(true, d);
+    src.pos = rate / 8;
+    DiracSetProperty(kDiracPropertyTimeFactor, 1.0L, d);
+    std::vector<float> out;
+    for (;;) {
+        long n = DiracProcess(&p, 16384, d);
+        if (n <= 0)
+            break;
+        out.insert(out.end(), buf.begin(), buf.begin() + n);
+    }
+    const long click = FirstAbove(out, 0.1f);
+    QVERIFY2(std::abs(click - rate / 8) < rate / 100, qPrintable(QString::number(click)));
+    // Once drained it keeps answering 0.
+    QCOMPARE(DiracProcess(&p, 16384, d), 0L);
+    DiracDestroy(d);
+}
+
+QTEST_GUILESS_MAIN(TestDirac)
+#include "test_dirac.moc"
