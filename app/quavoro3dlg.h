@@ -13,6 +13,7 @@
 
 #include "project/appfilepaths.h"
 
+class CDIRACBASS;
 class CRecentFiles;
 class QAction;
 class QDragEnterEvent;
@@ -153,6 +154,10 @@ public:
     QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
+    // The playback engine; parentless, released by the teardown.
+    CDIRACBASS* m_pcdbPlayer = nullptr;
+    // Stores the time-stretch quality and lambda codes and hands them to the engine.
+    void SetDiracProperties(int quality, int lambda);
 
     // --- waveform view, markers and loops (waveview/) ---
 
