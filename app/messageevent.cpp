@@ -10,6 +10,4 @@ MessageEvent::MessageEvent(QEvent::Type type, const char* data, int size) : QEve
     }
 }
 
-MessageEvent::~MessageEvent() {
-    delete[] m_pData;
-}
+MessageEvent::~MessageEvent() { delete[] m_pData; }
