@@ -14,6 +14,7 @@
 #include "project/appfilepaths.h"
 
 class CDIRACBASS;
+class CQuavoroEQDlg;
 class CRecentFiles;
 class QAction;
 class QDragEnterEvent;
@@ -70,6 +71,8 @@ public slots:
     void on_closeButton_clicked();
     void ShowRecentFilesMenu();
     void OnMenuRecentFiles(QAction* action);
+    // The equaliser's preset: becomes the current one and marks the project changed.
+    void OnEqPresetChanged(QString name);
 
 protected:
     // Start-up step that ends the program when it returns -1 (startUpError() says why).
@@ -158,6 +161,8 @@ public:
     CDIRACBASS* m_pcdbPlayer = nullptr;
     // Stores the time-stretch quality and lambda codes and hands them to the engine.
     void SetDiracProperties(int quality, int lambda);
+    // The hidden equaliser dialog (a child of the window), made by the initial set-up.
+    CQuavoroEQDlg* m_pEQDlg = nullptr;
 
     // --- waveform view, markers and loops (waveview/) ---
 
