@@ -116,8 +116,8 @@ bool CQuavoro3Dlg::loadConfig(int argc, char** argv) {
     if (!proxy.warning.isEmpty())
         qWarning() << proxy.warning;
     if (proxy.set) {
-        QNetworkProxy np(static_cast<QNetworkProxy::ProxyType>(proxy.type), proxy.host,
-                         proxy.port, proxy.user, proxy.password);
+        QNetworkProxy np(static_cast<QNetworkProxy::ProxyType>(proxy.type), proxy.host, proxy.port,
+                         proxy.user, proxy.password);
         QNetworkProxy::setApplicationProxy(np);
     }
     return true;

@@ -103,7 +103,7 @@ ToolSettings ReadToolSettings(QSettings& settings, const QString& iniPath,
         const char* key;
         QString ToolSettings::*field;
         const char* emptyText;
-        const char* missingText;  // null: not a path
+        const char* missingText; // null: not a path
     };
     static const Row rows[] = {
         {"Quavoro 3/FFMpegExe", &ToolSettings::ffmpegExe,
@@ -126,10 +126,9 @@ ToolSettings ReadToolSettings(QSettings& settings, const QString& iniPath,
         if (value.isEmpty())
             result.messages << QString::fromUtf8(row.emptyText).arg(iniPath);
         if (row.missingText) {
-            const QString resolved =
-                QFileInfo(value).isAbsolute() || value.isEmpty()
-                    ? value
-                    : QDir::cleanPath(programDir + QLatin1Char('/') + value);
+            const QString resolved = QFileInfo(value).isAbsolute() || value.isEmpty()
+                                         ? value
+                                         : QDir::cleanPath(programDir + QLatin1Char('/') + value);
             if (resolved.isEmpty() || !QFileInfo::exists(resolved))
                 result.messages << QString::fromUtf8(row.missingText).arg(iniPath);
         }

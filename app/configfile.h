@@ -28,7 +28,7 @@ bool WriteDefaultConfig(const QString& path, const QString& dataDir);
 // The tool settings read at start-up, in order, with the boxes they call for.
 struct ToolSettings {
     QString ffmpegExe, ffplayExe, ffmpegAud, faacExe;
-    QStringList messages;  // texts of the critical boxes, in the order to show them
+    QStringList messages; // texts of the critical boxes, in the order to show them
 };
 // Relative executable paths are tested against programDir.
 ToolSettings ReadToolSettings(QSettings& settings, const QString& iniPath,
@@ -36,10 +36,10 @@ ToolSettings ReadToolSettings(QSettings& settings, const QString& iniPath,
 
 // The optional "proxy" group.
 struct ProxySetting {
-    bool set = false;      // a proxy is to be applied
-    int type = 0;          // QNetworkProxy::ProxyType
+    bool set = false; // a proxy is to be applied
+    int type = 0;     // QNetworkProxy::ProxyType
     QString host, user, password;
     quint16 port = 0;
-    QString warning;       // why a requested proxy was not applied (no secrets in it)
+    QString warning; // why a requested proxy was not applied (no secrets in it)
 };
 ProxySetting ReadProxySetting(QSettings& settings);

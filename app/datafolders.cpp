@@ -30,7 +30,8 @@ QString GetDefaultFilePath(const QString& kind) {
     QString value = g_settings ? g_settings->value(key).toString() : QString();
     qDebug() << "File path = " << value;
     if (value.isEmpty())
-        value = GetAppDataDirectory(QStringLiteral("Quavoro 3")) + QLatin1Char('/') + kind.toLower();
+        value =
+            GetAppDataDirectory(QStringLiteral("Quavoro 3")) + QLatin1Char('/') + kind.toLower();
     if (!IsRootDrivePath(value) &&
         (value.endsWith(QLatin1Char('/')) || value.endsWith(QLatin1Char('\\'))))
         value.chop(1);

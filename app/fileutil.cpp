@@ -24,7 +24,9 @@ bool statRegular(const QString& path, qint64* size) {
 }
 } // namespace
 
-bool FileExists(const QString& path) { return statRegular(path, nullptr); }
+bool FileExists(const QString& path) {
+    return statRegular(path, nullptr);
+}
 
 qint64 FileSize(const QString& path) {
     qint64 size = 0;

@@ -8,17 +8,26 @@
 
 namespace {
 QMutex g_logLock;
-FILE* logfile = nullptr;  // guarded by g_logLock
+FILE* logfile = nullptr; // guarded by g_logLock
 } // namespace
 
 void myMessageOutput(QtMsgType type, const QMessageLogContext&, const QString& text) {
     const char* form = nullptr;
     switch (type) {
-    case QtDebugMsg: form = "Debug: %s\n"; break;
-    case QtWarningMsg: form = "Warning: %s\n"; break;
-    case QtCriticalMsg: form = "Critical: %s\n"; break;
-    case QtFatalMsg: form = "Fatal: %s\n"; break;
-    default: return;
+    case QtDebugMsg:
+        form = "Debug: %s\n";
+        break;
+    case QtWarningMsg:
+        form = "Warning: %s\n";
+        break;
+    case QtCriticalMsg:
+        form = "Critical: %s\n";
+        break;
+    case QtFatalMsg:
+        form = "Fatal: %s\n";
+        break;
+    default:
+        return;
     }
     const QByteArray bytes = text.toUtf8();
     QMutexLocker lock(&g_logLock);

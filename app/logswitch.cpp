@@ -39,7 +39,9 @@ void setLoggingEnabled(bool enable) {
                              QStringLiteral("Logging has been enabled"), QMessageBox::Ok);
 }
 
-void toggleLogging() { setLoggingEnabled(!isLoggingEnabled()); }
+void toggleLogging() {
+    setLoggingEnabled(!isLoggingEnabled());
+}
 
 void CQuavoro3Dlg::toggleLog() {
     qDebug() << "toggle logging";

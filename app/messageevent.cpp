@@ -10,4 +10,6 @@ MessageEvent::MessageEvent(QEvent::Type type, const char* data, int size) : QEve
     }
 }
 
-MessageEvent::~MessageEvent() { delete[] m_pData; }
+MessageEvent::~MessageEvent() {
+    delete[] m_pData;
+}

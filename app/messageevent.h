@@ -23,8 +23,8 @@ public:
     MessageEvent(QEvent::Type type, const char* data, int size);
     ~MessageEvent() override;
 
-    int m_nSize = 0;          // payload bytes, 0 when none
-    char* m_pData = nullptr;  // owned copy, null exactly when m_nSize is 0
+    int m_nSize = 0;         // payload bytes, 0 when none
+    char* m_pData = nullptr; // owned copy, null exactly when m_nSize is 0
 
     MessageEvent(const MessageEvent&) = delete;
     MessageEvent& operator=(const MessageEvent&) = delete;

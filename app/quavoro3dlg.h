@@ -175,6 +175,10 @@ public:
     bool SaveProjectAs();
 
     // --- import, export and CD (media/) ---
+    // Converter runs under the modal progress dialog (media/converterruns.h).
+    bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
+    bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
+                            const QString& csOptions);
 
     // --- sniffer (sniffer/) ---
 

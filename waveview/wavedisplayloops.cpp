@@ -278,6 +278,10 @@ const CWaveDisplayLoop* CWaveDisplayLoops::GetLoopPointer(int nIndex) const {
     return IsComplete(nIndex) ? &m_cLoops[nIndex] : nullptr;
 }
 
+const CWaveDisplayLoop* CWaveDisplayLoops::GetSlotPointer(int nIndex) const {
+    return nIndex >= 0 && nIndex < GetSlotCount() ? &m_cLoops[nIndex] : nullptr;
+}
+
 QString CWaveDisplayLoops::GetLoopLabel(int nIndex) const {
     return IsComplete(nIndex) ? m_cLoops[nIndex].m_csLabel : QString();
 }

@@ -93,6 +93,9 @@ public:
     CWaveDisplayLoop* GetLoopPointer(int nIndex);
     const CWaveDisplayLoop* GetLoopPointer(int nIndex) const;
     QString GetLoopLabel(int nIndex) const;
+    // Any slot worth looking at (complete loops and the pending slot), read-only;
+    // null outside 0..GetSlotCount()-1.
+    const CWaveDisplayLoop* GetSlotPointer(int nIndex) const;
     // Completeness of any slot 0..299 (false outside).
     bool IsLoopComplete(int nIndex) const;
     // True exactly when the table is full, i.e. when there is no pending slot.

@@ -1,0 +1,274 @@
+#include "engine/audiostats.h"
+
+#include "app/globals.h"
+#include "app/messageevent.h"
+
+#include <QCoreApplication>
+#include <QObject>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/mman.h>
+
+namespace {
+
+BASS_CHANNELINFO s_ciFileStats;
+
+// The main window's status text, as its sendExportProgressEvent does it: sent
+// synchronously, then one pass of the event loop so the label repaints. Only the main
+// window gets it; the scan needs nothing of the widget classes.
+void SendStatusText(const char* text) {
+    QObject* window = g_mainWindow;
+    if (!window || !window->inherits("CQuavoro3Dlg"))
+        return;
+    MessageEvent event(static_cast<QEvent::Type>(ExportProgressEventType), text,
+                       static_cast<int>(std::strlen(text)) + 1);
+    QCoreApplication::sendEvent(window, &event);
+    QCoreApplication::processEvents();
+}
+
+// Sample value to 16 bits: truncated toward zero, 1.0 saturating at 32767.
+short PeakToShort(float value) {
+    const float scaled = value * 32768.0f;
+    if (!(scaled < 32767.0f))
+        return scaled != scaled ? 0 : 32767;
+    if (scaled <= -32768.0f)
+        return -32768;
+    return static_cast<short>(scaled);
+}
+
+// Fresh pages cost a fault each on first touch; huge pages make an hour's arrays
+// (14 MB per channel) a handful of faults instead of thousands.
+void AdviseHugePages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t huge = uintptr_t(2) << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(huge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
+// Peak arrays under construction: sized for the stream's length up front, grown
+// geometrically should the stream deliver more.
+class PeakArrays {
+public:
+    explicit PeakArrays(int channels) : m_nChannels(channels) {}
+    ~PeakArrays() {
+        std::free(m_arrays[0]);
+        std::free(m_arrays[1]);
+    }
+
+    bool allocate(size_t values) { return grow(std::max<size_t>(values, 1000)); }
+
+    // False when memory runs out; what was stored stays.
+    bool append(int channel, short max, short min) {
+        if (m_count + 2 > m_capacity && !grow(m_capacity * 2))
+            return false;
+        m_arrays[channel][m_count] = max;
+        m_arrays[channel][m_count + 1] = min;
+        return true;
+    }
+    void commitPair() { m_count += 2; }
+    bool full() const { return m_count > INT_MAX - 2; }
+
+    // Hands the arrays over to the caller.
+    void release(short** left, short** right, int* count) {
+        *left = m_arrays[0];
+        if (m_nChannels == 2)
+            *right = m_arrays[1];
+        *count = static_cast<int>(m_count);
+        m_arrays[0] = m_arrays[1] = nullptr;
+    }
+
+private:
+    bool grow(size_t capacity) {
+        for (int c = 0; c < m_nChannels; ++c) {
+            void* p = std::realloc(m_arrays[c], capacity * sizeof(short));
+            if (!p)
+                return false;
+            m_arrays[c] = static_cast<short*>(p);
+            AdviseHugePages(p, capacity * sizeof(short));
+        }
+        m_capacity = capacity;
+        return true;
+    }
+
+    int m_nChannels;
+    short* m_arrays[2] = {nullptr, nullptr};
+    size_t m_count = 0;
+    size_t m_capacity = 0;
+};
+
+} // namespace
+
+BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds, int* error) {
+    *error = 0;
+    s_ciFileStats = BASS_CHANNELINFO{};
+
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path, 0, 0, 0);
+    if (!stream) {
+        *error = BASS_ErrorGetCode();
+        std::printf("GetAudioFileStats() - BASS Error Code: %d\n", *error);
+        return nullptr;
+    }
+    BASS_ChannelGetInfo(stream, &s_ciFileStats);
+
+    const QWORD length = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    const double duration = length == QWORD(-1) ? 0.0 : BASS_ChannelBytes2Seconds(stream, length);
+    const QWORD fileBytes = BASS_StreamGetFilePosition(stream, BASS_FILEPOS_END);
+
+    if (kbps) {
+        // Bits per millisecond of the whole file; a file without audio has no rate.
+        double rate = 0.0;
+        if (duration > 0.0 && fileBytes != QWORD(-1))
+            rate = static_cast<double>(fileBytes) / (duration * 125.0) + 0.5;
+        *kbps = static_cast<int>(std::min(rate, static_cast<double>(INT_MAX)));
+    }
+    if (seconds)
+        *seconds = duration;
+
+    BASS_StreamFree(stream);
+    return &s_ciFileStats;
+}
+
+// Four running extremes instead of one: a single chain of comparisons waits on itself
+// and would make the scan several times slower than reading the file.
+template <class Pick>
+float Peak(const float* samples, int count, int stride, float start, Pick pick) {
+    float p0 = start, p1 = start, p2 = start, p3 = start;
+    int i = 0;
+    for (; i + 3 * stride < count; i += 4 * stride) {
+        p0 = pick(p0, samples[i]);
+        p1 = pick(p1, samples[i + stride]);
+        p2 = pick(p2, samples[i + 2 * stride]);
+        p3 = pick(p3, samples[i + 3 * stride]);
+    }
+    for (; i < count; i += stride)
+        p0 = pick(p0, samples[i]);
+    return pick(pick(p0, p1), pick(p2, p3));
+}
+
+float GetPositivePeak(const float* samples, int count, int stride) {
+    return Peak(samples, count, stride, -1.0f, [](float a, float b) { return b > a ? b : a; });
+}
+
+float GetNegativePeak(const float* samples, int count, int stride) {
+    return Peak(samples, count, stride, 1.0f, [](float a, float b) { return b < a ? b : a; });
+}
+
+bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
+                      short** right, int* count) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0)
+        return false;
+
+    // Interleaved samples per millisecond, and the whole samples a window covers.
+    const double step = channels * sampleRate / 1000.0;
+    const int win = static_cast<int>(step);
+    const int blockSamples = channels * sampleRate; // one second
+
+    // Two values per millisecond of the stream (and the rounding's spare); a length
+    // beyond a day of audio is not trusted for the first allocation.
+    size_t expected = 0;
+    const QWORD streamBytes = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    if (streamBytes != QWORD(-1)) {
+        const QWORD frames = streamBytes / (sizeof(float) * channels);
+        expected = static_cast<size_t>(
+            std::min<QWORD>(frames * 1000 / sampleRate + 2, QWORD(24) * 3600 * 1000) * 2);
+    }
+    float* block = static_cast<float*>(std::malloc(sizeof(float) * blockSamples));
+    PeakArrays peaks(channels);
+    if (!block || !peaks.allocate(expected)) {
+        std::free(block);
+        return false;
+    }
+
+    BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+    long long windows = 0;
+    int secondsScanned = 0;
+    bool more = true;
+    while (more) {
+        const DWORD bytes = BASS_ChannelGetData(
+            stream, block, DWORD(blockSamples) * sizeof(float) | BASS_DATA_FLOAT);
+        if (bytes == DWORD(-1) || bytes == 0)
+            break;
+        const int n = static_cast<int>(bytes / sizeof(float));
+        // Each window's position from its index: adding the step up would drift and
+        // could add a sliver of a window at the song's end.
+        for (int w = 0; w < 1000 && w * step < n; ++w) {
+            const double pos = w * step;
+            // Round to the nearest sample, then back to the frame it belongs to.
+            int start = static_cast<int>(pos + 0.5);
+            start -= start % channels;
+            const int length = std::max(0, std::min(win, n - start));
+            for (int c = 0; c < channels; ++c) {
+                // A window that holds no sample (the song's last, at most) is silence.
+                const int inWindow = std::max(0, length - c);
+                const float* first = block + std::min(start + c, n);
+                const float max = inWindow ? GetPositivePeak(first, inWindow, channels) : 0.0f;
+                const float min = inWindow ? GetNegativePeak(first, inWindow, channels) : 0.0f;
+                if (!peaks.append(c, PeakToShort(max), PeakToShort(min)))
+                    more = false;
+            }
+            if (!more)
+                break;
+            peaks.commitPair();
+            if (peaks.full()) {
+                more = false;
+                break;
+            }
+
+            if (++windows % 1000 == 999) {
+                ++secondsScanned;
+                char text[64];
+                std::snprintf(text, sizeof text, "Scanning Peaks... %d:%02d", secondsScanned / 60,
+                              secondsScanned % 60);
+                SendStatusText(text);
+            }
+        }
+    }
+
+    BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+    std::free(block);
+    peaks.release(left, right, count);
+    return true;
+}
+
+long BASSReadDataForExport(float** data, long numFrames, void* userData) {
+    if (!data || !userData)
+        return 0;
+    const DiracExportInfo* info = static_cast<const DiracExportInfo*>(userData);
+    if (!info->pfReadBuf || !info->pChannelInfo || info->pChannelInfo->chans < 1)
+        return 0;
+    const int channels = static_cast<int>(info->pChannelInfo->chans);
+    // The read buffer holds one second of frames; never read past it.
+    const long frames = std::min<long>(std::max<long>(numFrames, 0), info->pChannelInfo->freq);
+
+    const DWORD bytes =
+        BASS_ChannelGetData(info->hsStream, info->pfReadBuf,
+                            DWORD(frames * channels * long(sizeof(float))) | BASS_DATA_FLOAT);
+    if (bytes == DWORD(-1)) {
+        std::printf("BASS is done reading data.\n");
+        return -1;
+    }
+    const long got = std::min<long>(frames, long(bytes / (sizeof(float) * channels)));
+    const float* in = info->pfReadBuf;
+    for (long i = 0; i < got; ++i) {
+        data[0][i] = in[i * channels];
+        if (channels == 2)
+            data[1][i] = in[i * 2 + 1];
+    }
+    // What the stream did not deliver is silence, never stale samples.
+    for (long i = got; i < numFrames; ++i) {
+        data[0][i] = 0.0f;
+        if (channels == 2)
+            data[1][i] = 0.0f;
+    }
+    return static_cast<long>(bytes);
+}

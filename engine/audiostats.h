@@ -1,0 +1,48 @@
+#pragma once
+// File statistics, the waveform peak scan and the export's read callback, all read
+// through the audio library.
+//
+// Peak arrays: per channel an array of 16-bit (maximum, minimum) pairs, one pair per
+// millisecond of audio in order; value / 32768 is the sample value; the count is the
+// number of values per array (two per millisecond). Allocated with the C allocator by
+// the scan and owned by the caller from then on, who releases them with free().
+
+#include "platform/audiolib.h"
+
+// Reads a file's channel information, length and bit rate.
+// path: NUL-terminated UTF-8. kbps (whole file's bits per millisecond, headers
+// included, rounded; 0 for a file without audio) and seconds are optional; error is
+// required: 0, or the library's error code on failure (41 unsupported format).
+// Returns a record owned here that every call overwrites (copy what you need), or null
+// on failure, leaving kbps and seconds untouched. GUI thread.
+BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds, int* error);
+
+// Scans a float decoding stream from its start into peak arrays of its first (left)
+// and, with two channels, second (right) channel; *count receives the values per
+// array. A mono scan leaves *right as it was. Every second of audio scanned it shows
+// "Scanning Peaks... m:ss" in the main window's status text (synchronously, running the
+// event loop once), when g_mainWindow is the main window. Leaves the stream at its
+// start. False, touching nothing, when channels is not 1 or 2 or sampleRate is not
+// positive. The first argument is ignored. GUI thread.
+bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
+                      short** right, int* count);
+
+// The largest of samples[0], samples[stride], ... below count, and -1.0.
+float GetPositivePeak(const float* samples, int count, int stride);
+// The smallest of them, and 1.0.
+float GetNegativePeak(const float* samples, int count, int stride);
+
+// The export's read context, made and owned by the export renderer and handed to the
+// stretcher as the user data of BASSReadDataForExport.
+struct DiracExportInfo {
+    HSTREAM hsStream;               // the float decoding stream the section reads
+    float* pfReadBuf;               // interleaved, pChannelInfo->freq frames (one second)
+    BASS_CHANNELINFO* pChannelInfo; // of hsStream: chans and freq are read
+};
+
+// The stretcher's read callback for exports: fills data[0] (and data[1] with two
+// channels) with up to numFrames frames from the context's stream, zero-filling what
+// the stream did not deliver. Returns the bytes the library delivered (float bytes,
+// interleaved), 0 without buffers, -1 at the end of the stream. Runs on the export
+// renderer's thread.
+long BASSReadDataForExport(float** data, long numFrames, void* userData);

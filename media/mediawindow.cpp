@@ -1,0 +1,13 @@
+// The main window's converter runs: thin forwards that make the window the dialogs' parent.
+#include "app/quavoro3dlg.h"
+
+#include "media/converterruns.h"
+
+bool CQuavoro3Dlg::ImportVideoFileToWAV(const QString& csSource, const QString& csDest) {
+    return media::ImportVideoFileToWAV(this, csSource, csDest);
+}
+
+bool CQuavoro3Dlg::ExportWavFileToAny(const QString& csSource, const QString& csDest,
+                                      const QString& csOptions) {
+    return media::ExportWavFileToAny(this, csSource, csDest, csOptions);
+}

@@ -1,0 +1,152 @@
+#include "media/quavoroimportprogressdlg.h"
+
+#include "app/fileutil.h"
+#include "app/globals.h"
+#include "media/converterprobe.h"
+#include "ui_quavoroimportprogressdlg.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace {
+constexpr int kKillWaitMs = 30000;
+}
+
+QuavoroImportProgressDlg::QuavoroImportProgressDlg(
+    const QString& csTitle, const QString& csTypeLabel, const QString& csFileLabel,
+    const QString& csScriptPath, const QString& csSourcePath, const QString& csDestPath,
+    const QString& csAudioOptions, QWidget* parent)
+    : QDialog(parent), ui(new Ui_QuavoroImportProgressDlg), m_csTitle(csTitle),
+      m_csTypeLabel(csTypeLabel), m_csFileLabel(csFileLabel), m_csScriptPath(csScriptPath),
+      m_csSourcePath(csSourcePath), m_csDestPath(csDestPath), m_csAudioOptions(csAudioOptions) {
+    ui->setupUi(this);
+    connect(ui->pbCancel, &QPushButton::clicked, this, &QuavoroImportProgressDlg::onCancelClicked);
+}
+
+QuavoroImportProgressDlg::~QuavoroImportProgressDlg() {
+    if (m_pProcess) {
+        disconnect(m_pProcess, nullptr, this, nullptr);
+        if (m_pProcess->state() != QProcess::NotRunning) {
+            m_pProcess->kill();
+            m_pProcess->waitForFinished(kKillWaitMs);
+        }
+    }
+    // A run that never finished leaves nothing behind.
+    if (m_bOwnsDest && !m_bSucceeded)
+        QFile::remove(m_csDestPath);
+    delete ui;
+}
+
+bool QuavoroImportProgressDlg::init(const QStringList& command) {
+    GetVideoDuration(m_csSourcePath, &m_dDuration);
+    qDebug() << "Diration:" << m_dDuration;
+    setWindowTitle(m_csTitle);
+
+    QStringList run = command;
+    if (run.isEmpty())
+        run = DefaultImportCommand(ConverterProgram(), m_csSourcePath, m_csAudioOptions,
+                                   m_csDestPath);
+    else
+        run[0] = ResolveToolPath(run.at(0));
+
+    if (!m_csScriptPath.isEmpty())
+        WriteStringToFile(m_csScriptPath, CommandRecordLine(run, m_csSourcePath, m_csDestPath));
+
+    ui->lbType->setText(m_csTypeLabel);
+    QString shown = m_csFileLabel;
+    ui->lbFileInfo->setText(shown.replace(QStringLiteral("//"), QStringLiteral("/")));
+    ui->progressBar->setRange(0, 10000);
+    ui->progressBar->setValue(0);
+
+    if (m_csDestPath.isEmpty() || IsSameFile(m_csSourcePath, m_csDestPath)) {
+        qWarning() << "QuavoroImportProgressDlg: refused, destination is the source:"
+                   << m_csDestPath;
+        endWithoutRun();
+        return false;
+    }
+    // A file from before the run must never pass for its result.
+    QFile::remove(m_csDestPath);
+    m_bOwnsDest = true;
+
+    m_pProcess = new QProcess(this);
+    connect(m_pProcess, &QProcess::finished, this, &QuavoroImportProgressDlg::onImportFinished);
+    connect(m_pProcess, &QProcess::readyReadStandardError, this,
+            &QuavoroImportProgressDlg::onReadyReadStandardError);
+    connect(m_pProcess, &QProcess::readyReadStandardOutput, this,
+            &QuavoroImportProgressDlg::onReadyReadStandardError);
+    connect(m_pProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && !m_bCancelled)
+            endWithoutRun();
+    });
+    const QString program = run.takeFirst();
+    // Binary mode: text mode would drop the "\r" that ends each progress report.
+    m_pProcess->start(program, run, QIODevice::ReadWrite);
+    // Settles at once whether the program could be started at all.
+    m_pProcess->waitForStarted(kKillWaitMs);
+    return !m_bEnded;
+}
+
+void QuavoroImportProgressDlg::endWithoutRun() {
+    if (m_bEnded)
+        return;
+    m_bEnded = true;
+    m_bSucceeded = false;
+    // Handled once the modal run has begun, so exec ends at once as Accepted.
+    QMetaObject::invokeMethod(
+        this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
+}
+
+void QuavoroImportProgressDlg::onReadyReadStandardError() {
+    if (!m_pProcess)
+        return;
+    m_pProcess->readAllStandardOutput(); // never used; read so it cannot pile up
+    double seconds = 0.0;
+    if (!m_progress.feed(m_pProcess->readAllStandardError(), &seconds))
+        return;
+    m_dCurrentTime = seconds;
+    std::printf("(%.1f, %.1f)\n", m_dCurrentTime, m_dDuration);
+    std::fflush(stdout);
+    if (m_dCurrentTime >= 1e10)
+        m_dCurrentTime = 0.0;
+    ui->progressBar->setValue(
+        ConverterProgressValue(m_dCurrentTime, m_dDuration, ui->progressBar->value()));
+}
+
+void QuavoroImportProgressDlg::onImportFinished(int exitCode) {
+    if (m_bCancelled || m_bEnded)
+        return;
+    m_bEnded = true;
+    onReadyReadStandardError();
+    const bool normalExit = m_pProcess->exitStatus() == QProcess::NormalExit;
+    m_nExitCode = normalExit ? exitCode : -1;
+    m_bSucceeded = ConverterRunSucceeded(normalExit, exitCode, m_csDestPath);
+    if (!m_bSucceeded)
+        QFile::remove(m_csDestPath);
+    accept();
+}
+
+void QuavoroImportProgressDlg::onCancelClicked() {
+    reject();
+}
+
+void QuavoroImportProgressDlg::reject() {
+    if (m_bCancelled)
+        return;
+    if (m_bEnded && m_bSucceeded) {
+        // The run is over and its result stands; just close.
+        QDialog::reject();
+        return;
+    }
+    m_bCancelled = true;
+    m_bSucceeded = false;
+    if (m_pProcess && m_pProcess->state() != QProcess::NotRunning) {
+        m_pProcess->kill();
+        m_pProcess->waitForFinished(kKillWaitMs);
+    }
+    if (m_bOwnsDest)
+        QFile::remove(m_csDestPath);
+    QDialog::reject();
+}

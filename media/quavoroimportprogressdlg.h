@@ -1,0 +1,71 @@
+#pragma once
+// The modal dialog that runs one converter command and shows its progress. GUI thread.
+//
+// Order of use: construct, init, exec, read m_bSucceeded, destroy. exec returns Accepted
+// when the converter ended by itself or could not be started, Rejected when the user
+// cancelled (Cancel, Escape or the close control). A run succeeded (m_bSucceeded) when the
+// converter exited with code 0 and left a destination of at least one byte; after any
+// other end nothing the run made is left at the destination. The destination is never
+// the source: such a run is refused before anything is deleted.
+//
+// The converter is started directly with its argument list, never through a shell; the
+// script file only records the command line. The dialog owns its form and its process.
+
+#include "media/converter.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QProcess;
+class Ui_QuavoroImportProgressDlg;
+
+class QuavoroImportProgressDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    QuavoroImportProgressDlg(const QString& csTitle, const QString& csTypeLabel,
+                             const QString& csFileLabel, const QString& csScriptPath,
+                             const QString& csSourcePath, const QString& csDestPath,
+                             const QString& csAudioOptions, QWidget* parent = nullptr);
+    ~QuavoroImportProgressDlg() override;
+
+    // Probes the source's duration, records the command line, removes an old destination
+    // and starts the converter. command is the program followed by its arguments; empty
+    // means the default import command (-y -i source, audio options, -ac 2, destination).
+    // Returns false when nothing was started (the destination is the source, or the
+    // program cannot be started); exec then ends at once as Accepted. Call once.
+    bool init(const QStringList& command = QStringList());
+
+    // Cancel: kills the converter, waits for it (at most 30 s), removes the destination.
+    void reject() override;
+
+    // Outcome, valid after exec.
+    bool m_bSucceeded = false;
+    int m_nExitCode = -1; // the converter's exit code; -1 when it did not exit normally
+
+private slots:
+    void onReadyReadStandardError();
+    void onImportFinished(int exitCode);
+    void onCancelClicked();
+
+private:
+    void endWithoutRun();
+
+    Ui_QuavoroImportProgressDlg* ui = nullptr;
+    QString m_csTitle;
+    QString m_csTypeLabel;
+    QString m_csFileLabel;
+    QString m_csScriptPath;
+    QString m_csSourcePath;
+    QString m_csDestPath;
+    QString m_csAudioOptions;
+    QProcess* m_pProcess = nullptr;
+    double m_dCurrentTime = 0.0; // seconds, as last read from the converter
+    double m_dDuration = 1.0;    // seconds; 1.0 until the duration probe succeeds
+
+    ConverterProgressReader m_progress;
+    bool m_bOwnsDest = false;  // the run removed the old destination and may write a new one
+    bool m_bEnded = false;     // the converter ended by itself (or never started)
+    bool m_bCancelled = false; // reject() has begun
+};

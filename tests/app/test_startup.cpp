@@ -1,0 +1,169 @@
+// Start-up of the main window: data folder tree, configuration file, logging switch.
+#include "app/globals.h"
+#include "app/logging.h"
+#include "app/quavoro3dlg.h"
+#include "common/boxcloser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+int modeOf(const QString& path) {
+    struct stat st;
+    if (::stat(path.toUtf8().constData(), &st) != 0)
+        return -1;
+    return st.st_mode & 07777;
+}
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QString dataDir() {
+    return QDir::homePath() + "/Quavoro 3";
+}
+
+// Lets the queued start-up continuation (configuration included) run to the end.
+void startUp(CQuavoro3Dlg& w) {
+    QTRY_VERIFY(w.isVisible());
+}
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        QDir(dataDir()).removeRecursively();
+        delete g_settings;
+        g_settings = nullptr;
+    }
+
+    void dataFolderTree() {
+        QDir().mkpath(dataDir());
+        ::chmod(dataDir().toUtf8().constData(), 0777);
+        QFile blocker(dataDir() + "/temp");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.write("not a folder");
+        blocker.close();
+        { CQuavoro3Dlg w; }
+        QCOMPARE(modeOf(dataDir()), 0700);
+        for (const char* sub : {"audio", "project", "export", "sniffer"})
+            QVERIFY2(QFileInfo(dataDir() + "/" + sub).isDir(), sub);
+        QVERIFY(QFileInfo(dataDir() + "/temp").isFile());
+        QCOMPARE(readAll(dataDir() + "/temp"), QByteArray("not a folder"));
+    }
+
+    void firstStartWritesDefaultsThenReadsThem() {
+        BoxCloser boxes;
+        CQuavoro3Dlg w;
+        startUp(w);
+        QCOMPARE(w.size(), QSize(950, 550));
+        const QString ini = dataDir() + "/Quavoro3.ini";
+        QCOMPARE(g_csINIPath, ini);
+        QCOMPARE(modeOf(ini), 0600);
+        QVERIFY(readAll(ini).startsWith("[Quavoro%203]\nAudioFilePath="));
+        QCOMPARE(g_csFFMpegExe, QString("./ffmpeg"));
+        QCOMPARE(g_csFFMpegAud, QString("-ab 192k"));
+        QCOMPARE(g_csGuidePath, dataDir() + "/quickstartguide_v3");
+        // The test binary has no "./ffmpeg" beside it: the three missing-tool boxes, in order.
+        QCOMPARE(boxes.texts.size(), 3);
+        QVERIFY(boxes.texts[0].startsWith("Can't find the ffmpeg executable"));
+        QVERIFY(boxes.texts[1].startsWith("Can't find the ffplay executable"));
+        QVERIFY(boxes.texts[2].startsWith("Can't find the faac executable"));
+        for (const QString& t : boxes.titles)
+            QCOMPARE(t, QString("Quavoro 3"));
+        // Later writes through the settings keep the file private.
+        g_settings->setValue("Quavoro 3/AudioFilePath", "/x");
+        g_settings->sync();
+        QCOMPARE(modeOf(ini), 0600);
+    }
+
+    void existingFileIsNeverOverwritten() {
+        QDir().mkpath(dataDir());
+        const QString ini = dataDir() + "/Quavoro3.ini";
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        BoxCloser boxes;
+        CQuavoro3Dlg w;
+        startUp(w);
+        QCOMPARE(readAll(ini), QByteArray());
+        QCOMPARE(boxes.texts.size(), 7); // every tool value empty
+    }
+
+    void unreadableConfigIsKeptAside() {
+        QDir().mkpath(dataDir());
+        const QString ini = dataDir() + "/Quavoro3.ini";
+        const QByteArray broken = "[Quavoro%203\nFFMpegExe=/usr/bin/ffmpeg\n";
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(broken);
+        f.close();
+        BoxCloser boxes;
+        CQuavoro3Dlg w;
+        startUp(w);
+        if (g_settings->status() == QSettings::NoError)
+            QSKIP("this Qt accepts the malformed file");
+        QVERIFY(!boxes.texts.isEmpty());
+        QCOMPARE(boxes.texts.first(),
+                 QString("Error has occured during reading the .ini file. Can't continue."));
+        QCOMPARE(w.configBackupPath(), ini + ".bak");
+        QCOMPARE(readAll(ini + ".bak"), broken);
+    }
+
+    void loggingSwitch() {
+        CQuavoro3Dlg w;
+        {
+            BoxCloser startBoxes;
+            startUp(w);
+        }
+        BoxCloser boxes;
+        const QtMessageHandler previous = qInstallMessageHandler(myMessageOutput);
+        QVERIFY(!isLoggingEnabled());
+        w.toggleLog();
+        QVERIFY(isLoggingEnabled());
+        const QStringList logs = QDir(dataDir() + "/logs").entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        qDebug() << "into the file";
+        w.toggleLog();
+        QVERIFY(!isLoggingEnabled());
+        QCOMPARE(boxes.texts,
+                 (QStringList{"Logging has been enabled", "Logging has been turned off"}));
+        const QByteArray text = readAll(dataDir() + "/logs/" + logs.first());
+        QVERIFY(text.contains("Debug: into the file\n"));
+        QVERIFY2(text.contains("Debug: toggle logging\nDebug: setLoggingEnabled false\n"),
+                 text.constData());
+
+        // On again: a new file, or the same one appended within the same second.
+        w.toggleLog();
+        QVERIFY(isLoggingEnabled());
+        w.toggleLog();
+        qInstallMessageHandler(previous);
+        QVERIFY(readAll(dataDir() + "/logs/" + logs.first()).contains("Debug: into the file\n"));
+    }
+
+    void loggingStaysOffWhenLogsIsAFile() {
+        QDir().mkpath(dataDir());
+        QFile f(dataDir() + "/logs");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        CQuavoro3Dlg w;
+        {
+            BoxCloser startBoxes;
+            startUp(w);
+        }
+        BoxCloser boxes;
+        w.toggleLog();
+        QVERIFY(!isLoggingEnabled());
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void productTitle() { QCOMPARE(g_csQVProductName, QString("Quavoro")); }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

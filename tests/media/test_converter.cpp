@@ -1,0 +1,427 @@
+// Converter command lines, progress/duration/bitrate parsing, success rule, export
+// format rules and the blocking probes (with fake converters written as scripts).
+#include "app/datafolders.h"
+#include "app/globals.h"
+#include "media/converter.h"
+#include "media/converterprobe.h"
+#include "media/exportformats.h"
+#include "mediatestutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+class TestConverter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void progressTime_data();
+    void progressTime();
+    void progressReaderJoinsSplitReports();
+    void progressValue_data();
+    void progressValue();
+
+    void duration_data();
+    void duration();
+    void bitrate_data();
+    void bitrate();
+
+    void commands_data();
+    void commands();
+    void recordLine();
+
+    void filterAndExtension_data();
+    void filterAndExtension();
+    void exportRules_data();
+    void exportRules();
+    void bitrateTables();
+    void temporaryWavNeverTakesAnExistingFile();
+
+    void successRule_data();
+    void successRule();
+    void sameFile();
+
+    void probesRunTheConverterWithTwoArguments();
+    void probesWithoutConverter();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestConverter::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir().mkpath(GetDefaultFilePath(QStringLiteral("Temp"))));
+}
+
+void TestConverter::progressTime_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("plain seconds")
+        << QByteArray("size=   1kB time=12.50 bitrate=1.0kbits/s") << 12.5;
+    QTest::newRow("clock form") << QByteArray("size=  32kB time=00:00:12.50 bitrate= 131.4kbits/s")
+                                << 12.5;
+    QTest::newRow("clock with hours") << QByteArray(" time=01:02:03.25") << 3723.25;
+    QTest::newRow("negative clock") << QByteArray(" time=-00:00:00.02 bitrate=N/A") << -0.02;
+    QTest::newRow("N/A") << QByteArray("size=N/A time=N/A bitrate=N/A") << 0.0;
+    QTest::newRow("no time") << QByteArray("Duration: 00:00:03.00, start: 0.000000") << 0.0;
+    QTest::newRow("no blank before") << QByteArray("time=12.5") << 0.0;
+    QTest::newRow("first of two") << QByteArray("a time=1.5 x\rb time=2.5 y\r") << 1.5;
+    QTest::newRow("blanks and exponent") << QByteArray(" time=  7.25e1s") << 72.5;
+    QTest::newRow("incomplete clock") << QByteArray(" time=00:12") << 0.0;
+    QTest::newRow("sign") << QByteArray(" time=+3") << 3.0;
+    QTest::newRow("fraction only") << QByteArray(" time=.5") << 0.5;
+    QTest::newRow("clock without seconds digits") << QByteArray(" time=00:00:.5") << 0.0;
+}
+
+void TestConverter::progressTime() {
+    QFETCH(QByteArray, text);
+    QFETCH(double, seconds);
+    QCOMPARE(GetCurrentTimeFromFFMpegText(text.constData()), seconds);
+}
+
+void TestConverter::progressReaderJoinsSplitReports() {
+    ConverterProgressReader reader;
+    double t = -1.0;
+    QVERIFY(!reader.feed("size=  1kB time=00:00:1", &t));
+    QCOMPARE(t, -1.0);
+    QVERIFY(reader.feed("2.50 bitrate=1.0kbits/s speed=1x\rsize= 2kB time=00:0", &t));
+    QCOMPARE(t, 12.5);
+    QVERIFY(reader.feed("0:14.00 bitrate=x\r", &t));
+    QCOMPARE(t, 14.0);
+    // Text after a NUL byte is not read.
+    QVERIFY(!reader.feed(QByteArray("abc\0 time=5\n", 12), &t));
+    QCOMPARE(t, 14.0);
+    // Lines without a time leave the reader quiet.
+    QVERIFY(!reader.feed("Stream mapping:\n", &t));
+}
+
+void TestConverter::progressValue_data() {
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("duration");
+    QTest::addColumn<int>("previous");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("quarter") << 12.5 << 50.0 << 0 << 2500;
+    QTest::newRow("beyond duration") << 150.0 << 100.0 << 3000 << 3000;
+    QTest::newRow("failed probe, early") << 0.5 << 1.0 << 0 << 5000;
+    QTest::newRow("failed probe, late") << 5.0 << 1.0 << 5000 << 5000;
+    QTest::newRow("zero time") << 0.0 << 50.0 << 7 << 7;
+    QTest::newRow("negative time") << -0.02 << 50.0 << 7 << 7;
+    QTest::newRow("huge time") << 1e10 << 50.0 << 7 << 7;
+    QTest::newRow("end") << 100.0 << 100.0 << 9999 << 10000;
+    QTest::newRow("zero duration") << 1.0 << 0.0 << 3 << 3;
+    QTest::newRow("truncated") << 1.0 << 3.0 << 0 << 3333;
+}
+
+void TestConverter::progressValue() {
+    QFETCH(double, seconds);
+    QFETCH(double, duration);
+    QFETCH(int, previous);
+    QFETCH(int, expected);
+    QCOMPARE(ConverterProgressValue(seconds, duration, previous), expected);
+}
+
+void TestConverter::duration_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("seconds");
+    QTest::newRow("hh:mm:ss") << "  Duration: 01:02:03.50, start: 0.0, bitrate: 1411 kb/s" << true
+                              << 3723.5;
+    QTest::newRow("zero") << "  Duration: 00:00:00.00, start: 0.0" << false << -1.0;
+    QTest::newRow("N/A") << "  Duration: N/A, bitrate: N/A" << false << -1.0;
+    QTest::newRow("first of two") << "Duration: 00:00:02.00, x\nDuration: 00:00:09.00, y" << true
+                                  << 2.0;
+    QTest::newRow("100 hours") << "Duration: 100:10:10.00, x" << true << 360000.0;
+    QTest::newRow("none") << "/tmp/x: Invalid data found when processing input" << false << -1.0;
+    QTest::newRow("empty") << "" << false << -1.0;
+    QTest::newRow("cut short") << "Duration: 00:0" << false << -1.0;
+    QTest::newRow("listing")
+        << "Input #0, wav, from '/tmp/s.wav':\n  Duration: 00:00:03.00, bitrate: 1411 kb/s\n"
+           "  Stream #0:0: Audio: pcm_s16le ([1][0][0][0] / 0x0001), 44100 Hz, 2 channels, s16, "
+           "1411 kb/s\n"
+           "At least one output file must be specified\n"
+        << true << 3.0;
+}
+
+void TestConverter::duration() {
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QFETCH(double, seconds);
+    double value = -1.0;
+    QCOMPARE(ParseDurationText(text, &value), ok);
+    QCOMPARE(value, seconds);
+}
+
+void TestConverter::bitrate_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kbps");
+    QTest::newRow("audio line") << "  Duration: 00:00:03.03, start: 0.025057, bitrate: 129 kb/s\n"
+                                   "  Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128 kb/s\n"
+                                << 128;
+    QTest::newRow("video first")
+        << "  Duration: 00:00:02.04, start: 0.000000, bitrate: 110 kb/s\n"
+           "  Stream #0:0[0x1](und): Video: mpeg4 (Simple Profile) (mp4v / 0x7634706D), yuv420p, "
+           "64x48 [SAR 1:1 DAR 4:3], 4 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\n"
+           "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, "
+           "96 kb/s (default)\n"
+        << 96;
+    QTest::newRow("first of two audio streams")
+        << "  Stream #0:0: Audio: aac, 48000 Hz, stereo, fltp, 160 kb/s\n"
+           "  Stream #0:1: Audio: ac3, 48000 Hz, 5.1, fltp, 384 kb/s\n"
+        << 160;
+    QTest::newRow("few commas, summary")
+        << "  Duration: 00:03:00.00, start: 0.000000, bitrate: 320 kb/s\n"
+           "  Stream #0:0: Audio: opus, 48000 Hz, stereo, fltp\n"
+        << 320;
+    // Later lines' commas are not part of the audio line.
+    QTest::newRow("later lines ignored")
+        << "  Duration: 00:00:03.00, start: 0.000000, bitrate: 77 kb/s\n"
+           "  Stream #0:0: Audio: vorbis, 44100 Hz, stereo\n"
+           "  Stream #0:1: Video: theora, yuv420p, 64x48, 25 fps, 25 tbr, 25 tbn\n"
+        << 77;
+    QTest::newRow("unit attached") << "Stream #0:0: Audio: mp3, 44100 Hz, stereo, fltp, 128kb/s\n"
+                                   << 0;
+    QTest::newRow("no audio, summary") << "  Duration: 00:00:01.00, start: 0.0, bitrate: 55 kb/s\n"
+                                       << 55;
+    QTest::newRow("summary N/A") << "  Duration: N/A, bitrate: N/A\n" << 0;
+    QTest::newRow("nothing") << "" << 0;
+    QTest::newRow("fifth part without blank") << "Audio: a,b,c,d,e" << 0;
+}
+
+void TestConverter::bitrate() {
+    QFETCH(QString, text);
+    QFETCH(int, kbps);
+    QCOMPARE(ParseBitrateText(text), kbps);
+}
+
+void TestConverter::commands_data() {
+    QTest::addColumn<bool>("import");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QStringList>("expected");
+    const QString cwd = QDir::currentPath();
+    QTest::newRow("import default options")
+        << true << "/m/a b.mp3"
+        << "-ab 192k"
+        << "/t/0.wav"
+        << QStringList{"ff", "-y", "-i", "/m/a b.mp3", "-ab", "192k", "-ac", "2", "/t/0.wav"};
+    QTest::newRow("import no options")
+        << true << "/m/a.mp3"
+        << ""
+        << "/t/0.wav" << QStringList{"ff", "-y", "-i", "/m/a.mp3", "-ac", "2", "/t/0.wav"};
+    QTest::newRow("import blanks in options")
+        << true << "/m/a.mp3"
+        << "  -ab   96k "
+        << "/t/0.wav"
+        << QStringList{"ff", "-y", "-i", "/m/a.mp3", "-ab", "96k", "-ac", "2", "/t/0.wav"};
+    QTest::newRow("export") << false << "/e/song.mp3.wav"
+                            << "-ab 320k"
+                            << "/e/song.mp3"
+                            << QStringList{"ff",  "-y",   "-i",         "/e/song.mp3.wav",
+                                           "-ab", "320k", "/e/song.mp3"};
+    QTest::newRow("leading dash and protocol made absolute")
+        << false << "-y.wav"
+        << "-ab 1411k"
+        << "concat:x.aif"
+        << QStringList{"ff", "-y", "-i", cwd + "/-y.wav", "-ab", "1411k", cwd + "/concat:x.aif"};
+}
+
+void TestConverter::commands() {
+    QFETCH(bool, import);
+    QFETCH(QString, source);
+    QFETCH(QString, options);
+    QFETCH(QString, dest);
+    QFETCH(QStringList, expected);
+    const QStringList got = import ? DefaultImportCommand("ff", source, options, dest)
+                                   : ExportConversionCommand("ff", source, options, dest);
+    QCOMPARE(got, expected);
+}
+
+void TestConverter::recordLine() {
+    const QStringList cmd =
+        DefaultImportCommand("/b/ffmpeg", "/m/a $b.mp3", "-ab 192k", "/t//0.wav");
+    QCOMPARE(CommandRecordLine(cmd, "/m/a $b.mp3", "/t//0.wav"),
+             QStringLiteral("\"/b/ffmpeg\" -y -i \"/m/a $b.mp3\" -ab 192k -ac 2 \"/t/0.wav\""));
+}
+
+void TestConverter::filterAndExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("fixed");
+    QTest::newRow("wav filter on mp3 name") << "/e/song.mp3"
+                                            << "WAV (*.wav)"
+                                            << "/e/song.mp3.wav";
+    QTest::newRow("case matters") << "/e/song.MP3"
+                                  << "MP3 (*.mp3)"
+                                  << "/e/song.MP3.mp3";
+    QTest::newRow("no extension") << "/e/song"
+                                  << "AIF (*.aif)"
+                                  << "/e/song.aif";
+    QTest::newRow("already there") << "/e/song.m4a"
+                                   << "M4A (*.m4a)"
+                                   << "/e/song.m4a";
+    QTest::newRow("label name") << "/e/L2"
+                                << "MP3 (*.mp3)"
+                                << "/e/L2.mp3";
+    QTest::newRow("short filter") << "/e/x"
+                                  << "AB"
+                                  << "/e/x.ab";
+}
+
+void TestConverter::filterAndExtension() {
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, fixed);
+    QCOMPARE(fixExtension(name, filter), fixed);
+    QCOMPARE(exportFilterString(),
+             QStringLiteral("WAV (*.wav);;MP3 (*.mp3);;AAC (*.aac);;MP4 (*.mp4);;M4A (*.m4a);;"
+                            "AIF (*.aif);;WMA (*.wma);;"));
+}
+
+void TestConverter::exportRules_data() {
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<int>("listType");
+    QTest::addColumn<int>("fixedKbps");
+    QTest::newRow("wav") << "/e/a.wav" << true << 0 << 0;
+    QTest::newRow("aif") << "/e/a.aif" << false << 0 << 1411;
+    QTest::newRow("aac") << "/e/a.aac" << false << 2 << 0;
+    QTest::newRow("m4a") << "/e/a.m4a" << false << 2 << 0;
+    QTest::newRow("mp3") << "/e/a.mp3" << false << 3 << 0;
+    QTest::newRow("mp4") << "/e/a.mp4" << false << 3 << 0;
+    QTest::newRow("wma") << "/e/a.wma" << false << 3 << 0;
+    QTest::newRow("upper case is another type") << "/e/a.WAV" << false << 3 << 0;
+}
+
+void TestConverter::exportRules() {
+    QFETCH(QString, dest);
+    QFETCH(bool, direct);
+    QFETCH(int, listType);
+    QFETCH(int, fixedKbps);
+    const ExportFormatRule rule = ExportRuleForDestination(dest);
+    QCOMPARE(rule.bDirectWav, direct);
+    QCOMPARE(rule.nListType, listType);
+    QCOMPARE(rule.nFixedKbps, fixedKbps);
+    QCOMPARE(ExportConverterOptions(1411), QStringLiteral("-ab 1411k"));
+}
+
+void TestConverter::bitrateTables() {
+    const int aac[] = {218, 194, 158, 129, 103, 79, 62};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(g_fcmdsTmp[i].nKbps, aac[i]);
+    QCOMPARE(QByteArray(g_fcmdsTmp[0].pcEncoderArgs), QByteArray("-q 130 -c 22000 --mpeg-vers 4"));
+    QCOMPARE(QByteArray(g_fcmdsTmp[6].pcEncoderArgs), QByteArray("-q 70 -c 10000 --mpeg-vers 4"));
+    QCOMPARE(g_nMP3Bitrates[0], 320);
+    QCOMPARE(g_nMP3Bitrates[13], 32);
+}
+
+void TestConverter::temporaryWavNeverTakesAnExistingFile() {
+    const QString dest = m_dir.filePath("song.mp3");
+    const QString first = CreateExportTemporaryWav(dest);
+    QCOMPARE(first, dest + ".wav");
+    QVERIFY(QFileInfo::exists(first));
+    // The user's own "song.mp3.wav" is kept; another name is made.
+    QFile keep(first);
+    QVERIFY(keep.open(QIODevice::WriteOnly));
+    keep.write("the user's file");
+    keep.close();
+    const QString second = CreateExportTemporaryWav(dest);
+    QCOMPARE(second, dest + ".1.wav");
+    QVERIFY(keep.open(QIODevice::ReadOnly));
+    QCOMPARE(keep.readAll(), QByteArray("the user's file"));
+    QCOMPARE(CreateExportTemporaryWav(m_dir.filePath("no such folder/x.mp3")), QString());
+    QFile::remove(first);
+    QFile::remove(second);
+}
+
+void TestConverter::successRule_data() {
+    QTest::addColumn<bool>("normalExit");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("content"); // "-" for no file
+    QTest::addColumn<bool>("succeeded");
+    QTest::newRow("done") << true << 0 << QByteArray("data") << true;
+    QTest::newRow("exit 1 with half a file") << true << 1 << QByteArray("RIFF") << false;
+    QTest::newRow("crash") << false << 0 << QByteArray("data") << false;
+    QTest::newRow("empty file") << true << 0 << QByteArray() << false;
+    QTest::newRow("no file") << true << 0 << QByteArray("-") << false;
+}
+
+void TestConverter::successRule() {
+    QFETCH(bool, normalExit);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, succeeded);
+    const QString dest = m_dir.filePath("result.mp3");
+    QFile::remove(dest);
+    if (content != "-") {
+        QFile f(dest);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QCOMPARE(ConverterRunSucceeded(normalExit, exitCode, dest), succeeded);
+}
+
+void TestConverter::sameFile() {
+    const QString a = m_dir.filePath("same.wav");
+    QVERIFY(writeToneWav(a, 0.01, 1));
+    QVERIFY(QDir(m_dir.path()).mkpath("sub"));
+    QVERIFY(IsSameFile(a, a));
+    QVERIFY(IsSameFile(a, m_dir.path() + "/sub/../same.wav"));
+    QVERIFY(IsSameFile(a, m_dir.path() + "//same.wav"));
+    const QString link = m_dir.filePath("link.wav");
+    QVERIFY(QFile::link(a, link));
+    QVERIFY(IsSameFile(a, link));
+    const QString hard = m_dir.filePath("hard.wav");
+    QCOMPARE(::link(a.toUtf8().constData(), hard.toUtf8().constData()), 0);
+    QVERIFY(IsSameFile(hard, a));
+    QVERIFY(!IsSameFile(a, m_dir.filePath("other.wav")));
+    QVERIFY(IsSameFile(m_dir.filePath("missing.wav"), m_dir.path() + "/sub/../missing.wav"));
+    QVERIFY(!IsSameFile(a, QString()));
+    const QString cwdRelative = QDir::current().relativeFilePath(a);
+    QVERIFY(IsSameFile(cwdRelative, a));
+}
+
+void TestConverter::probesRunTheConverterWithTwoArguments() {
+    const QString args = m_dir.filePath("probe-args");
+    const QString fake = writeScript(
+        m_dir.path(), "fake-probe",
+        recordArgumentsLine(args) +
+            "\ncat >&2 <<'END'\nInput #0, mov,mp4,m4a,3gp,3g2,mj2, from 'x':\n"
+            "  Duration: 00:01:05.25, start: 0.000000, bitrate: 200 kb/s\n"
+            "  Stream #0:0(und): Video: h264 (High), yuv420p, 64x48, 10 kb/s, 25 fps\n"
+            "  Stream #0:1(und): Audio: aac (LC), 44100 Hz, stereo, fltp, 96 kb/s (default)\n"
+            "END\nexit 1");
+    g_csFFMpegExe = fake;
+    const QString odd = m_dir.filePath("-a $b `c` \"d\" 'e' %2 ;f.mp4");
+    double seconds = -1.0;
+    QVERIFY(GetVideoDuration(odd, &seconds));
+    QCOMPARE(seconds, 65.25);
+    QCOMPARE(readRecordedArguments(args), (QStringList{"-i", odd}));
+    QVERIFY(g_csCommandOutput.contains("Stream #0:1(und): Audio: aac"));
+    QFile record(GetDefaultFilePath("Temp") + "/VSCmdTmp.bat");
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(record.readAll()), "\"" + fake + "\" -i \"" + odd + "\"");
+
+    QFile::remove(args);
+    QCOMPARE(getBitRate(odd), 96);
+    QCOMPARE(readRecordedArguments(args), (QStringList{"-i", odd}));
+}
+
+void TestConverter::probesWithoutConverter() {
+    g_csCommandOutput = "left over";
+    g_csFFMpegExe = m_dir.filePath("no-such-converter");
+    double seconds = -1.0;
+    QVERIFY(!GetVideoDuration("/tmp/x.mp3", &seconds));
+    QCOMPARE(seconds, -1.0);
+    QCOMPARE(g_csCommandOutput, QString());
+    QCOMPARE(getBitRate("/tmp/x.mp3"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestConverter)
+#include "test_converter.moc"
