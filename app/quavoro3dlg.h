@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "project/appfilepaths.h"
+#include "waveview/chartctrl.h"
 
 class CDIRACBASS;
 class CQuavoroEQDlg;
@@ -87,6 +88,7 @@ private:
     void bindSceneItems();
     void connectScene();
     void loadToolTips();
+    void createChartView();
     bool isSongOpenInEngine() const;
 
 public:
@@ -165,6 +167,14 @@ public:
     CQuavoroEQDlg* m_pEQDlg = nullptr;
 
     // --- waveform view, markers and loops (waveview/) ---
+    // The first bitmap is handed to the waveform view; nothing reads them.
+    CPropertiesBitmap m_cPropertiesBitmaps[8];
+    // The waveform view: a child of the scene's view kept over "chartContainer".
+    CChartCtrl* mcChartCtrl = nullptr;
+    CChartStandardAxis* m_pBottomAxis = nullptr; // time, milliseconds
+    CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
+    CChartLineSerie* m_pLeftChannelSerie = nullptr;
+    CChartLineSerie* m_pRightChannelSerie = nullptr;
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
