@@ -12,7 +12,10 @@
 #include <QStringList>
 
 #include "project/appfilepaths.h"
+#include "waveview/chartctrl.h"
 
+class CDIRACBASS;
+class CQuavoroEQDlg;
 class CRecentFiles;
 class QAction;
 class QDragEnterEvent;
@@ -69,6 +72,8 @@ public slots:
     void on_closeButton_clicked();
     void ShowRecentFilesMenu();
     void OnMenuRecentFiles(QAction* action);
+    // The equaliser's preset: becomes the current one and marks the project changed.
+    void OnEqPresetChanged(QString name);
 
 protected:
     // Start-up step that ends the program when it returns -1 (startUpError() says why).
@@ -83,6 +88,7 @@ private:
     void bindSceneItems();
     void connectScene();
     void loadToolTips();
+    void createChartView();
     bool isSongOpenInEngine() const;
 
 public:
@@ -153,8 +159,22 @@ public:
     QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
+    // The playback engine; parentless, released by the teardown.
+    CDIRACBASS* m_pcdbPlayer = nullptr;
+    // Stores the time-stretch quality and lambda codes and hands them to the engine.
+    void SetDiracProperties(int quality, int lambda);
+    // The hidden equaliser dialog (a child of the window), made by the initial set-up.
+    CQuavoroEQDlg* m_pEQDlg = nullptr;
 
     // --- waveform view, markers and loops (waveview/) ---
+    // The first bitmap is handed to the waveform view; nothing reads them.
+    CPropertiesBitmap m_cPropertiesBitmaps[8];
+    // The waveform view: a child of the scene's view kept over "chartContainer".
+    CChartCtrl* mcChartCtrl = nullptr;
+    CChartStandardAxis* m_pBottomAxis = nullptr; // time, milliseconds
+    CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
+    CChartLineSerie* m_pLeftChannelSerie = nullptr;
+    CChartLineSerie* m_pRightChannelSerie = nullptr;
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
