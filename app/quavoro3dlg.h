@@ -12,7 +12,9 @@
 #include <QStringList>
 
 #include "project/appfilepaths.h"
+#include "waveview/chartctrl.h"
 
+class CDIRACBASS;
 class CQuavoroEQDlg;
 class CRecentFiles;
 class QAction;
@@ -84,6 +86,7 @@ private:
     void bindSceneItems();
     void connectScene();
     void loadToolTips();
+    void createChartView();
     bool isSongOpenInEngine() const;
 
 public:
@@ -154,8 +157,12 @@ public:
     QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
-    CQuavoroEQDlg* m_pEQDlg = nullptr;  // the one equaliser window, made by OnInitDialog
-
+    // The playback engine; parentless, released by the teardown.
+    CDIRACBASS* m_pcdbPlayer = nullptr;
+    // Stores the time-stretch quality and lambda codes and hands them to the engine.
+    void SetDiracProperties(int quality, int lambda);
+    // The hidden equaliser dialog (a child of the window), made by the initial set-up.
+    CQuavoroEQDlg* m_pEQDlg = nullptr;
 public slots:
     void on_eqButton_clicked();
     void on_vocalReductionButton_clicked();
@@ -165,6 +172,14 @@ public slots:
 public:
 
     // --- waveform view, markers and loops (waveview/) ---
+    // The first bitmap is handed to the waveform view; nothing reads them.
+    CPropertiesBitmap m_cPropertiesBitmaps[8];
+    // The waveform view: a child of the scene's view kept over "chartContainer".
+    CChartCtrl* mcChartCtrl = nullptr;
+    CChartStandardAxis* m_pBottomAxis = nullptr; // time, milliseconds
+    CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
+    CChartLineSerie* m_pLeftChannelSerie = nullptr;
+    CChartLineSerie* m_pRightChannelSerie = nullptr;
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
