@@ -17,6 +17,7 @@
 class CDIRACBASS;
 class CQuavoroEQDlg;
 class CRecentFiles;
+struct CProjectState;
 class QAction;
 class QDragEnterEvent;
 class QFileDialog;
@@ -184,7 +185,16 @@ public:
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
     bool IsProjectSaved() const { return m_bProjectSaved; }
+    // With SaveForUndoProject first records the project state as a new project-only
+    // undo step (nothing while no song is open); then sets the flag and the status line.
     void SetProjectSaved(bool bSaved, ENSaveForUndoType type);
+    // The project state as a project file holds it: the view's master pitch and tempo,
+    // the vocal-reduction level and preset in force, the mode, the working copy, the
+    // markers, the complete loops and the pad's lines.
+    CProjectState CollectProjectState() const;
+    // Writes CollectProjectState() to path, replacing a file there only when the new
+    // one is complete. False when it could not be written.
+    bool WriteProjectDataToFile(const QString& path);
     bool AskUserToSaveProject();
     bool SaveProject(bool bSaveAs);
     bool SaveProjectAs();
