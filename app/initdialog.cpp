@@ -2,6 +2,7 @@
 #include "app/quavoro3dlg.h"
 
 #include "app/recentfiles.h"
+#include "engine/eqdlg.h"
 
 #include <QDebug>
 
@@ -33,6 +34,10 @@ int CQuavoro3Dlg::OnInitDialog() {
     setRange(volumeSlider, 0, 100, 50);
     setRange(pitchSlider, -2400, 2400, 0);
     setRange(tempoSlider, 1000, 40000, 10000);
+
+    m_pEQDlg = new CQuavoroEQDlg(this);
+    connect(m_pEQDlg, &CQuavoroEQDlg::presetChanged, this, &CQuavoro3Dlg::OnEqPresetChanged);
+    m_pEQDlg->hide();
 
     SetGUIStates();
     SetProjectSaved(true, SaveForUndoNone);

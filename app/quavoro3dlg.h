@@ -13,6 +13,7 @@
 
 #include "project/appfilepaths.h"
 
+class CQuavoroEQDlg;
 class CRecentFiles;
 class QAction;
 class QDragEnterEvent;
@@ -153,6 +154,15 @@ public:
     QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
+    CQuavoroEQDlg* m_pEQDlg = nullptr;  // the one equaliser window, made by OnInitDialog
+
+public slots:
+    void on_eqButton_clicked();
+    void on_vocalReductionButton_clicked();
+    // A preset clicked in the equaliser: it becomes current and an undo step.
+    void OnEqPresetChanged(QString name);
+
+public:
 
     // --- waveform view, markers and loops (waveview/) ---
 
