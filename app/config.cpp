@@ -3,6 +3,7 @@
 #include "app/datafolders.h"
 #include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "engine/eqdlg.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -110,7 +111,8 @@ bool CQuavoro3Dlg::loadConfig(int argc, char** argv) {
         }
     }
 
-    // Equaliser presets are loaded here once the equaliser window exists.
+    if (m_pEQDlg)
+        m_pEQDlg->LoadPresets();
 
     const ProxySetting proxy = ReadProxySetting(*g_settings);
     if (!proxy.warning.isEmpty())

@@ -73,8 +73,6 @@ public slots:
     void on_closeButton_clicked();
     void ShowRecentFilesMenu();
     void OnMenuRecentFiles(QAction* action);
-    // The equaliser's preset: becomes the current one and marks the project changed.
-    void OnEqPresetChanged(QString name);
 
 protected:
     // Start-up step that ends the program when it returns -1 (startUpError() says why).
@@ -166,6 +164,13 @@ public:
     void SetDiracProperties(int quality, int lambda);
     // The hidden equaliser dialog (a child of the window), made by the initial set-up.
     CQuavoroEQDlg* m_pEQDlg = nullptr;
+public slots:
+    void on_eqButton_clicked();
+    void on_vocalReductionButton_clicked();
+    // A preset clicked in the equaliser: it becomes current and an undo step.
+    void OnEqPresetChanged(QString name);
+
+public:
 
     // --- waveform view, markers and loops (waveview/) ---
     // The first bitmap is handed to the waveform view; nothing reads them.

@@ -6,7 +6,7 @@
 #include "app/quavoro3dlg_form.h"
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
-#include "engine/quavoroeqdlg.h"
+#include "engine/eqdlg.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
 #include "boxanswerer.h"
