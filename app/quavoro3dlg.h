@@ -23,6 +23,7 @@ class QDragEnterEvent;
 class QFileDialog;
 class QLocalServer;
 class QLocalSocket;
+class QResizeEvent;
 class SceneOverlay;
 class Ui_CQuavoro3Dlg;
 
@@ -181,6 +182,27 @@ public:
     CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
     CChartLineSerie* m_pLeftChannelSerie = nullptr;
     CChartLineSerie* m_pRightChannelSerie = nullptr;
+    // Shows a play position: the position slider (units of 100 bytes), the position
+    // text "m:ss.hh * m:ss.hh" and the view's play line with the given placement
+    // (CCC_PLAYPOS_*). llBytePosition is a byte offset into the engine's decoding
+    // stream (64-bit: songs longer than 101 minutes pass 2^31 bytes). The bool has no
+    // effect.
+    void RefreshPositionIndicators(bool bUnused, int nPlacement, qint64 llBytePosition);
+    // The time under the middle of the view, in seconds within 0..song length.
+    double GetWaveDisplayCenterTimePosition();
+
+public slots:
+    // Zoom slider (seconds), the zoom commands and the float button.
+    void on_sliderZoom_valueChanged(double dValue);
+    void ZoomAll();
+    void ZoomHalf();
+    void ZoomDouble();
+    void on_floatButton_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+public:
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;

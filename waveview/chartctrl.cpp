@@ -175,9 +175,12 @@ void CChartCtrl::resizeEvent(QResizeEvent* pEvent) {
     QImage image(pEvent->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
     m_imgOffscreen = image;
-    // The redraw counter is left as it is: EnableRefresh(false) always holds drawing.
+    // One drawing for the axes' return and the new size; the redraw counter ends where
+    // it was, so EnableRefresh(false) always holds drawing back.
+    EnableRefresh(false);
     UndoPanZoom();
     RefreshCtrl(false);
+    EnableRefresh(true);
     QWidget::resizeEvent(pEvent);
 }
 

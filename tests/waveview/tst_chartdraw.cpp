@@ -55,6 +55,10 @@ private slots:
     void resizeKeepsTheCounter() {
         ChartFixture f(800, 300);
         f.Open(ToneFirstHalf());
+        const int nBefore = f.chart->GetDrawCount();
+        f.chart->resize(850, 300);
+        QCOMPARE(f.chart->GetDrawCount(), nBefore + 1);  // one drawing per resize
+        QCOMPARE(f.chart->GetRefreshEnableCount(), 1);
         f.chart->EnableRefresh(false);
         const int n0 = f.chart->GetDrawCount();
         f.chart->resize(900, 320);
