@@ -8,6 +8,7 @@
 #include "engine/vocalreduction.h"
 #include "waveview/chartctrl.h"
 
+#include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -151,6 +152,35 @@ private slots:
         QVERIFY(boxes.texts.first().contains(QStringLiteral("unknown file type")));
         QCOMPARE(w.m_cAppFilePaths.GetProjectPathFilenameExtension(), project);
         QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
+    }
+
+    // The recent-files popup opens its entry through the open by path.
+    void recentFilesEntryOpens() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        openModified(w);
+        const QString path = song(QStringLiteral("recent.wav"), 1.25);
+        w.m_pRecentFiles->Insert(path);
+        QAction entry;
+        entry.setData(0);
+        boxes.queue(QMessageBox::No);
+        w.OnMenuRecentFiles(&entry);
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Save Project?")});
+        QCOMPARE(w.m_cAppFilePaths.GetAudioOriginalPathFilenameExtension(), path);
+        QCOMPARE(w.m_dSongDuration, 1.25);
+        QVERIFY(w.IsProjectSaved());
+
+        // An entry whose file went away opens nothing; the changes stay unsaved.
+        const QString gone = song(QStringLiteral("gone.wav"));
+        w.m_pRecentFiles->Insert(gone);
+        QVERIFY(QFile::remove(gone));
+        w.SetProjectSaved(false, SaveForUndoNone);
+        boxes.queue(QMessageBox::No);
+        w.OnMenuRecentFiles(&entry);
+        QCOMPARE(boxes.titles.size(), 2);
+        QCOMPARE(w.m_cAppFilePaths.GetAudioOriginalPathFilenameExtension(), path);
+        QVERIFY(!w.IsProjectSaved());
     }
 
     // A failure after the previous song was closed leaves no song: the path set and

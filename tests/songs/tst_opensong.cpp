@@ -313,8 +313,22 @@ private slots:
         if (UseSystemConverter().isEmpty())
             QSKIP("no converter on this machine");
         const QString path = m_dir->path() + "/take.aif";
-        QVERIFY(WriteSong(path, 2.0, 1, 22050, SF_FORMAT_AIFF));
+        QVERIFY(WriteSong(path, 20.0, 1, 22050, SF_FORMAT_AIFF));
+        // The converter's progress dialog takes input (its Cancel must work).
+        bool dialogSeen = false, dialogEnabled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!dialogSeen && modal && modal->isVisible()) {
+                dialogSeen = true;
+                dialogEnabled = modal->isEnabled();
+            }
+        });
+        poll.start(5);
         QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        poll.stop();
+        QVERIFY(dialogSeen);
+        QVERIFY(dialogEnabled);
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
         const testaudio::Audio step0 = testaudio::ReadWav(Step0Wav(w).toStdString());
         // The import makes two channels at the source's rate.
@@ -322,7 +336,7 @@ private slots:
         QCOMPARE(step0.rate, 22050);
         QCOMPARE(w.m_nChannels, 2);
         QCOMPARE(w.m_nSampleRate, 22050);
-        QVERIFY(std::abs(w.m_dSongDuration - 2.0) < 0.01);
+        QVERIFY(std::abs(w.m_dSongDuration - 20.0) < 0.01);
         QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
                  ProjectFolder() + "/take-Copy000001.wav");
         QCOMPARE(w.m_nFileSize, FileSize(path));
