@@ -170,13 +170,6 @@ public:
     void SetDiracProperties(int quality, int lambda);
     // The hidden equaliser dialog (a child of the window), made by the initial set-up.
     CQuavoroEQDlg* m_pEQDlg = nullptr;
-    // Transport operations the open flows call; stand-ins until the transport lands.
-    void ForcePause();
-    void UpdatePitchAndTempo(bool bTextOnly);
-    void SetPitchAndTempoSliders(int nPitch, int nTempo);
-    void SetVolumePerSlider();
-    void SwitchToTranscribe(bool bSnapshot);
-    void SwitchToPerformance(bool bSnapshot);
 public slots:
     void on_eqButton_clicked();
     void on_vocalReductionButton_clicked();
