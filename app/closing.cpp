@@ -1,6 +1,8 @@
 // The close operation.
 #include "app/quavoro3dlg.h"
 
+#include "engine/diracbass.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,6 +11,8 @@ void CQuavoro3Dlg::on_closeButton_clicked() {
     qDebug() << "CQuavoro3Dlg::on_closeButton_clicked";
     if (!AskUserToSaveProject())
         return;
+    if (m_pcdbPlayer)
+        m_pcdbPlayer->CloseAudioFile();
     qDebug() << "CQuavoro3Dlg::on_closeButton_clicked 2";
     QCoreApplication::exit(0);
 }

@@ -13,6 +13,8 @@
 
 #include "project/appfilepaths.h"
 
+class CDIRACBASS;
+class CQuavoroEQDlg;
 class CRecentFiles;
 class QAction;
 class QDragEnterEvent;
@@ -69,6 +71,8 @@ public slots:
     void on_closeButton_clicked();
     void ShowRecentFilesMenu();
     void OnMenuRecentFiles(QAction* action);
+    // The equaliser's preset: becomes the current one and marks the project changed.
+    void OnEqPresetChanged(QString name);
 
 protected:
     // Start-up step that ends the program when it returns -1 (startUpError() says why).
@@ -153,6 +157,12 @@ public:
     QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
+    // The playback engine; parentless, released by the teardown.
+    CDIRACBASS* m_pcdbPlayer = nullptr;
+    // Stores the time-stretch quality and lambda codes and hands them to the engine.
+    void SetDiracProperties(int quality, int lambda);
+    // The hidden equaliser dialog (a child of the window), made by the initial set-up.
+    CQuavoroEQDlg* m_pEQDlg = nullptr;
 
     // --- waveform view, markers and loops (waveview/) ---
 

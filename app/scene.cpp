@@ -4,6 +4,7 @@
 
 #include "app/quavoro3dlg_form.h"
 #include "app/statusline.h"
+#include "engine/diracbass.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -276,7 +277,5 @@ void CQuavoro3Dlg::ShowFileStats() {
 }
 
 bool CQuavoro3Dlg::isSongOpenInEngine() const {
-    // The playback engine is not part of this build yet; with no engine no song is
-    // open in it.
-    return false;
+    return m_pcdbPlayer && m_pcdbPlayer->IsAudioFileOpen();
 }

@@ -6,6 +6,7 @@
 #include "app/quavoro3dlg_form.h"
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
+#include "engine/quavoroeqdlg.h"
 #include "boxanswerer.h"
 
 #include <QLocalServer>
@@ -79,6 +80,35 @@ private slots:
         QCOMPARE(w.playButton, w.qmlObject(QStringLiteral("playButton")));
         QCOMPARE(w.processingPersentText, w.qmlObject(QStringLiteral("processingPersentText")));
         QVERIFY(w.qmlObject(QStringLiteral("noSuchItem")) == nullptr);
+        // The engine exists with the start codes; the audio device opened without a box
+        // (the "no sound" device stands in for a missing sound card).
+        QVERIFY(w.m_pcdbPlayer);
+        QCOMPARE(w.m_nDiracQuality, 303);
+        QCOMPARE(w.m_nDiracLambda, 200);
+        for (const QString& text : boxes.texts)
+            QVERIFY2(!text.contains(QLatin1String("audio device")) &&
+                         !text.contains(QLatin1String("BASS")),
+                     qPrintable(text));
+        // The equaliser dialog exists, hidden and modeless.
+        QVERIFY(w.m_pEQDlg);
+        QCOMPARE(w.m_pEQDlg->parent(), &w);
+        QVERIFY(!w.m_pEQDlg->isVisible());
+        QVERIFY(!w.m_pEQDlg->isModal());
+        QCOMPARE(w.m_pEQDlg->windowTitle(), QStringLiteral("EQ"));
+    }
+
+    void equaliserPresetMarksTheProjectChanged() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        startUp(w);
+        w.m_cAppFilePaths.SetProjectPathFilenameExtension(QStringLiteral("/music/set.qvp"));
+        w.SetProjectSaved(true, SaveForUndoNone);
+        emit w.m_pEQDlg->presetChanged(QStringLiteral("Bass Boost"));
+        QCOMPARE(g_csEQPreset, QStringLiteral("Bass Boost"));
+        QVERIFY(!w.IsProjectSaved());
+        QVERIFY(w.headerText->property("text").toString().startsWith(
+            QStringLiteral("Quavoro 3: set.qvp* |")));
+        g_csEQPreset.clear();
     }
 
     void songControlsFollowTheWorkingCopy() {
