@@ -231,6 +231,10 @@ bool StartNullDevice(int freq) {
     return true;
 }
 
+// A program may end without BASS_Free: stop the output threads before the statics that
+// they use go away (a running std::thread would end the program abnormally).
+void ShutdownAtExit();
+
 } // namespace
 
 bool OutputInitialised() {
@@ -245,6 +249,8 @@ bool StartOutput(int device, int freq, int* error) {
     const char* env = std::getenv("QUAVORO_AUDIO_DEVICE");
     const bool wantNull = device == 0 || (env && std::strcmp(env, "null") == 0);
     g_mixer.reserve(64);
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(ShutdownAtExit); });
     if (!wantNull && Pa_Initialize() == paNoError) {
         g_paInitialised = true;
         if (Pa_GetDefaultOutputDevice() != paNoDevice) {
@@ -324,5 +330,15 @@ void PrepareForPlayback(Channel& ch) {
     if (ch.kind == ChannelKind::FilePlay && !ch.feeder.joinable())
         ch.feeder = std::thread(FeederLoop, &ch);
 }
+
+namespace {
+void ShutdownAtExit() {
+    if (!g_initialised.load())
+        return;
+    StopOutput();
+    std::lock_guard<std::mutex> lock(g_mixMutex);
+    g_mixer.clear();
+}
+} // namespace
 
 } // namespace qaudio

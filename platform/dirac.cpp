@@ -172,7 +172,9 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             continue;
         }
 
-        const size_t want = std::clamp<size_t>(d->rb->getSamplesRequired(), 1, kMaxRead);
+        // Whole requests: fewer, larger process calls cost less than following
+        // getSamplesRequired() step by step.
+        const size_t want = kMaxRead;
         const long bytes = d->read(d->inPtr.data(), static_cast<long>(want), d->user);
         const size_t frames =
             bytes <= 0

@@ -1,6 +1,7 @@
 // The stretcher layer: alignment, lengths, pitch, the read contract and the codes.
 #include "audiotestutil.h"
 #include "platform/dirac.h"
+#include "platform/diracoffline.h"
 
 #include <QtTest>
 
@@ -73,6 +74,9 @@ private slots:
     void pitchDoublesFrequency_data();
     void pitchDoublesFrequency();
     void resetStartsAfresh();
+    void offlineExactLength_data();
+    void offlineExactLength();
+    void offlineRefusesBadArguments();
 };
 
 void TestDirac::codes() {
@@ -176,6 +180,77 @@ void TestDirac::resetStartsAfresh() {
     // Once drained it keeps answering 0.
     QCOMPARE(DiracProcess(&p, 16384, d), 0L);
     DiracDestroy(d);
+}
+
+void TestDirac::offlineExactLength_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("time");
+    for (long lambda : {200L, 206L})
+        for (double time : {1.0, 2.0, 0.5, 4.0})
+            QTest::addRow("lambda %ld time %.1f", lambda, time) << lambda << 1.0 << time;
+    QTest::newRow("octave up") << 200L << 2.0 << 1.0;
+    QTest::newRow("fifth up, slow") << 206L << std::pow(2.0, 7 / 12.0) << 2.0;
+}
+
+void TestDirac::offlineExactLength() {
+    QFETCH(long, lambda);
+    QFETCH(double, pitch);
+    QFETCH(double, time);
+    // A section of an odd length: a click at 0.25 s, then a tone from 0.5 s.
+    const int rate = 44100;
+    std::vector<float> in(54321, 0.0f);
+    for (int i = 0; i < 32; ++i)
+        in[rate / 4 + i] = 0.5f * (1.0f - i / 32.0f);
+    const std::vector<float> tone = Tone(440, (in.size() - rate / 2) / double(rate), rate, 0.4);
+    std::copy(tone.begin(), tone.end(), in.begin() + rate / 2);
+
+    DiracOffline d(lambda, 1, rate, pitch, time, static_cast<long long>(in.size()));
+    QVERIFY(d.IsValid());
+    QCOMPARE(d.ExpectedOutputFrames(), std::llround(in.size() * time));
+    const long block = 5000;
+    for (size_t at = 0; at < in.size(); at += block) {
+        const float* p = in.data() + at;
+        const long n = std::min<long>(block, static_cast<long>(in.size() - at));
+        d.Study(&p, n, at + n >= in.size());
+    }
+    std::vector<float> out, buf(8192);
+    float* o = buf.data();
+    for (size_t at = 0; at < in.size(); at += block) {
+        const float* p = in.data() + at;
+        const long n = std::min<long>(block, static_cast<long>(in.size() - at));
+        d.Process(&p, n, at + n >= in.size());
+        while (d.Available() > 0) {
+            const long got = d.Retrieve(&o, 8192);
+            out.insert(out.end(), buf.begin(), buf.begin() + got);
+        }
+    }
+    while (!d.Finished()) {
+        const long got = d.Retrieve(&o, 8192);
+        QVERIFY(got > 0);
+        out.insert(out.end(), buf.begin(), buf.begin() + got);
+    }
+    QCOMPARE(static_cast<long long>(out.size()), d.ExpectedOutputFrames());
+    QCOMPARE(d.Retrieve(&o, 8192), 0L);
+    const long click = FirstAbove(out, 0.1f);
+    QVERIFY2(std::fabs(click / (rate * time) - 0.25) < 0.01,
+             qPrintable(QString::number(click / (rate * time))));
+    const long n = static_cast<long>(out.size());
+    const double f =
+        ZeroCrossFrequency(out, static_cast<long>(0.6 * rate * time), n - rate / 20, rate);
+    QVERIFY2(std::fabs(f / (440 * pitch) - 1) < 0.01, qPrintable(QString::number(f)));
+}
+
+void TestDirac::offlineRefusesBadArguments() {
+    QVERIFY(!DiracOffline(201, 2, 44100, 1, 1, 100).IsValid());
+    QVERIFY(!DiracOffline(200, 0, 44100, 1, 1, 100).IsValid());
+    QVERIFY(!DiracOffline(200, 2, 44100, 5, 1, 100).IsValid());
+    QVERIFY(!DiracOffline(200, 2, 44100, 1, 0.1, 100).IsValid());
+    DiracOffline bad(200, 2, 44100, 1, 11, 100);
+    float x[4];
+    float* p[2] = {x, x + 2};
+    QCOMPARE(bad.Retrieve(p, 2), 0L);
+    QCOMPARE(bad.Available(), 0L);
 }
 
 QTEST_GUILESS_MAIN(TestDirac)
