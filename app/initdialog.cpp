@@ -6,6 +6,8 @@
 #include "app/recentfiles.h"
 #include "engine/quavoroeqdlg.h"
 #include "platform/audiolib.h"
+#include "waveview/chartaxis.h"
+#include "waveview/chartserie.h"
 
 #include <QDebug>
 
@@ -81,9 +83,37 @@ int CQuavoro3Dlg::OnInitDialog() {
         return -1;
     }
 
+    if (mcChartCtrl) {
+        // Drawn once, at the end, with everything set.
+        mcChartCtrl->EnableRefresh(false);
+        mcChartCtrl->m_rgbBackground = 0xffbad2ed;
+        mcChartCtrl->RefreshCtrl(false);
+        m_pBottomAxis = mcChartCtrl->CreateStandardAxis(BottomAxis);
+        m_pBottomAxis->SetUseDecimalTimeValues(true);
+        m_pBottomAxis->m_dZoomLimit = 500.0;
+        mcChartCtrl->SetMarkerAxis(m_pBottomAxis);
+        mcChartCtrl->SetLoopAxis(m_pBottomAxis);
+        m_pLeftAxis = mcChartCtrl->CreateStandardAxis(LeftAxis);
+        m_pLeftAxis->m_bZoomEnabled = false;
+        m_pLeftAxis->SetMinMax(-65536.0, 65536.0);
+        m_pLeftAxis->SetTickIncrement(false, 16384.0);
+        m_pLeftAxis->SetWaveformDisplayChannelCount(2);
+        m_pLeftChannelSerie = mcChartCtrl->CreateLineSerie(-1, false, false);
+        m_pRightChannelSerie = mcChartCtrl->CreateLineSerie(1, false, false);
+        m_pLeftChannelSerie->SetSeriesOrdering(PointsUnordered);
+        m_pLeftChannelSerie->SetColor(0xff8000ff);
+        m_pRightChannelSerie->SetSeriesOrdering(PointsUnordered);
+        m_pRightChannelSerie->SetColor(0xff4000ff);
+        mcChartCtrl->SetPlayPosition(0.0, CCC_PLAYPOS_LEFT);
+        mcChartCtrl->EnableRefresh(true);
+    }
+
     setRange(volumeSlider, 0, 100, 50);
     setRange(pitchSlider, -2400, 2400, 0);
     setRange(tempoSlider, 1000, 40000, 10000);
+
+    if (mcChartCtrl)
+        mcChartCtrl->UpdateLoopValuesAtPosition(0.0, 0, 10000, 0, QString());
 
     m_pEQDlg = new CQuavoroEQDlg(this);
     connect(m_pEQDlg, &CQuavoroEQDlg::presetChanged, this, &CQuavoro3Dlg::OnEqPresetChanged);

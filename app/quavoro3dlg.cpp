@@ -80,6 +80,8 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     m_pcdbPlayer = new CDIRACBASS;
     SetDiracProperties(303, 200);
 
+    createChartView();
+
     centralWidget()->setMouseTracking(true);
     ui->m_formView->setMouseTracking(true);
     setMouseTracking(true);
@@ -135,6 +137,29 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
     qDebug() << "CQuavoro3Dlg::~CQuavoro3Dlg 2";
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+}
+
+void CQuavoro3Dlg::createChartView() {
+    mcChartCtrl = new CChartCtrl(nullptr, &m_cPropertiesBitmaps[0]);
+    // The window receives the view's forwarded mouse events (not a reparenting).
+    mcChartCtrl->setParent(this);
+
+    QObject* area = qmlObject(QStringLiteral("chartArea"));
+    if (area)
+        mcChartCtrl->m_ptChartTopLeft =
+            QPoint(area->property("x").toInt() + 10, area->property("y").toInt());
+    else
+        qWarning() << "scene has no item chartArea: the waveform view's origin is not set";
+
+    auto* container = qobject_cast<QQuickItem*>(qmlObject(QStringLiteral("chartContainer")));
+    if (!container)
+        qWarning() << "scene has no item chartContainer: the waveform view is not shown";
+    m_pChartOverlay = new SceneOverlay(ui->m_formView, container, mcChartCtrl, this);
+    // The origin follows the view wherever the overlay puts it.
+    connect(m_pChartOverlay, &SceneOverlay::geometryChanged, this, [this] {
+        if (mcChartCtrl && mcChartCtrl->parentWidget())
+            mcChartCtrl->m_ptChartTopLeft = mcChartCtrl->mapTo(this, QPoint(0, 0));
+    });
 }
 
 QObject* CQuavoro3Dlg::qmlObject(const QString& name) const {

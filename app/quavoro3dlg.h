@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include "project/appfilepaths.h"
+#include "waveview/chartctrl.h"
 
 class CDIRACBASS;
 class CQuavoroEQDlg;
@@ -22,6 +23,7 @@ class QDragEnterEvent;
 class QFileDialog;
 class QLocalServer;
 class QLocalSocket;
+class QResizeEvent;
 class SceneOverlay;
 class Ui_CQuavoro3Dlg;
 
@@ -88,6 +90,7 @@ private:
     void bindSceneItems();
     void connectScene();
     void loadToolTips();
+    void createChartView();
     bool isSongOpenInEngine() const;
 
 public:
@@ -231,6 +234,35 @@ public:
     qint64 PositionSliderBytes() const;
 
     // --- waveform view, markers and loops (waveview/) ---
+    // The first bitmap is handed to the waveform view; nothing reads them.
+    CPropertiesBitmap m_cPropertiesBitmaps[8];
+    // The waveform view: a child of the scene's view kept over "chartContainer".
+    CChartCtrl* mcChartCtrl = nullptr;
+    CChartStandardAxis* m_pBottomAxis = nullptr; // time, milliseconds
+    CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
+    CChartLineSerie* m_pLeftChannelSerie = nullptr;
+    CChartLineSerie* m_pRightChannelSerie = nullptr;
+    // Shows a play position: the position slider (units of 100 bytes), the position
+    // text "m:ss.hh * m:ss.hh" and the view's play line with the given placement
+    // (CCC_PLAYPOS_*). llBytePosition is a byte offset into the engine's decoding
+    // stream (64-bit: songs longer than 101 minutes pass 2^31 bytes). The bool has no
+    // effect.
+    void RefreshPositionIndicators(bool bUnused, int nPlacement, qint64 llBytePosition);
+    // The time under the middle of the view, in seconds within 0..song length.
+    double GetWaveDisplayCenterTimePosition();
+
+public slots:
+    // Zoom slider (seconds), the zoom commands and the float button.
+    void on_sliderZoom_valueChanged(double dValue);
+    void ZoomAll();
+    void ZoomHalf();
+    void ZoomDouble();
+    void on_floatButton_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+public:
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;

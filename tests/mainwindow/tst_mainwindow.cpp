@@ -7,6 +7,8 @@
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
 #include "engine/quavoroeqdlg.h"
+#include "waveview/chartaxis.h"
+#include "waveview/chartserie.h"
 #include "boxanswerer.h"
 
 #include <QLocalServer>
@@ -473,6 +475,57 @@ private slots:
         QTRY_VERIFY(widget->isVisible());
         // The scene's items were not moved.
         QCOMPARE(container->position(), QPointF(10, 3));
+    }
+
+    void chartViewCoversTheFrame() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QQuickWidget* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
+        CChartCtrl* chart = w.mcChartCtrl;
+        QVERIFY(chart);
+        QCOMPARE(chart->parentWidget(), view);
+        QCOMPARE(chart->GetReceiver(), &w);
+        startUp(w);
+        auto* container = qobject_cast<QQuickItem*>(w.qmlObject(QStringLiteral("chartContainer")));
+        auto covers = [&] {
+            return chart->geometry() ==
+                       container
+                           ->mapRectToScene(QRectF(0, 0, container->width(), container->height()))
+                           .toRect() &&
+                   chart->isVisible();
+        };
+        QTRY_VERIFY(covers());
+        QCOMPARE(chart->geometry(), QRect(90, 96, 950 - 120, 550 - 309));
+        QCOMPARE(chart->m_ptChartTopLeft, chart->mapTo(&w, QPoint(0, 0)));
+        for (QSize size : {QSize(1280, 720), QSize(931, 471), QSize(1000, 900)}) {
+            w.resize(size);
+            QTRY_VERIFY(covers());
+            QCOMPARE(chart->geometry(), QRect(90, 96, view->width() - 120, view->height() - 309));
+            QCOMPARE(chart->m_ptChartTopLeft, chart->mapTo(&w, QPoint(0, 0)));
+        }
+        w.showMaximized();
+        QTRY_VERIFY(covers());
+        w.showNormal();
+        QTRY_VERIFY(covers());
+
+        // Axes and series of the initial set-up, drawn once at its end.
+        QCOMPARE(chart->m_rgbBackground, QRgb(0xffbad2ed));
+        QVERIFY(w.m_pBottomAxis && w.m_pLeftAxis);
+        QCOMPARE(w.m_pBottomAxis->m_dZoomLimit, 500.0);
+        QVERIFY(!w.m_pLeftAxis->m_bZoomEnabled);
+        double lo = 0, hi = 0;
+        w.m_pLeftAxis->GetMinMax(lo, hi);
+        QCOMPARE(lo, -65536.0);
+        QCOMPARE(hi, 65536.0);
+        QCOMPARE(w.m_pLeftAxis->GetTickIncrement(), 16384.0);
+        QCOMPARE(w.m_pLeftAxis->GetWaveformDisplayChannelCount(), 2);
+        QCOMPARE(w.m_pLeftChannelSerie->GetColor(), QRgb(0xff8000ff));
+        QCOMPARE(w.m_pRightChannelSerie->GetColor(), QRgb(0xff4000ff));
+        QCOMPARE(chart->GetMasterPitch(), 0);
+        QCOMPARE(chart->GetMasterTempo(), 10000);
+        QCOMPARE(chart->GetMasterVR(), 0);
+        QCOMPARE(chart->GetMasterEQ(), QString());
+        QVERIFY(chart->GetDrawCount() >= 1);
     }
 
     void staleServerNameRemoved() {

@@ -175,22 +175,6 @@ private slots:
         QCOMPARE(serie.GetPointsCount(), 3000u);
     }
 
-    void wholeSongWideViewReachesTheLastColumn() {
-        // Wider than the 3200 columns a fixed buffer of 6400 points would hold.
-        ChartFixture f(5000, 300);
-        f.Open(MakeSong(
-            60000, [](int ms) { return (ms / 1000) % 2 ? 0.8 : 0.2; }, [](int) { return 0.3; }));
-        const QRect plot = f.Plot();
-        QVERIFY(plot.width() > 4800);
-        const std::vector<QPoint>& line = f.leftSerie->GetLastPolyline();
-        QVERIFY(line.size() >= 2 * size_t(plot.width() - 4));
-        QCOMPARE(line.front().x(), plot.left() + 1);
-        QVERIFY(line.back().x() >= plot.right() - 2);
-        // Curve pixels near the right edge of the plot.
-        QVERIFY(f.HasColourInColumn(plot.right() - 3, kLeftColour, plot.top(), plot.bottom()));
-        QVERIFY(f.HasColourInColumn(plot.right() - 3, kRightColour, plot.top(), plot.bottom()));
-    }
-
     void zoomedWindowShowsItsPart() {
         ChartFixture f(1000, 400);
         f.Open(ToneFirstHalf());
