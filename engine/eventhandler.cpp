@@ -104,7 +104,7 @@ void CQuavoro3Dlg::OnPlayStateChanged(int nState) {
     if (!bUserStop && m_nPlaybackLoop >= 0) {
         // The song ended inside a loop: the tick counts that pass and repeats the loop.
         m_nPlaybackLoop = kStopInsideLoop;
-        QEvent tick(QEvent::Type(PositionTickEventType));
+        QEvent tick{static_cast<QEvent::Type>(PositionTickEventType)};
         QCoreApplication::sendEvent(this, &tick);
         return;
     }
@@ -205,8 +205,7 @@ bool CQuavoro3Dlg::OnPositionTick() {
             if (!m_pLoopDelayTimer) {
                 m_pLoopDelayTimer = new QTimer(this);
                 m_pLoopDelayTimer->setSingleShot(true);
-                connect(m_pLoopDelayTimer, &QTimer::timeout, this,
-                        [this] { EndLoopDelay(true); });
+                connect(m_pLoopDelayTimer, &QTimer::timeout, this, [this] { EndLoopDelay(true); });
             }
             m_pLoopDelayTimer->start(delay * 1000);
         } else {
