@@ -15,6 +15,7 @@
 #include "waveview/chartctrl.h"
 
 class CDIRACBASS;
+class CMouseGrabber;
 class CQuavoroEQDlg;
 class CRecentFiles;
 struct CProjectState;
@@ -22,6 +23,7 @@ class QAction;
 class QTimer;
 class QDragEnterEvent;
 class QFileDialog;
+class QKeyEvent;
 class QLocalServer;
 class QLocalSocket;
 class QResizeEvent;
@@ -173,7 +175,6 @@ public slots:
     void OnEqPresetChanged(QString name);
 
 public:
-
     // Transport. Positions are source bytes (offsets into the engine's float decoding
     // stream, 64-bit); the position slider counts units of 100 source bytes; pitch is
     // in hundredths of a semitone, tempo in hundredths of a percent.
@@ -213,10 +214,10 @@ public:
     // True while playback waits out a loop's delay before its next pass.
     bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
 
-    bool m_bUserStopPending = false;       // a Stop's play-state report is still to come
-    bool m_bLoopDelayActive = false;       // waiting before a loop's next pass
-    qint64 m_llLoopDelayRestartBytes = 0;  // where that pass starts
-    QTimer* m_pLoopDelayTimer = nullptr;   // single shot, owned by the window
+    bool m_bUserStopPending = false;      // a Stop's play-state report is still to come
+    bool m_bLoopDelayActive = false;      // waiting before a loop's next pass
+    qint64 m_llLoopDelayRestartBytes = 0; // where that pass starts
+    QTimer* m_pLoopDelayTimer = nullptr;  // single shot, owned by the window
 
 public slots:
     void on_playButton_clicked();
@@ -268,8 +269,88 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
-public:
+    // Mouse on the waveform, drag grabbers, loop and marker commands, keys, the foot
+    // pedal, nudges and loop jumps (waveview/). Times in seconds; pitch in hundredths
+    // of a semitone, tempo in hundredths of a percent.
+    Q_PROPERTY(bool capturing READ isCapturing)
 
+public:
+    // The object under the pointer as of the last mouse move over the view (the
+    // view's own record, not owned), or null. Forgotten whenever markers or loops are
+    // deleted, cleared or reloaded.
+    SChartNearestObject* m_pcccNearestObject = nullptr;
+    // The gesture in progress on the view, or an ended one waiting to be deleted by
+    // the next event; owned.
+    CMouseGrabber* m_pMouseGrabber = nullptr;
+    // True while a grabber is active: the view then ignores its presses and moves.
+    bool isCapturing() const;
+
+    // Handlers of the view's forwarded events (pt in the view's coordinates).
+    void OnChartMouseMove(QPoint pt);
+    void OnChartLButtonDown(QPoint pt);
+    void OnChartRButtonUp(QPoint pt);
+    void StartLeftClickObjectMove(int x, int y);
+    void StartLeftClickMarkerMove(int x, int y);
+    void StartLeftClickLoopMove(int x, int y);
+    void StartLeftClickHighlightMove(int x, int y);
+    void StartLeftClickMouseMoveHighlightCheck(int x, int y);
+    // Scrolls the view 1 % when pt (view coordinates) lies in a side edge zone and the
+    // song is neither playing nor stalled.
+    void DoAutoScroll(QPoint* pt);
+    // First step of the window's event handling. While a gesture lasts, mouse events
+    // go to the grabber, and position ticks wait while the song plays (the play line
+    // stands still); everything else is handled as usual. True when the event was
+    // dealt with here (*pbResult is then the handler's result).
+    bool RouteEventToMouseGrabber(QEvent* e, bool* pbResult);
+    // The view's events 3000, 3003 and 3004 to their handlers.
+    void DispatchChartMouseEvent(QEvent* e);
+    // Connects the view's notices to the window; called once by the constructor.
+    void connectChartMouseHandling();
+
+    // The play position as the position slider shows it, in seconds.
+    double SliderPlayPositionSeconds() const;
+    // A loop edge at dSeconds with the sliders' pitch and tempo, no vocal reduction,
+    // preset "Reset", endless repeats and no delay. True when it completed a loop
+    // (its index in *pnLoop).
+    bool AddLoopEdgeAt(bool bStart, double dSeconds, int* pnLoop);
+    // Whether another marker than nIndex stands at exactly dSeconds.
+    bool IsMarkerTimeTaken(int nIndex, double dSeconds) const;
+    // The pitch and tempo in force at the slider's play position onto the sliders
+    // (as a write of the program's, so nothing is stored) and the texts, and the loop
+    // holding that position into m_nPlaybackLoop. Unless bTextOnly, the engine takes
+    // the values too.
+    void ShowLoopValuesAtPlayPosition(bool bTextOnly);
+    // Loop commands.
+    void EditLoopDetails(CWaveDisplayLoop* pLoop, int nIndex);
+    void DeleteLoop(int nIndex);
+    // Marker-area popup of the strip above the plot.
+    void PopupMenu();
+
+public slots:
+    void ForgetNearestObject();
+    void on_loopStartButton_clicked();
+    void on_loopEndButton_clicked();
+    void on_loopEditButton_clicked();
+    void on_loopDeleteButton_clicked();
+    void on_addMarkerButton_clicked();
+    void OnMenuMarkerareaEdit();
+    void OnMenuMarkerareaDelete();
+    void on_loopPreviousLoopButton_clicked();
+    void on_loopNextLoopButton_clicked();
+    void on_loopBeginLoopButton_clicked();
+    void on_loopEndLoopButton_clicked();
+    void NudgeObjectLeft();
+    void NudgeObjectRight();
+    // Foot-pedal buttons 0 (previous loop), 1 (play or pause), 2 (next loop).
+    void onFootPedalButtonPressed(int nButton);
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    void NudgeObject(double dStep);
+
+public:
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
     bool IsProjectSaved() const { return m_bProjectSaved; }

@@ -294,7 +294,10 @@ bool CChartCtrl::SetMarkerPosition(int nIndex, double dSeconds) {
 }
 
 void CChartCtrl::DeleteMarker(int nIndex) {
+    const int nBefore = m_cWaveDisplayMarkers.GetMarkerCount();
     m_cWaveDisplayMarkers.DeleteMarker(nIndex);
+    if (m_cWaveDisplayMarkers.GetMarkerCount() != nBefore)
+        ForgetObjects();
 }
 
 CWaveDisplayMarker* CChartCtrl::GetMarkerPointer(int nIndex) {
@@ -303,6 +306,7 @@ CWaveDisplayMarker* CChartCtrl::GetMarkerPointer(int nIndex) {
 
 void CChartCtrl::ClearMarkers(bool bRefresh) {
     m_cWaveDisplayMarkers.ClearMarkers();
+    ForgetObjects();
     if (bRefresh)
         RefreshCtrl(false);
 }
@@ -316,6 +320,7 @@ void CChartCtrl::SetLoopAxis(CChartAxis* pAxis) {
 
 void CChartCtrl::SetAudioDuration(double dSeconds) {
     m_dAudioDuration = dSeconds;
+    ForgetObjects();
     m_cWaveDisplayMarkers.SetAudioDuration(dSeconds);
     m_cWaveDisplayLoops.SetAudioDuration(dSeconds);
 }
@@ -365,13 +370,23 @@ bool CChartCtrl::SetLoopPosition(int nIndex, int nEdge, double dSeconds) {
     return true;
 }
 
+bool CChartCtrl::SetLoopEdges(int nIndex, double dStart, double dEnd) {
+    if (!m_cWaveDisplayLoops.SetLoopEdges(nIndex, dStart, dEnd))
+        return false;
+    RefreshCtrl(false);
+    return true;
+}
+
 void CChartCtrl::DeleteLoop(int nIndex) {
-    if (m_cWaveDisplayLoops.DeleteLoop(nIndex))
+    if (m_cWaveDisplayLoops.DeleteLoop(nIndex)) {
+        ForgetObjects();
         RefreshCtrl(false);
+    }
 }
 
 void CChartCtrl::ClearLoops(bool bRefresh) {
     m_cWaveDisplayLoops.ClearLoops();
+    ForgetObjects();
     if (bRefresh)
         RefreshCtrl(false);
 }
@@ -394,12 +409,16 @@ void CChartCtrl::ClearMarkersAndLoops(bool bRefresh, bool bClearHighlight, bool 
 bool CChartCtrl::ResetMarkersAndLoopsDelete(double dStart, double dEnd) {
     const bool bMarkers = m_cWaveDisplayMarkers.ResetMarkersDelete(dStart, dEnd);
     const bool bLoops = m_cWaveDisplayLoops.ResetLoopsDelete(dStart, dEnd);
+    if (bMarkers || bLoops)
+        ForgetObjects();
     return bMarkers || bLoops;
 }
 
 bool CChartCtrl::ResetMarkersAndLoopsInsert(double dPosition, double dLength) {
     const bool bMarkers = m_cWaveDisplayMarkers.ResetMarkersInsert(dPosition, dLength);
     const bool bLoops = m_cWaveDisplayLoops.ResetLoopsInsert(dPosition, dLength);
+    if (bMarkers || bLoops)
+        ForgetObjects();
     return bMarkers || bLoops;
 }
 
