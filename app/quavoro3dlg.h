@@ -175,6 +175,7 @@ public slots:
     void OnEqPresetChanged(QString name);
 
 public:
+
     // Transport. Positions are source bytes (offsets into the engine's float decoding
     // stream, 64-bit); the position slider counts units of 100 source bytes; pitch is
     // in hundredths of a semitone, tempo in hundredths of a percent.
@@ -214,10 +215,10 @@ public:
     // True while playback waits out a loop's delay before its next pass.
     bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
 
-    bool m_bUserStopPending = false;      // a Stop's play-state report is still to come
-    bool m_bLoopDelayActive = false;      // waiting before a loop's next pass
-    qint64 m_llLoopDelayRestartBytes = 0; // where that pass starts
-    QTimer* m_pLoopDelayTimer = nullptr;  // single shot, owned by the window
+    bool m_bUserStopPending = false;       // a Stop's play-state report is still to come
+    bool m_bLoopDelayActive = false;       // waiting before a loop's next pass
+    qint64 m_llLoopDelayRestartBytes = 0;  // where that pass starts
+    QTimer* m_pLoopDelayTimer = nullptr;   // single shot, owned by the window
 
 public slots:
     void on_playButton_clicked();
