@@ -512,6 +512,32 @@ private slots:
         p.release({p.plot().right() - 5, p.markerY()});
     }
 
+    // While the song plays, a gesture holds the play line still and does not scroll;
+    // after the release the play line follows playback again.
+    void playbackDuringAGesture() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QVERIFY(open(w));
+        Pointer p(w);
+        w.zoomSlider->setProperty("value", 10.0);
+        QVERIFY(w.mcChartCtrl->AddMarker(QString(), 5.0));
+        w.on_playButton_clicked();
+        QTRY_VERIFY(w.positionSlider->property("value").toDouble() > 0.0);
+        p.moveTo({p.x(5.0), p.markerY()});
+        p.press({p.x(5.0), p.markerY()});
+        QVERIFY(w.property("capturing").toBool());
+        const double axisMin = w.m_pBottomAxis->m_dMin;
+        p.moveTo({p.plot().left() + 3, p.markerY()});
+        QCOMPARE(w.m_pBottomAxis->m_dMin, axisMin);
+        const double held = w.positionSlider->property("value").toDouble();
+        QTest::qWait(400);
+        QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+        QCOMPARE(w.positionSlider->property("value").toDouble(), held);
+        p.release({p.plot().left() + 3, p.markerY()});
+        QTRY_VERIFY(w.positionSlider->property("value").toDouble() > held);
+        w.on_stopButton_clicked();
+    }
+
     // The object under the pointer is forgotten when markers or loops are deleted,
     // cleared or reloaded: no later command acts on an index that moved.
     void nearestObjectForgotten_data() {
