@@ -5,7 +5,8 @@
 //     options, file to file, on a sustained chord and a click track at tempo 50 %, 25 %
 //     and pitch +5: CPU of both, their ratio (goal <= 1.2) and what a listener would
 //     notice (chord purity, click timing and sharpness, output length).
-// Usage: bench_stretcher [seconds of input, default 20]
+// Usage: bench_stretcher [seconds of input, default 20] [runs, default 3]
+// Each CPU figure is the least of the runs, which shrugs off other load on the machine.
 #include "platform/dirac.h"
 
 #include <fcntl.h>
@@ -272,6 +273,7 @@ ClickScore ScoreClicks(const Signal& s, double time, long inputFrames) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/quavoro-bench-" + std::to_string(getpid());
@@ -287,8 +289,13 @@ int main(int argc, char** argv) {
     for (long lambda : {200L, 206L}) {
         for (int tempo : {100, 50, 25}) {
             const double time = 100.0 / tempo;
-            double cpu = 0;
-            Signal out = StretchWithLayer(music, lambda, 1.0, time, &cpu);
+            double cpu = 1e9;
+            Signal out;
+            for (int run = 0; run < runs; ++run) {
+                double c = 0;
+                out = StretchWithLayer(music, lambda, 1.0, time, &c);
+                cpu = std::min(cpu, c);
+            }
             const double played = out.frames() / double(kRate);
             const double pct = 100.0 * cpu / played;
             const double goal = lambda == 200 ? 3.0 : 10.0;
@@ -317,7 +324,7 @@ int main(int argc, char** argv) {
             for (const Change& c : changes) {
                 const double pitch = std::pow(2.0, c.pitchSemitones / 12.0);
                 const std::string outLayer = dir + "/layer.wav", outTool = dir + "/tool.wav";
-                const double layerCpu = LayerFileToFile(inPath, outLayer, lambda, pitch, c.time);
+                double layerCpu = 1e9, toolCpu = 1e9;
                 std::vector<std::string> args = {"rubberband",
                                                  "-3",
                                                  "-R",
@@ -331,7 +338,13 @@ int main(int argc, char** argv) {
                     args.push_back("--window-short");
                 args.push_back(inPath);
                 args.push_back(outTool);
-                const double toolCpu = RunMeasured(args);
+                // Interleaved, so that a passing load touches both alike.
+                for (int run = 0; run < runs; ++run) {
+                    layerCpu = std::min(layerCpu,
+                                        LayerFileToFile(inPath, outLayer, lambda, pitch, c.time));
+                    const double t = RunMeasured(args);
+                    toolCpu = t < 0 ? -1 : std::min(toolCpu, t);
+                }
                 Signal a, b;
                 ReadWav(outLayer, &a);
                 const bool haveTool = toolCpu >= 0 && ReadWav(outTool, &b);
