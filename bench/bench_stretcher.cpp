@@ -110,6 +110,9 @@ Signal StretchWithLayer(const Signal& in, long lambda, double pitch, double time
     float* out[2] = {l.data(), r.data()};
     Signal result;
     const double t0 = CpuSeconds();
+    const size_t expect = static_cast<size_t>(in.frames() * time) + kBlock;
+    result.left.reserve(expect);
+    result.right.reserve(expect);
     void* d = DiracCreate(lambda, 303, 2, kRate, Read, &reader);
     DiracSetProperty(kDiracPropertyPitchFactor, pitch, d);
     DiracSetProperty(kDiracPropertyTimeFactor, time, d);
@@ -133,12 +136,15 @@ bool WriteWav(const std::string& path, const Signal& s) {
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return false;
-    std::vector<float> inter(s.left.size() * 2);
-    for (size_t i = 0; i < s.left.size(); ++i) {
-        inter[2 * i] = s.left[i];
-        inter[2 * i + 1] = s.right[i];
+    std::vector<float> inter(2 * kBlock);
+    for (size_t at = 0; at < s.left.size(); at += kBlock) {
+        const size_t n = std::min<size_t>(kBlock, s.left.size() - at);
+        for (size_t i = 0; i < n; ++i) {
+            inter[2 * i] = s.left[at + i];
+            inter[2 * i + 1] = s.right[at + i];
+        }
+        sf_writef_float(f, inter.data(), static_cast<sf_count_t>(n));
     }
-    sf_writef_float(f, inter.data(), static_cast<sf_count_t>(s.left.size()));
     return sf_close(f) == 0;
 }
 
