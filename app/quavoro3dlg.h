@@ -204,6 +204,9 @@ public:
     // does nothing.
     void ScrubThroughSongForward(double dSeconds);
     void ScrubThroughSongBackward(double dSeconds);
+    // Hands the keys that reach the scene view to the window's key handling; called
+    // once by the constructor.
+    void ForwardSceneKeys();
     // True while playback waits out a loop's delay before its next pass.
     bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
 
