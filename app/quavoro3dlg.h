@@ -19,6 +19,7 @@ class CQuavoroEQDlg;
 class CRecentFiles;
 struct CProjectState;
 class QAction;
+class QTimer;
 class QDragEnterEvent;
 class QFileDialog;
 class QLocalServer;
@@ -172,6 +173,74 @@ public slots:
     void OnEqPresetChanged(QString name);
 
 public:
+
+    // Transport. Positions are source bytes (offsets into the engine's float decoding
+    // stream, 64-bit); the position slider counts units of 100 source bytes; pitch is
+    // in hundredths of a semitone, tempo in hundredths of a percent.
+    // Pauses a playing song before other operations touch the working files.
+    void ForcePause();
+    // Stops, rewinds the position display and puts the values at 0 s on the pitch and
+    // tempo sliders. A stop asked for here stays a stop: the stop report that follows
+    // neither repeats the song nor counts a pass of a loop at 0 s.
+    void StopPlayback(bool bRefreshPosition);
+    // Plays on from llSourceBytes with the engine's current factors and stretcher.
+    void RestartPlayback(qint64 llSourceBytes);
+    // The sliders' values to the labels and, unless bTextOnly, to the engine.
+    void UpdatePitch(bool bTextOnly);
+    void UpdateTempo(bool bTextOnly);
+    void UpdatePitchAndTempo(bool bTextOnly);
+    // Every write of the pitch and tempo sliders by the program goes through here: the
+    // sliders' slots store nothing, write no undo step and restart nothing. The labels
+    // and the engine are left to the caller (UpdatePitchAndTempo).
+    void SetPitchAndTempoSliders(int nPitch, int nTempo);
+    // The volume slider to the engine and its label; also applies the speaker buttons'
+    // states, so a newly opened song sounds as the buttons show.
+    void SetVolumePerSlider();
+    // Makes the engine's pan match the speaker buttons: 0 after a click on the left
+    // one, 1 after one on the right, any other value applies both states as they are.
+    void UpdateMute(int nClickedChannel);
+    // Time-stretch mode (quality 303; lambda 200 performance, 206 transcribe); with
+    // bSnapshot the change is recorded as an undo step.
+    void SwitchToTranscribe(bool bSnapshot);
+    void SwitchToPerformance(bool bSnapshot);
+    // Moves the play position; nPlacement is the play line's placement in the view.
+    // Never starts, pauses or resumes playback.
+    void ChangeSongPlaybackPosition(double dSeconds, int nPlacement);
+    // Step from the position the slider shows, wrapping at the ends; a negative step
+    // does nothing.
+    void ScrubThroughSongForward(double dSeconds);
+    void ScrubThroughSongBackward(double dSeconds);
+    // Hands the keys that reach the scene view to the window's key handling; called
+    // once by the constructor.
+    void ForwardSceneKeys();
+    // True while playback waits out a loop's delay before its next pass.
+    bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
+
+    bool m_bUserStopPending = false;       // a Stop's play-state report is still to come
+    bool m_bLoopDelayActive = false;       // waiting before a loop's next pass
+    qint64 m_llLoopDelayRestartBytes = 0;  // where that pass starts
+    QTimer* m_pLoopDelayTimer = nullptr;   // single shot, owned by the window
+
+public slots:
+    void on_playButton_clicked();
+    void on_pauseButton_clicked();
+    void on_stopButton_clicked();
+    void on_sliderPitch_valueChanged(double);
+    void on_sliderTempo_valueChanged(double);
+    void on_sliderVolume_valueChanged(double);
+    void on_speakerLeftButton_clicked();
+    void on_speakerRightButton_clicked();
+    void on_ptButton_clicked();
+    void on_sliderPosition_valueChanged(double);
+
+public:
+    // Event handler parts (engine/eventhandler.cpp).
+    bool OnPositionTick();
+    void OnPlayStateChanged(int nState);
+    // Ends a loop's delay: with bRestart the loop's next pass starts now, as when the
+    // delay runs out; without, playback stays as it is (paused).
+    void EndLoopDelay(bool bRestart);
+    qint64 PositionSliderBytes() const;
 
     // --- waveform view, markers and loops (waveview/) ---
     // The first bitmap is handed to the waveform view; nothing reads them.
