@@ -5,6 +5,8 @@
 #include "app/quavoro3dlg_form.h"
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
+#include "engine/diracbass.h"
+#include "platform/audiolib.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -74,6 +76,12 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     bindSceneItems();
     connectScene();
 
+    // Created stopped: its timer and worker start with the first Play.
+    m_pcdbPlayer = new CDIRACBASS;
+    SetDiracProperties(303, 200);
+
+    createChartView();
+
     centralWidget()->setMouseTracking(true);
     ui->m_formView->setMouseTracking(true);
     setMouseTracking(true);
@@ -117,6 +125,11 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
         delete m_pScProcess;
         m_pScProcess = nullptr;
     }
+    // The engine joins its worker before anything the worker reports to goes.
+    delete m_pcdbPlayer;
+    m_pcdbPlayer = nullptr;
+    // The output device opened by the initial set-up, with its output thread.
+    BASS_Free();
     delete m_pRecentFiles;
     m_pRecentFiles = nullptr;
     delete ui;
@@ -124,6 +137,29 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
     qDebug() << "CQuavoro3Dlg::~CQuavoro3Dlg 2";
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+}
+
+void CQuavoro3Dlg::createChartView() {
+    mcChartCtrl = new CChartCtrl(nullptr, &m_cPropertiesBitmaps[0]);
+    // The window receives the view's forwarded mouse events (not a reparenting).
+    mcChartCtrl->setParent(this);
+
+    QObject* area = qmlObject(QStringLiteral("chartArea"));
+    if (area)
+        mcChartCtrl->m_ptChartTopLeft =
+            QPoint(area->property("x").toInt() + 10, area->property("y").toInt());
+    else
+        qWarning() << "scene has no item chartArea: the waveform view's origin is not set";
+
+    auto* container = qobject_cast<QQuickItem*>(qmlObject(QStringLiteral("chartContainer")));
+    if (!container)
+        qWarning() << "scene has no item chartContainer: the waveform view is not shown";
+    m_pChartOverlay = new SceneOverlay(ui->m_formView, container, mcChartCtrl, this);
+    // The origin follows the view wherever the overlay puts it.
+    connect(m_pChartOverlay, &SceneOverlay::geometryChanged, this, [this] {
+        if (mcChartCtrl && mcChartCtrl->parentWidget())
+            mcChartCtrl->m_ptChartTopLeft = mcChartCtrl->mapTo(this, QPoint(0, 0));
+    });
 }
 
 QObject* CQuavoro3Dlg::qmlObject(const QString& name) const {
@@ -135,14 +171,24 @@ QObject* CQuavoro3Dlg::qmlObject(const QString& name) const {
     return root->findChild<QQuickItem*>(name, Qt::FindChildrenRecursively);
 }
 
+void CQuavoro3Dlg::SetDiracProperties(int quality, int lambda) {
+    qDebug() << "SetDiracProperties " << quality << lambda;
+    m_nDiracQuality = quality;
+    m_nDiracLambda = lambda;
+    if (m_pcdbPlayer)
+        m_pcdbPlayer->SetDiracProperties(quality, lambda);
+}
+
 void CQuavoro3Dlg::completeStartUp() {
     if (OnInitDialog() == -1) {
         // The program cannot run without what failed: say why, and fail visibly.
         std::fprintf(stderr, "Quavoro cannot start: %s\n",
                      m_csStartUpError.isEmpty() ? "initialisation failed."
                                                 : m_csStartUpError.toUtf8().constData());
-        std::fflush(stderr);
-        std::exit(1);
+        // At once, as the start-up cannot go on: no teardown, no static destructors
+        // racing the audio output thread.
+        std::fflush(nullptr);
+        std::_Exit(1);
     }
     loadConfig(g_argc, g_argv);
     setVisible(true);

@@ -12,7 +12,9 @@
 #include <QStringList>
 
 #include "project/appfilepaths.h"
+#include "waveview/chartctrl.h"
 
+class CDIRACBASS;
 class CQuavoroEQDlg;
 class CRecentFiles;
 class QAction;
@@ -84,6 +86,7 @@ private:
     void bindSceneItems();
     void connectScene();
     void loadToolTips();
+    void createChartView();
     bool isSongOpenInEngine() const;
 
 public:
@@ -154,6 +157,10 @@ public:
     QObject* m_pToolTipFilter = nullptr;
 
     // --- engine and transport (engine/) ---
+    // The playback engine; parentless, released by the teardown.
+    CDIRACBASS* m_pcdbPlayer = nullptr;
+    // Stores the time-stretch quality and lambda codes and hands them to the engine.
+    void SetDiracProperties(int quality, int lambda);
     CQuavoroEQDlg* m_pEQDlg = nullptr;  // the one equaliser window, made by OnInitDialog
 
 public slots:
@@ -165,6 +172,14 @@ public slots:
 public:
 
     // --- waveform view, markers and loops (waveview/) ---
+    // The first bitmap is handed to the waveform view; nothing reads them.
+    CPropertiesBitmap m_cPropertiesBitmaps[8];
+    // The waveform view: a child of the scene's view kept over "chartContainer".
+    CChartCtrl* mcChartCtrl = nullptr;
+    CChartStandardAxis* m_pBottomAxis = nullptr; // time, milliseconds
+    CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
+    CChartLineSerie* m_pLeftChannelSerie = nullptr;
+    CChartLineSerie* m_pRightChannelSerie = nullptr;
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
@@ -179,6 +194,37 @@ public:
     bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
     bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
                             const QString& csOptions);
+
+    // Export (media/exportwindow.cpp). Section code nLoop: -1 the entire song, -2 all
+    // loops back to back in time order, 0 or more that loop alone. Paths are UTF-8.
+    // Renders from the newest undo WAV at or below the current step and, for formats
+    // other than WAV, converts; reports its own failures.
+    void ExportAudioData(const char* pcDestPath, int nLoop);
+    // Renders into the WAV pcDestPath with the view's loops and master values, the
+    // equaliser, the vocal reduction and the volume in force now. 1 when the file was
+    // written; 0 after a message box, no file left.
+    int SaveAudioDataWAVAll(const char* pcSourcePath, const char* pcDestPath, int nLoop);
+    // Progress of the export running: the expected total of interleaved samples, and a
+    // block written ("Export... %.1f %%" in the status text, events processed once).
+    void CalculateExportSampleCount(int nLoop);
+    void DisplayExportSampleProgress(qint64 llSamples);
+
+    // Nonzero while an export or an import runs. They let events through as they go,
+    // so every command that would change or close the song (open, edit, undo, redo,
+    // another export, quit) calls RefuseWhileSongBusy() first and stops when it is true.
+    int m_nSongBusy = 0;
+    bool IsSongBusy() const { return m_nSongBusy > 0; }
+    // While an export or import runs: asks the user to wait (a box) and returns true.
+    bool RefuseWhileSongBusy();
+
+public slots:
+    // The export popup and its three commands (also the File menu's export items).
+    void on_exportButton_clicked();
+    void OnMenuExportcurrentloop();
+    void OnMenuExportallloops();
+    void OnMenuExportsong();
+
+public:
 
     // --- sniffer (sniffer/) ---
 

@@ -6,6 +6,9 @@
 #include "app/quavoro3dlg_form.h"
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
+#include "engine/eqdlg.h"
+#include "waveview/chartaxis.h"
+#include "waveview/chartserie.h"
 #include "boxanswerer.h"
 
 #include <QLocalServer>
@@ -13,6 +16,7 @@
 #include <QMimeData>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QToolTip>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -79,6 +83,35 @@ private slots:
         QCOMPARE(w.playButton, w.qmlObject(QStringLiteral("playButton")));
         QCOMPARE(w.processingPersentText, w.qmlObject(QStringLiteral("processingPersentText")));
         QVERIFY(w.qmlObject(QStringLiteral("noSuchItem")) == nullptr);
+        // The engine exists with the start codes; the audio device opened without a box
+        // (the "no sound" device stands in for a missing sound card).
+        QVERIFY(w.m_pcdbPlayer);
+        QCOMPARE(w.m_nDiracQuality, 303);
+        QCOMPARE(w.m_nDiracLambda, 200);
+        for (const QString& text : boxes.texts)
+            QVERIFY2(!text.contains(QLatin1String("audio device")) &&
+                         !text.contains(QLatin1String("BASS")),
+                     qPrintable(text));
+        // The equaliser dialog exists, hidden and modeless.
+        QVERIFY(w.m_pEQDlg);
+        QCOMPARE(w.m_pEQDlg->parent(), &w);
+        QVERIFY(!w.m_pEQDlg->isVisible());
+        QVERIFY(!w.m_pEQDlg->isModal());
+        QCOMPARE(w.m_pEQDlg->windowTitle(), QStringLiteral("EQ"));
+    }
+
+    void equaliserPresetMarksTheProjectChanged() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        startUp(w);
+        w.m_cAppFilePaths.SetProjectPathFilenameExtension(QStringLiteral("/music/set.qvp"));
+        w.SetProjectSaved(true, SaveForUndoNone);
+        emit w.m_pEQDlg->presetChanged(QStringLiteral("Bass Boost"));
+        QCOMPARE(g_csEQPreset, QStringLiteral("Bass Boost"));
+        QVERIFY(!w.IsProjectSaved());
+        QVERIFY(w.headerText->property("text").toString().startsWith(
+            QStringLiteral("Quavoro 3: set.qvp* |")));
+        g_csEQPreset.clear();
     }
 
     void songControlsFollowTheWorkingCopy() {
@@ -153,6 +186,11 @@ private slots:
         QCOMPARE(label(), QString());
         w.sendExportProgressEvent(static_cast<const char*>(nullptr));
         QCOMPARE(label(), QString());
+        // Queued reports are handled inside the call, after its own text.
+        w.sendPercentageEvent(7);
+        w.sendExportProgressEvent("Export... 1.0 %");
+        QCOMPARE(label(), QStringLiteral("Processing... 7%"));
+        w.sendExportProgressEvent("");
 
         w.sendPercentageEvent(42);
         w.sendPercentageEvent(43);
@@ -230,6 +268,23 @@ private slots:
                  QStringLiteral("Toggle between Performance and Transcribe Mode [Transcribe]"));
         w.setItemToolTip(pt);
         QCOMPARE(w.itemToolTip(pt), QStringLiteral("Performance"));
+
+        // Hovering shows the copied text of the item under the mouse.
+        QQuickWidget* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
+        auto* openItem = qobject_cast<QQuickItem*>(open);
+        const QPoint at = openItem->mapToScene(QPointF(20, 20)).toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QCoreApplication::sendEvent(view, &help);
+        QTRY_COMPARE(QToolTip::text(),
+                     QStringLiteral("Open an Audio or QVP file (right-click for recent files)"));
+        QToolTip::hideText();
+        // Over the volume slider, inside a panel item of no size of its own.
+        auto* volume = qobject_cast<QQuickItem*>(w.volumeSlider);
+        const QPoint v = volume->mapToScene(QPointF(30, 5)).toPoint();
+        QHelpEvent overSlider(QEvent::ToolTip, v, view->mapToGlobal(v));
+        QCoreApplication::sendEvent(view, &overSlider);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Adjust the Volume Level"));
+        QToolTip::hideText();
     }
 
     void closeWithNothingChanged() {
@@ -443,6 +498,57 @@ private slots:
         QTRY_VERIFY(widget->isVisible());
         // The scene's items were not moved.
         QCOMPARE(container->position(), QPointF(10, 3));
+    }
+
+    void chartViewCoversTheFrame() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QQuickWidget* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
+        CChartCtrl* chart = w.mcChartCtrl;
+        QVERIFY(chart);
+        QCOMPARE(chart->parentWidget(), view);
+        QCOMPARE(chart->GetReceiver(), &w);
+        startUp(w);
+        auto* container = qobject_cast<QQuickItem*>(w.qmlObject(QStringLiteral("chartContainer")));
+        auto covers = [&] {
+            return chart->geometry() ==
+                       container
+                           ->mapRectToScene(QRectF(0, 0, container->width(), container->height()))
+                           .toRect() &&
+                   chart->isVisible();
+        };
+        QTRY_VERIFY(covers());
+        QCOMPARE(chart->geometry(), QRect(90, 96, 950 - 120, 550 - 309));
+        QCOMPARE(chart->m_ptChartTopLeft, chart->mapTo(&w, QPoint(0, 0)));
+        for (QSize size : {QSize(1280, 720), QSize(931, 471), QSize(1000, 900)}) {
+            w.resize(size);
+            QTRY_VERIFY(covers());
+            QCOMPARE(chart->geometry(), QRect(90, 96, view->width() - 120, view->height() - 309));
+            QCOMPARE(chart->m_ptChartTopLeft, chart->mapTo(&w, QPoint(0, 0)));
+        }
+        w.showMaximized();
+        QTRY_VERIFY(covers());
+        w.showNormal();
+        QTRY_VERIFY(covers());
+
+        // Axes and series of the initial set-up, drawn once at its end.
+        QCOMPARE(chart->m_rgbBackground, QRgb(0xffbad2ed));
+        QVERIFY(w.m_pBottomAxis && w.m_pLeftAxis);
+        QCOMPARE(w.m_pBottomAxis->m_dZoomLimit, 500.0);
+        QVERIFY(!w.m_pLeftAxis->m_bZoomEnabled);
+        double lo = 0, hi = 0;
+        w.m_pLeftAxis->GetMinMax(lo, hi);
+        QCOMPARE(lo, -65536.0);
+        QCOMPARE(hi, 65536.0);
+        QCOMPARE(w.m_pLeftAxis->GetTickIncrement(), 16384.0);
+        QCOMPARE(w.m_pLeftAxis->GetWaveformDisplayChannelCount(), 2);
+        QCOMPARE(w.m_pLeftChannelSerie->GetColor(), QRgb(0xff8000ff));
+        QCOMPARE(w.m_pRightChannelSerie->GetColor(), QRgb(0xff4000ff));
+        QCOMPARE(chart->GetMasterPitch(), 0);
+        QCOMPARE(chart->GetMasterTempo(), 10000);
+        QCOMPARE(chart->GetMasterVR(), 0);
+        QCOMPARE(chart->GetMasterEQ(), QString());
+        QVERIFY(chart->GetDrawCount() >= 1);
     }
 
     void staleServerNameRemoved() {
