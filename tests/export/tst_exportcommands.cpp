@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -34,6 +35,7 @@ public:
         m_responder.setHandler([this](QWidget* w) { return answer(w); });
     }
     QStringList boxTitles, boxTexts, dialogCaptions, dialogNames;
+    int bitrateQuestions = 0;
     int left() const { return int(m_steps.size()); }
 
 private:
@@ -49,6 +51,10 @@ private:
             else
                 box->done(0);
             return true;
+        }
+        if (w->inherits("QuavoroBitrateDlg")) {
+            bitrateQuestions += 1;
+            return chooseBitrate(w, 128);
         }
         if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
             dialogCaptions << dlg->windowTitle();
@@ -334,6 +340,31 @@ private slots:
         // The expected total: 2.4 s of stereo output; the loops' lengths are not whole frames.
         QVERIFY(std::llabs(w.m_llExportSamplesTotal - 2 * (in.frames() + 17640)) <= 4);
         QVERIFY(w.m_llExportSamplesDone > 0);
+    }
+
+    // A compressed format: the bitrate question, the render into a temporary WAV, the
+    // converter; nothing but the MP3 is left.
+    void compressedExportThroughTheConverter() {
+        const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty())
+            QSKIP("ffmpeg is not installed");
+        CQuavoro3Dlg w;
+        startUp(w);
+        g_csFFMpegExe = ffmpeg;
+        openSong(w);
+        QDir(m_dir.path()).mkpath(QStringLiteral("mp3"));
+        const QString dest = path("mp3/take one.mp3");
+        Script script({Save(path("mp3/take one"), QStringLiteral("MP3 (*.mp3)"))});
+        w.OnMenuExportsong();
+        QCOMPARE(script.left(), 0);
+        QCOMPARE(script.bitrateQuestions, 1);
+        QVERIFY2(script.boxTexts.isEmpty(), qPrintable(script.boxTexts.join(QLatin1Char('|'))));
+        const auto probe = probeAudioStream(dest);
+        QCOMPARE(probe.value(QStringLiteral("codec_name")), QStringLiteral("mp3"));
+        QVERIFY(std::fabs(probe.value(QStringLiteral("duration")).toDouble() - 2.0) < 0.1);
+        QCOMPARE(QDir(path("mp3")).entryList(QDir::Files),
+                 QStringList{QStringLiteral("take one.mp3")});
+        QVERIFY(!w.IsSongBusy());
     }
 
 private:
