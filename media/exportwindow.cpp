@@ -55,9 +55,9 @@ static int CurrentExportLoop(CQuavoro3Dlg* w) {
 void CQuavoro3Dlg::on_exportButton_clicked() {
     qDebug() << "CQuavoro3Dlg::on_exportButton_clicked";
     const int loop = CurrentExportLoop(this);
-    const QString current =
-        QStringLiteral("Current Loop [%1]")
-            .arg(loop >= 0 ? mcChartCtrl->GetLoopLabel(loop) : QStringLiteral("none"));
+    QString label = loop >= 0 ? mcChartCtrl->GetLoopLabel(loop) : QStringLiteral("none");
+    label.replace(QLatin1Char('&'), QLatin1String("&&")); // shown as typed, not as a shortcut
+    const QString current = QStringLiteral("Current Loop [%1]").arg(label);
     QMenu menu(this);
     menu.addAction(current, this, &CQuavoro3Dlg::OnMenuExportcurrentloop);
     menu.addAction(QStringLiteral("All Loops"), this, &CQuavoro3Dlg::OnMenuExportallloops);

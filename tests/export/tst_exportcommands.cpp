@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -340,6 +341,35 @@ private slots:
         // The expected total: 2.4 s of stereo output; the loops' lengths are not whole frames.
         QVERIFY(std::llabs(w.m_llExportSamplesTotal - 2 * (in.frames() + 17640)) <= 4);
         QVERIFY(w.m_llExportSamplesDone > 0);
+    }
+
+    // The popup names the current loop (as typed) and runs the chosen command.
+    void popupOffersTheThreeCommands() {
+        CQuavoro3Dlg w;
+        startUp(w);
+        openSong(w);
+        QVERIFY(w.mcChartCtrl->LoadLoop(QStringLiteral("R&B"), 0.5, 1.0, 0, 10000, 0, QString(), 0,
+                                        0) == 0);
+        QStringList entries;
+        bool offered = false;
+        QTimer::singleShot(50, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            offered = menu->parent() == &w;
+            for (QAction* a : menu->actions())
+                entries << a->text();
+            menu->actions().at(2)->trigger();
+            menu->close();
+        });
+        Script script({Save(path("popup.wav"))});
+        w.on_exportButton_clicked();
+        QVERIFY(offered);
+        QCOMPARE(entries,
+                 (QStringList{QStringLiteral("Current Loop [R&&B]"), QStringLiteral("All Loops"),
+                              QStringLiteral("Entire Song")}));
+        QCOMPARE(script.dialogCaptions, QStringList{QStringLiteral("Export Song As...")});
+        QVERIFY(QFile::exists(path("popup.wav")));
     }
 
     // A compressed format: the bitrate question, the render into a temporary WAV, the
