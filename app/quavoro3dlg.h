@@ -17,11 +17,13 @@
 class CDIRACBASS;
 class CQuavoroEQDlg;
 class CRecentFiles;
+struct CProjectState;
 class QAction;
 class QDragEnterEvent;
 class QFileDialog;
 class QLocalServer;
 class QLocalSocket;
+class QResizeEvent;
 class SceneOverlay;
 class Ui_CQuavoro3Dlg;
 
@@ -161,8 +163,8 @@ public:
     CDIRACBASS* m_pcdbPlayer = nullptr;
     // Stores the time-stretch quality and lambda codes and hands them to the engine.
     void SetDiracProperties(int quality, int lambda);
-    CQuavoroEQDlg* m_pEQDlg = nullptr;  // the one equaliser window, made by OnInitDialog
-
+    // The hidden equaliser dialog (a child of the window), made by the initial set-up.
+    CQuavoroEQDlg* m_pEQDlg = nullptr;
 public slots:
     void on_eqButton_clicked();
     void on_vocalReductionButton_clicked();
@@ -180,11 +182,41 @@ public:
     CChartStandardAxis* m_pLeftAxis = nullptr;   // amplitude
     CChartLineSerie* m_pLeftChannelSerie = nullptr;
     CChartLineSerie* m_pRightChannelSerie = nullptr;
+    // Shows a play position: the position slider (units of 100 bytes), the position
+    // text "m:ss.hh * m:ss.hh" and the view's play line with the given placement
+    // (CCC_PLAYPOS_*). llBytePosition is a byte offset into the engine's decoding
+    // stream (64-bit: songs longer than 101 minutes pass 2^31 bytes). The bool has no
+    // effect.
+    void RefreshPositionIndicators(bool bUnused, int nPlacement, qint64 llBytePosition);
+    // The time under the middle of the view, in seconds within 0..song length.
+    double GetWaveDisplayCenterTimePosition();
+
+public slots:
+    // Zoom slider (seconds), the zoom commands and the float button.
+    void on_sliderZoom_valueChanged(double dValue);
+    void ZoomAll();
+    void ZoomHalf();
+    void ZoomDouble();
+    void on_floatButton_clicked();
+
+protected:
+    void resizeEvent(QResizeEvent* pEvent) override;
+
+public:
 
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
     bool IsProjectSaved() const { return m_bProjectSaved; }
+    // With SaveForUndoProject first records the project state as a new project-only
+    // undo step (nothing while no song is open); then sets the flag and the status line.
     void SetProjectSaved(bool bSaved, ENSaveForUndoType type);
+    // The project state as a project file holds it: the view's master pitch and tempo,
+    // the vocal-reduction level and preset in force, the mode, the working copy, the
+    // markers, the complete loops and the pad's lines.
+    CProjectState CollectProjectState() const;
+    // Writes CollectProjectState() to path, replacing a file there only when the new
+    // one is complete. False when it could not be written.
+    bool WriteProjectDataToFile(const QString& path);
     bool AskUserToSaveProject();
     bool SaveProject(bool bSaveAs);
     bool SaveProjectAs();

@@ -2,7 +2,10 @@
 
 #include "waveview/chartaxis.h"
 #include "waveview/chartctrl.h"
+#include "waveview/rasterdirect.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -274,6 +277,61 @@ void CChartXYSerie::SetPointsPrivate(const int* pX, const short* pY, unsigned uC
 
 namespace {
 constexpr unsigned kSummaryFanOut = 16;
+
+// Writes a one-pixel polyline of an opaque colour straight into the painter's image
+// when nothing else is asked of the painter (raster engine, no clip, no transform,
+// plain source-over, no antialiasing): a whole-song view is thousands of long strokes,
+// and this keeps its redraw within a few milliseconds. False when the painter must
+// draw it.
+bool DrawPolylineDirect(QPainter* pPainter, const std::vector<QPoint>& points, QRgb rgbColor) {
+    if (qAlpha(rgbColor) != 255 || pPainter->hasClipping() ||
+        pPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    QImage* pImage = DirectRasterImage(pPainter);
+    if (!pImage)
+        return false;
+    const int w = pImage->width(), h = pImage->height();
+    uchar* pBits = pImage->bits();
+    const qsizetype nStride = pImage->bytesPerLine();
+    auto plot = [&](int x, int y) {
+        if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h))
+            reinterpret_cast<QRgb*>(pBits + y * nStride)[x] = rgbColor;
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        int x0 = points[i].x(), y0 = points[i].y();
+        const int x1 = points[i + 1].x(), y1 = points[i + 1].y();
+        if (x0 == x1) {
+            // A column's stroke: one run down the scan lines.
+            if (unsigned(x0) >= unsigned(w))
+                continue;
+            const int yTop = std::max(0, std::min(y0, y1));
+            const int yBottom = std::min(h - 1, std::max(y0, y1));
+            for (int y = yTop; y <= yBottom; ++y)
+                reinterpret_cast<QRgb*>(pBits + y * nStride)[x0] = rgbColor;
+            continue;
+        }
+        // Bresenham, both ends included.
+        const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+        const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            plot(x0, y0);
+            if (x0 == x1 && y0 == y1)
+                break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+    return true;
+}
+
 // Bound of a column index, far beyond any view.
 constexpr double kColumnLimit = 4.0e15;
 } // namespace
@@ -311,7 +369,21 @@ void CChartLineSerie::SetPoints(const int* pX, const short* pY, unsigned uCount,
     m_bMonotonicX = true;
     for (unsigned i = 1; i < n && m_bMonotonicX; ++i)
         m_bMonotonicX = m_arrPoints[i - 1].X <= m_arrPoints[i].X;
+    // A fixed number of points per X step (two for peak arrays)?
+    m_uPointsPerX = 0;
+    if (n > 0 && m_bMonotonicX) {
+        unsigned k = 1;
+        while (k < n && m_arrPoints[k].X == m_arrPoints[0].X)
+            ++k;
+        bool bRegular = true;
+        const int nFirstX = m_arrPoints[0].X;
+        for (unsigned i = 0; i < n && bRegular; ++i)
+            bRegular = m_arrPoints[i].X == nFirstX + int(i / k);
+        if (bRegular)
+            m_uPointsPerX = k;
+    }
     BuildSummary();
+    m_bCacheValid = false;
     // Points, channel count and summary are in place before the redraw it asks for.
     RefreshAutoAxes();
 }
@@ -426,10 +498,16 @@ void CChartLineSerie::AppendColumn(const SColumnScale& scale, int nColumn, short
     m_vecDrawBuffer.emplace_back(x, scale.ScreenY(nMax)); // highest on screen
 }
 
-void CChartLineSerie::CollectMonotonic(const SColumnScale& scale, long long nFirstColumn,
-                                       long long nLastColumn) {
+void CChartLineSerie::FillColumns(const SColumnScale& scale, long long nFirstColumn,
+                                  long long nLastColumn) {
     const unsigned n = m_arrPoints.GetCount();
-    auto column = [&](unsigned i) { return scale.Column(m_arrPoints[i].X); };
+    // For the usual layout (a fixed number of points per X step) the X of a point is
+    // computed, so the searches below never touch the large point array.
+    const int nFirstX = n ? m_arrPoints[0].X : 0;
+    const unsigned uPerX = m_uPointsPerX;
+    auto column = [&](unsigned i) {
+        return scale.Column(uPerX ? nFirstX + int(i / uPerX) : m_arrPoints[i].X);
+    };
     // First point whose column is at or after the first visible column.
     unsigned lo = 0, hi = n;
     while (lo < hi) {
@@ -460,11 +538,50 @@ void CChartLineSerie::CollectMonotonic(const SColumnScale& scale, long long nFir
             else
                 uHigh = mid;
         }
-        short nMin, nMax;
-        MinMaxOfRange(i, uHigh, nMin, nMax);
-        AppendColumn(scale, int(c), nMin, nMax);
+        const size_t k = size_t(c - m_nCacheFirst);
+        MinMaxOfRange(i, uHigh, m_vecCacheMinMax[2 * k], m_vecCacheMinMax[2 * k + 1]);
+        m_vecCacheHas[k] = 1;
         i = uHigh;
     }
+}
+
+void CChartLineSerie::UpdateColumnCache(const SColumnScale& scale, long long nFirstColumn,
+                                        long long nLastColumn, bool bRebuild) {
+    // The columns' content depends only on the horizontal scale: pans, pages and the
+    // play line's scrolling reuse what was computed and add the columns that came
+    // into view.
+    const size_t nCount = size_t(nLastColumn - nFirstColumn + 1);
+    const bool bSameScale = m_bCacheValid && !bRebuild && m_dCacheXScale == scale.dXScale;
+    const long long nOldFirst = m_nCacheFirst;
+    const long long nOldLast = m_nCacheFirst + (long long)m_vecCacheHas.size() - 1;
+    if (bSameScale && nOldFirst == nFirstColumn && nOldLast == nLastColumn)
+        return;
+    std::vector<short> vecOldMinMax;
+    std::vector<unsigned char> vecOldHas;
+    vecOldMinMax.swap(m_vecCacheMinMax);
+    vecOldHas.swap(m_vecCacheHas);
+    m_vecCacheMinMax.assign(2 * nCount, 0);
+    m_vecCacheHas.assign(nCount, 0);
+    m_nCacheFirst = nFirstColumn;
+    m_dCacheXScale = scale.dXScale;
+    m_bCacheValid = true;
+
+    const long long nKeepFirst = std::max(nFirstColumn, nOldFirst);
+    const long long nKeepLast = std::min(nLastColumn, nOldLast);
+    if (!bSameScale || nKeepFirst > nKeepLast) {
+        FillColumns(scale, nFirstColumn, nLastColumn);
+        return;
+    }
+    for (long long c = nKeepFirst; c <= nKeepLast; ++c) {
+        const size_t kOld = size_t(c - nOldFirst), k = size_t(c - nFirstColumn);
+        m_vecCacheHas[k] = vecOldHas[kOld];
+        m_vecCacheMinMax[2 * k] = vecOldMinMax[2 * kOld];
+        m_vecCacheMinMax[2 * k + 1] = vecOldMinMax[2 * kOld + 1];
+    }
+    if (nFirstColumn < nKeepFirst)
+        FillColumns(scale, nFirstColumn, nKeepFirst - 1);
+    if (nKeepLast < nLastColumn)
+        FillColumns(scale, nKeepLast + 1, nLastColumn);
 }
 
 void CChartLineSerie::CollectAny(const SColumnScale& scale, long long nFirstColumn,
@@ -507,9 +624,13 @@ void CChartLineSerie::DrawAll(QPainter* pPainter) {
     if (uFirst == uLast)
         return;
 
-    // One zoom change is seen once by each channel's series.
-    if (m_pHorizontalAxis && m_pHorizontalAxis->m_nZoomChangeCount > 0)
+    // One zoom change is seen once by each channel's series, which rebuilds its
+    // column cache for it.
+    bool bZoomChanged = false;
+    if (m_pHorizontalAxis && m_pHorizontalAxis->m_nZoomChangeCount > 0) {
         --m_pHorizontalAxis->m_nZoomChangeCount;
+        bZoomChanged = true;
+    }
 
     SColumnScale scale;
     if (!MakeScale(scale))
@@ -523,17 +644,24 @@ void CChartLineSerie::DrawAll(QPainter* pPainter) {
         return;
     m_vecDrawBuffer.reserve(size_t(std::min<long long>(nLastColumn - nFirstColumn + 1, 1 << 20)) *
                             2);
-    if (m_bMonotonicX)
-        CollectMonotonic(scale, nFirstColumn, nLastColumn);
-    else
+    if (m_bMonotonicX) {
+        UpdateColumnCache(scale, nFirstColumn, nLastColumn, bZoomChanged);
+        for (long long c = nFirstColumn; c <= nLastColumn; ++c) {
+            const size_t k = size_t(c - m_nCacheFirst);
+            if (m_vecCacheHas[k])
+                AppendColumn(scale, int(c), m_vecCacheMinMax[2 * k], m_vecCacheMinMax[2 * k + 1]);
+        }
+    } else {
         CollectAny(scale, nFirstColumn, nLastColumn);
+    }
     if (m_vecDrawBuffer.size() < 2)
         return;
 
     const QPen penOld = pPainter->pen();
     pPainter->setBackgroundMode(Qt::TransparentMode);
     pPainter->setPen(QPen(QColor::fromRgba(m_rgbColor), m_nLineWidth, Qt::PenStyle(m_nPenStyle)));
-    pPainter->drawPolyline(m_vecDrawBuffer.data(), int(m_vecDrawBuffer.size()));
+    if (m_nLineWidth > 1 || !DrawPolylineDirect(pPainter, m_vecDrawBuffer, m_rgbColor))
+        pPainter->drawPolyline(m_vecDrawBuffer.data(), int(m_vecDrawBuffer.size()));
     pPainter->setPen(penOld);
 }
 

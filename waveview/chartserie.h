@@ -7,8 +7,10 @@
 //
 // Redraws cost the plot width, not the song length: a min/max summary of the points
 // (blocks of 16, 256, 4096, ... points) answers each visible column with a few
-// look-ups, whatever the zoom or pan. The polyline is built in a buffer that grows
-// with the plot, so any plot width draws the whole visible song.
+// look-ups, whatever the zoom, and a per-column min/max cache keeps the visible
+// columns while only the pan position changes (paging, scrolling with the play line),
+// so a steady redraw reads none of the points. The polyline is built in a buffer that
+// grows with the plot, so any plot width draws the whole visible song.
 //
 // GUI thread only. The view owns its series; a series owns its points, summary,
 // buffers and labels, and unregisters itself from its axes when deleted.
@@ -191,7 +193,9 @@ private:
     void BuildSummary();
     void MinMaxOfRange(unsigned uBegin, unsigned uEnd, short& nMin, short& nMax) const;
     void AppendColumn(const SColumnScale& scale, int nColumn, short nMin, short nMax);
-    void CollectMonotonic(const SColumnScale& scale, long long nFirstColumn, long long nLastColumn);
+    void FillColumns(const SColumnScale& scale, long long nFirstColumn, long long nLastColumn);
+    void UpdateColumnCache(const SColumnScale& scale, long long nFirstColumn, long long nLastColumn,
+                           bool bRebuild);
     void CollectAny(const SColumnScale& scale, long long nFirstColumn, long long nLastColumn);
 
     int m_nLineWidth = 1;
@@ -202,9 +206,19 @@ private:
     // True while the X values never decrease (as for peak arrays): columns are then
     // contiguous runs of points and the min/max summary applies.
     bool m_bMonotonicX = true;
+    // Points per X step when X[i] = X[0] + i / k throughout (k = 2 for peak arrays),
+    // else 0.
+    unsigned m_uPointsPerX = 0;
     // Min/max of Y per block: level k holds blocks of 16^(k+1) points, as
     // (min, max) pairs.
     std::vector<std::vector<short>> m_vecSummary;
+    // Per-column (min, max) of Y for the visible columns at the scale it was made
+    // for; kept across redraws while only the pan position changes.
+    bool m_bCacheValid = false;
+    double m_dCacheXScale = 0.0;
+    long long m_nCacheFirst = 0; // column index of entry 0
+    std::vector<short> m_vecCacheMinMax;
+    std::vector<unsigned char> m_vecCacheHas; // the column holds points
     std::vector<QPoint> m_vecDrawBuffer;
 };
 

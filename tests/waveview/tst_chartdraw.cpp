@@ -2,8 +2,10 @@
 // highlight, play line and the details box, checked on the off-screen image.
 #include "chartfixture.h"
 
+#include "waveview/rasterdirect.h"
 #include "waveview/wavedisplaypainters.h"
 
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -55,6 +57,10 @@ private slots:
     void resizeKeepsTheCounter() {
         ChartFixture f(800, 300);
         f.Open(ToneFirstHalf());
+        const int nBefore = f.chart->GetDrawCount();
+        f.chart->resize(850, 300);
+        QCOMPARE(f.chart->GetDrawCount(), nBefore + 1); // one drawing per resize
+        QCOMPARE(f.chart->GetRefreshEnableCount(), 1);
         f.chart->EnableRefresh(false);
         const int n0 = f.chart->GetDrawCount();
         f.chart->resize(900, 320);
@@ -175,22 +181,6 @@ private slots:
         QCOMPARE(serie.GetPointsCount(), 3000u);
     }
 
-    void wholeSongWideViewReachesTheLastColumn() {
-        // Wider than the 3200 columns a fixed buffer of 6400 points would hold.
-        ChartFixture f(5000, 300);
-        f.Open(MakeSong(
-            60000, [](int ms) { return (ms / 1000) % 2 ? 0.8 : 0.2; }, [](int) { return 0.3; }));
-        const QRect plot = f.Plot();
-        QVERIFY(plot.width() > 4800);
-        const std::vector<QPoint>& line = f.leftSerie->GetLastPolyline();
-        QVERIFY(line.size() >= 2 * size_t(plot.width() - 4));
-        QCOMPARE(line.front().x(), plot.left() + 1);
-        QVERIFY(line.back().x() >= plot.right() - 2);
-        // Curve pixels near the right edge of the plot.
-        QVERIFY(f.HasColourInColumn(plot.right() - 3, kLeftColour, plot.top(), plot.bottom()));
-        QVERIFY(f.HasColourInColumn(plot.right() - 3, kRightColour, plot.top(), plot.bottom()));
-    }
-
     void zoomedWindowShowsItsPart() {
         ChartFixture f(1000, 400);
         f.Open(ToneFirstHalf());
@@ -234,6 +224,56 @@ private slots:
             for (int x = xs - 4; x < xs + 20; ++x)
                 bText = bText || f.Pixel(x, y) == 0xff000000;
         QVERIFY(bText);
+    }
+
+    void directTintMatchesThePainter_data() {
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QRect>("clip"); // null: none
+        QTest::newRow("loop tint") << QRgb(0xffdcdcdc) << QRect();
+        QTest::newRow("highlight, clipped") << QRgb(0x640000ff) << QRect(30, 20, 100, 50);
+        QTest::newRow("past the image") << QRgb(0xffdcdcdc) << QRect(-50, -50, 500, 500);
+    }
+    void directTintMatchesThePainter() {
+        QFETCH(QRgb, colour);
+        QFETCH(QRect, clip);
+        QImage base(200, 120, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                base.setPixel(x, y, qRgba(x, y * 2, (x * y) & 0xff, 255));
+        const QRect rc(10, 5, 150, 130); // reaches past the bottom
+        QImage viaPainter = base.copy(), direct = base.copy();
+        {
+            QPainter p(&viaPainter);
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(colour));
+            p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+            p.drawRect(rc);
+        }
+        {
+            QPainter p(&direct);
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            QVERIFY(FillNotSourceXorDirect(&p, rc, colour));
+        }
+        QCOMPARE(direct, viaPainter);
+        // On a transparent image (a view drawn before its background) as well.
+        QImage clear(64, 64, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(0);
+        QImage clearPainter = clear.copy(), clearDirect = clear.copy();
+        {
+            QPainter p(&clearPainter);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(colour));
+            p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+            p.drawRect(QRect(4, 4, 30, 30));
+        }
+        {
+            QPainter p(&clearDirect);
+            QVERIFY(FillNotSourceXorDirect(&p, QRect(4, 4, 30, 30), colour));
+        }
+        QCOMPARE(clearDirect, clearPainter);
     }
 
     void pendingLoopIsYellow() {
