@@ -76,6 +76,7 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     loadToolTips();
     bindSceneItems();
     connectScene();
+    ForwardSceneKeys();
 
     // Created stopped: its timer and worker start with the first Play.
     m_pcdbPlayer = new CDIRACBASS;

@@ -212,6 +212,9 @@ public:
     // does nothing.
     void ScrubThroughSongForward(double dSeconds);
     void ScrubThroughSongBackward(double dSeconds);
+    // Hands the keys that reach the scene view to the window's key handling; called
+    // once by the constructor.
+    void ForwardSceneKeys();
     // True while playback waits out a loop's delay before its next pass.
     bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
 
@@ -374,6 +377,37 @@ public:
     bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
     bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
                             const QString& csOptions);
+
+    // Export (media/exportwindow.cpp). Section code nLoop: -1 the entire song, -2 all
+    // loops back to back in time order, 0 or more that loop alone. Paths are UTF-8.
+    // Renders from the newest undo WAV at or below the current step and, for formats
+    // other than WAV, converts; reports its own failures.
+    void ExportAudioData(const char* pcDestPath, int nLoop);
+    // Renders into the WAV pcDestPath with the view's loops and master values, the
+    // equaliser, the vocal reduction and the volume in force now. 1 when the file was
+    // written; 0 after a message box, no file left.
+    int SaveAudioDataWAVAll(const char* pcSourcePath, const char* pcDestPath, int nLoop);
+    // Progress of the export running: the expected total of interleaved samples, and a
+    // block written ("Export... %.1f %%" in the status text, events processed once).
+    void CalculateExportSampleCount(int nLoop);
+    void DisplayExportSampleProgress(qint64 llSamples);
+
+    // Nonzero while an export or an import runs. They let events through as they go,
+    // so every command that would change or close the song (open, edit, undo, redo,
+    // another export, quit) calls RefuseWhileSongBusy() first and stops when it is true.
+    int m_nSongBusy = 0;
+    bool IsSongBusy() const { return m_nSongBusy > 0; }
+    // While an export or import runs: asks the user to wait (a box) and returns true.
+    bool RefuseWhileSongBusy();
+
+public slots:
+    // The export popup and its three commands (also the File menu's export items).
+    void on_exportButton_clicked();
+    void OnMenuExportcurrentloop();
+    void OnMenuExportallloops();
+    void OnMenuExportsong();
+
+public:
 
     // --- sniffer (sniffer/) ---
 

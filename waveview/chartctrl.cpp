@@ -4,6 +4,7 @@
 
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
+#include "waveview/rasterdirect.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -129,7 +130,9 @@ void CChartCtrl::DrawChart(bool bKeepAxisEnd, QPainter* pPainter, QRect rc) {
         // no pixel is inverted twice (an outline over the fill would undo it).
         pPainter->setPen(Qt::NoPen);
         pPainter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        pPainter->drawRect(QRect(QPoint(xs, nTop + 1), QPoint(xe, nBottom)));
+        const QRect rcHighlight(QPoint(xs, nTop + 1), QPoint(xe, nBottom));
+        if (!FillNotSourceXorDirect(pPainter, rcHighlight, m_brushHighlight.color().rgba()))
+            pPainter->drawRect(rcHighlight);
         pPainter->setCompositionMode(modeOld);
         pPainter->setPen(m_penHighlightEdge);
         pPainter->drawLine(xs, nTop + 1, xs, nBottom);
