@@ -247,6 +247,45 @@ private slots:
         QCOMPARE(pitch(w), -125.0);
     }
 
+    // The scene's loop and marker buttons reach their commands.
+    void sceneButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<double>("from");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("marker") << "markerButton" << 21.0 << "marker";
+        QTest::newRow("loop start") << "loopStartButton" << 21.0 << "pending start";
+        QTest::newRow("loop end") << "loopEndButton" << 21.0 << "pending end";
+        QTest::newRow("edit") << "loopEditButton" << 11.0 << "dialog";
+        QTest::newRow("delete") << "loopDeleteButton" << 11.0 << "deleted";
+        QTest::newRow("previous") << "loopPreviousLoopButton" << 14.0 << "to 5";
+        QTest::newRow("next") << "loopNextLoopButton" << 11.0 << "to 15";
+        QTest::newRow("begin") << "loopBeginLoopButton" << 11.0 << "to 10";
+        QTest::newRow("end") << "loopEndLoopButton" << 11.0 << "to 12.998";
+    }
+    void sceneButtons() {
+        QFETCH(QString, button);
+        QFETCH(double, from);
+        QFETCH(QString, effect);
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QVERIFY(open(w));
+        threeLoops(w);
+        SetPlayPosition(w, from);
+        CChartCtrl* view = w.mcChartCtrl;
+        WhenShown<CEditLoopDlg> cancel([](CEditLoopDlg* d) { d->reject(); });
+        QObject* item = w.qmlObject(button);
+        QVERIFY(item);
+        QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+        QCOMPARE(view->GetMarkerCount(), effect == "marker" ? 1 : 0);
+        QCOMPARE(view->GetLoopModel().GetStartPosition(3) >= 0.0, effect == "pending start");
+        QCOMPARE(view->GetLoopModel().GetEndPosition(3) >= 0.0, effect == "pending end");
+        QCOMPARE(cancel.shown, effect == "dialog" ? 1 : 0);
+        QCOMPARE(view->GetLoopCount(), effect == "deleted" ? 2 : 3);
+        if (effect.startsWith("to "))
+            QVERIFY(std::abs(w.SliderPlayPositionSeconds() - effect.mid(3).toDouble()) <
+                    kSliderStep);
+    }
+
     void markerButton() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
