@@ -84,7 +84,8 @@ bool CQuavoro3Dlg::loadConfig(int argc, char** argv) {
                               QMessageBox::Ok);
     }
 
-    // The default project path is set here once the project subsystem's path set exists.
+    m_cAppFilePaths.SetProjectPathFilenameExtension(GetDefaultFilePath(QStringLiteral("Project")) +
+                                                    QStringLiteral("/Untitled.qvp"));
 
     ToolSettings tools = ReadToolSettings(*g_settings, g_csINIPath, ProgramDirectory());
     g_csFFMpegExe = tools.ffmpegExe;

@@ -109,8 +109,13 @@ int CQuavoro3Dlg::OnInitDialog() {
     }
 
     setRange(volumeSlider, 0, 100, 50);
+    // A write of the program's: the pitch and tempo slots store nothing and write no
+    // undo step; the labels and the engine take the start values once.
+    m_bSettingSliders = true;
     setRange(pitchSlider, -2400, 2400, 0);
     setRange(tempoSlider, 1000, 40000, 10000);
+    m_bSettingSliders = false;
+    UpdatePitchAndTempo(false);
 
     if (mcChartCtrl)
         mcChartCtrl->UpdateLoopValuesAtPosition(0.0, 0, 10000, 0, QString());

@@ -1,4 +1,5 @@
-// Progress reports to the scene's label, and the first half of dropping a file.
+// Progress reports to the scene's label (shown by the event handler, engine/), and the
+// first half of dropping a file.
 #include "app/quavoro3dlg.h"
 
 #include "app/messageevent.h"
@@ -28,27 +29,6 @@ void CQuavoro3Dlg::sendExportProgressEvent(const char* pszText) {
 
 void CQuavoro3Dlg::sendExportProgressEvent(const QString& text) {
     sendExportProgressEvent(text.toUtf8().constData());
-}
-
-bool CQuavoro3Dlg::event(QEvent* e) {
-    const int type = int(e->type());
-    if (type == PercentageEventType || type == ExportProgressEventType) {
-        const auto* m = dynamic_cast<const MessageEvent*>(e);
-        if (m && processingPersentText) {
-            if (type == PercentageEventType && m->m_nSize >= int(sizeof(int))) {
-                int percent = 0;
-                std::memcpy(&percent, m->m_pData, sizeof percent);
-                processingPersentText->setProperty(
-                    "text", QStringLiteral("Processing... %1%").arg(percent));
-            } else if (type == ExportProgressEventType && m->m_nSize >= 1) {
-                // The text ends at its NUL, or at the payload's end when it has none.
-                const char* data = m->m_pData;
-                const int length = int(strnlen(data, size_t(m->m_nSize)));
-                processingPersentText->setProperty("text", QString::fromUtf8(data, length));
-            }
-        }
-    }
-    return QMainWindow::event(e);
 }
 
 void CQuavoro3Dlg::dragEnterEvent(QDragEnterEvent* e) {

@@ -1,8 +1,9 @@
 import QtQuick
 
 // Horizontal slider that keeps its value inside [minimum, maximum]. Every change of
-// "value" is reported with valueIsChanged, also when the program writes it; a change
-// of size or minimum moves the handle (and clamps, which reports the new value).
+// "value" is reported once with valueIsChanged, synchronously, also when the program
+// writes it, and never a value that did not change; a change of size or minimum moves
+// the handle (and clamps, which reports the new value).
 Item {
     id: slider
 
@@ -36,10 +37,25 @@ Item {
         }
     }
 
-    onValueChanged: {
-        clampValue()
+    // The last value reported (no binding: set only here and at creation). A write
+    // that the clamp turns back into the value the slider held reports nothing, and a
+    // clamped write reports once.
+    property real reportedValue: 1
+
+    function report() {
         placeHandle()
-        valueIsChanged(value)
+        if (value !== reportedValue) {
+            reportedValue = value
+            valueIsChanged(value)
+        }
+    }
+
+    onValueChanged: {
+        const held = value
+        clampValue()
+        // A clamp wrote the bound, and that write has reported it already.
+        if (value === held)
+            report()
     }
     onXMaxChanged: {
         clampValue()
@@ -49,7 +65,10 @@ Item {
         clampValue()
         placeHandle()
     }
-    Component.onCompleted: placeHandle()
+    Component.onCompleted: {
+        reportedValue = value
+        placeHandle()
+    }
 
     BorderImage {
         id: track

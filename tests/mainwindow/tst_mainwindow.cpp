@@ -419,7 +419,9 @@ private slots:
         QCOMPARE(QDir(QDir::homePath())
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  before);
-        QCOMPARE(w.headerText->property("text").toString(), QStringLiteral("Quavoro 3: Ready"));
+        // The untitled project without a song shows its own name and zero facts.
+        QCOMPARE(w.headerText->property("text").toString(),
+                 QStringLiteral("Quavoro 3: Untitled.qvp | 0 Kbps | 0.000 Hz | 0 Bit | Stereo | 0.00 MB"));
     }
 
     void recentFilesMenu() {

@@ -305,13 +305,16 @@ private slots:
         QCOMPARE(xMax, s->width() - handle->width() - 4);
         QCOMPARE(handle->x(), 2 + (10000.0 - 1000.0) * xMax / 39000.0);
         spy.clear();
-        // Beyond the end: the end value, reported for the clamp and for the step.
+        // Beyond the end: the end value, reported once.
         s->setProperty("value", 40100);
         QCOMPARE(s->property("value").toDouble(), 40000.0);
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toDouble(), 40000.0);
-        QCOMPARE(spy.at(1).at(0).toDouble(), 40000.0);
         QCOMPARE(handle->x(), 2 + xMax);
+        // Beyond the end again: the value did not change, nothing is reported.
+        s->setProperty("value", 40100);
+        QCOMPARE(s->property("value").toDouble(), 40000.0);
+        QCOMPARE(spy.count(), 1);
         spy.clear();
         s->setProperty("value", -5);
         QCOMPARE(s->property("value").toDouble(), 1000.0);

@@ -1,0 +1,119 @@
+// The main window's play control: Play, Pause, Stop, the forced pause, the stop that
+// puts the position and the pitch and tempo sliders back to the start, and the restart
+// through which every change of pitch, tempo, mode, position or loop is heard.
+#include "app/quavoro3dlg.h"
+
+#include "engine/diracbass.h"
+#include "waveview/chartctrl.h"
+
+#include <QDebug>
+
+qint64 CQuavoro3Dlg::PositionSliderBytes() const {
+    if (!positionSlider)
+        return 0;
+    // Truncated toward zero, as the slider's value can be fractional after a drag.
+    return static_cast<qint64>(positionSlider->property("value").toDouble() * 100.0);
+}
+
+void CQuavoro3Dlg::SetPitchAndTempoSliders(int nPitch, int nTempo) {
+    const bool bWasSetting = m_bSettingSliders;
+    m_bSettingSliders = true;
+    if (pitchSlider)
+        pitchSlider->setProperty("value", nPitch);
+    if (tempoSlider)
+        tempoSlider->setProperty("value", nTempo);
+    m_bSettingSliders = bWasSetting;
+}
+
+namespace {
+// The pitch and tempo that the sliders give the engine, as whole hundredths.
+void sliderValues(QObject* pitch, QObject* tempo, int* pnPitch, int* pnTempo) {
+    *pnPitch = pitch ? static_cast<int>(pitch->property("value").toDouble()) : 0;
+    *pnTempo = tempo ? static_cast<int>(tempo->property("value").toDouble()) : 10000;
+}
+} // namespace
+
+// Starts playback again from the position slider; used by Play and Pause while a
+// change is waiting for playback.
+static void restartFromPositionSlider(CQuavoro3Dlg* w) {
+    const qint64 bytes = w->PositionSliderBytes();
+    const double seconds = w->m_pcdbPlayer->GetTruePlaybackPositionSeconds(bytes);
+    w->m_bRestartPlaybackPending = false;
+    w->RestartPlayback(bytes);
+    w->m_nPlaybackLoop = w->mcChartCtrl ? w->mcChartCtrl->GetLoopNumberByPosition(seconds) : -1;
+}
+
+void CQuavoro3Dlg::on_playButton_clicked() {
+    qDebug() << "on_playButton_clicked";
+    if (m_bLoopDelayActive)
+        EndLoopDelay(true);
+    UpdatePitchAndTempo(false);
+    bool bStarted = false;
+    if (m_bRestartPlaybackPending) {
+        restartFromPositionSlider(this);
+        bStarted = true;
+    } else if (m_pcdbPlayer->IsAudioFileStopped()) {
+        m_bUserStopPending = false;
+        bStarted = m_pcdbPlayer->Play(0);
+    } else if (m_pcdbPlayer->IsAudioFilePaused()) {
+        m_pcdbPlayer->Pause();
+    }
+    // What the sliders show now sounds; the position tick need not restart for it.
+    if (bStarted && m_pcdbPlayer->IsAudioFileOpen())
+        sliderValues(pitchSlider, tempoSlider, &m_nAppliedPitch, &m_nAppliedTempo);
+}
+
+void CQuavoro3Dlg::on_pauseButton_clicked() {
+    qDebug() << "on_pauseButton_clicked";
+    if (m_bLoopDelayActive)
+        EndLoopDelay(true);
+    if (m_bRestartPlaybackPending) {
+        // The engine takes the sliders' factors, as Play gives them.
+        UpdatePitchAndTempo(false);
+        restartFromPositionSlider(this);
+        if (m_pcdbPlayer->IsAudioFileOpen())
+            sliderValues(pitchSlider, tempoSlider, &m_nAppliedPitch, &m_nAppliedTempo);
+        return;
+    }
+    if (m_pcdbPlayer->IsAudioFileStopped())
+        return;
+    m_pcdbPlayer->Pause();
+}
+
+void CQuavoro3Dlg::on_stopButton_clicked() {
+    qDebug() << "on_stopButton_clicked";
+    StopPlayback(true);
+}
+
+void CQuavoro3Dlg::ForcePause() {
+    qDebug() << "ForcePause";
+    if (m_pcdbPlayer->IsAudioFileOpen() && m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+        m_pcdbPlayer->Pause();
+}
+
+void CQuavoro3Dlg::StopPlayback(bool bRefreshPosition) {
+    qDebug() << "Stop playback\n";
+    if (m_bLoopDelayActive)
+        EndLoopDelay(false);
+    // The engine reports the stop once, queued; that report must not start anything.
+    if (m_pcdbPlayer->Stop())
+        m_bUserStopPending = true;
+    if (bRefreshPosition)
+        RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+
+    int nPitch = 0, nTempo = 10000, nVR = 0, nIndex = -1;
+    QString csEQ;
+    if (mcChartCtrl)
+        mcChartCtrl->GetLoopValuesByPosition(0.0, &nPitch, &nTempo, &nVR, csEQ, &nIndex);
+    SetPitchAndTempoSliders(nPitch, nTempo);
+    UpdatePitchAndTempo(true);
+    m_nPlaybackLoop = -99999;
+}
+
+void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
+    qDebug() << "RestartPlayback";
+    m_bUserStopPending = false;
+    m_pcdbPlayer->m_bRestarting = true;
+    m_pcdbPlayer->Play(llSourceBytes);
+    m_pcdbPlayer->m_bRestarting = false;
+}
