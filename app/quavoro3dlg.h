@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include "project/appfilepaths.h"
-#include "project/commandguard.h"
 #include "waveview/chartctrl.h"
 
 class CDIRACBASS;
@@ -378,11 +377,8 @@ public:
     bool SaveProjectAs();
 
     // Opening songs and projects. Each runs synchronously and shows its own failures.
-    // While one runs the window is disabled (songs) and m_cCommandGuard is busy.
-    CCommandGuard m_cCommandGuard;
-    // True while an open or a reopen is under way: commands that touch the song or
-    // its files (open, Play, edit, undo, export) do nothing then.
-    bool IsCommandBusy() const { return m_cCommandGuard.IsBusy(); }
+    // While one runs, and while the working copy is reopened, the window counts as
+    // busy (m_nSongBusy, see RefuseWhileSongBusy); a song's open also disables it.
     // Makes the file at path (UTF-8) the song: a fresh undo set whose step 0 is a copy
     // (WAV) or conversion (other formats) of it, opened in the engine and drawn.
     // bWriteUndoProject writes step 0's project snapshot; bResetSettings resets pitch,
@@ -463,9 +459,10 @@ public:
     void CalculateExportSampleCount(int nLoop);
     void DisplayExportSampleProgress(qint64 llSamples);
 
-    // Nonzero while an export or an import runs. They let events through as they go,
-    // so every command that would change or close the song (open, edit, undo, redo,
-    // another export, quit) calls RefuseWhileSongBusy() first and stops when it is true.
+    // Nonzero while an export, an import, an open or a reopen of the working copy runs.
+    // They let events through as they go, so every command that would change or close
+    // the song (open, Play, edit, undo, redo, another export, quit) calls
+    // RefuseWhileSongBusy() first and stops when it is true.
     int m_nSongBusy = 0;
     bool IsSongBusy() const { return m_nSongBusy > 0; }
     // While an export or import runs: asks the user to wait (a box) and returns true.

@@ -29,7 +29,7 @@ void CQuavoro3Dlg::OnMenuRecentFiles(QAction* action) {
     qDebug() << "OnMenuRecentFiles";
     if (!action || !m_pRecentFiles || !action->data().isValid())
         return;
-    if (IsCommandBusy())
+    if (RefuseWhileSongBusy())
         return;
     const QString path = m_pRecentFiles->GetAt(action->data().toInt());
     if (!AskUserToSaveProject())

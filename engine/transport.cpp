@@ -45,6 +45,9 @@ static void restartFromPositionSlider(CQuavoro3Dlg* w) {
 
 void CQuavoro3Dlg::on_playButton_clicked() {
     qDebug() << "on_playButton_clicked";
+    // The song is being exported, imported, opened or reopened.
+    if (RefuseWhileSongBusy())
+        return;
     if (m_bLoopDelayActive)
         EndLoopDelay(true);
     UpdatePitchAndTempo(false);
@@ -65,6 +68,8 @@ void CQuavoro3Dlg::on_playButton_clicked() {
 
 void CQuavoro3Dlg::on_pauseButton_clicked() {
     qDebug() << "on_pauseButton_clicked";
+    if (RefuseWhileSongBusy())
+        return;
     if (m_bLoopDelayActive)
         EndLoopDelay(true);
     if (m_bRestartPlaybackPending) {

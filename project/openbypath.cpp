@@ -60,12 +60,10 @@ void CQuavoro3Dlg::openWithinFrame(const QString& path, EOpenKind kind) {
 
 void CQuavoro3Dlg::dropEvent(QDropEvent* e) {
     qDebug() << "dropEvent";
-    if (IsCommandBusy()) {
-        e->ignore();
-        return;
-    }
     const QList<QUrl> urls = e->mimeData() ? e->mimeData()->urls() : QList<QUrl>();
     e->acceptProposedAction();
+    if (RefuseWhileSongBusy())
+        return;
     if (!AskUserToSaveProject())
         return;
     const CDropTarget target = ClassifyDrop(urls);

@@ -49,7 +49,7 @@ void CQuavoro3Dlg::on_openAudioTrackButton_clicked() {
 void CQuavoro3Dlg::CreateOpenFileDialog(EFileType type) {
     qDebug() << "CreateOpenFileDialog" << int(type);
     static bool bGetDefaultPathTmp = true;
-    if (IsCommandBusy() || m_pOpenFileDialog)
+    if (m_pOpenFileDialog || RefuseWhileSongBusy())
         return;
     if (!AskUserToSaveProject())
         return;
@@ -63,8 +63,8 @@ void CQuavoro3Dlg::CreateOpenFileDialog(EFileType type) {
     }
 
     g_pqvbp = new QuavoroBasicPlayer;
-    m_pOpenFileDialog = new QFileDialog(nullptr, QStringLiteral("Select Source File..."),
-                                        startLocation);
+    m_pOpenFileDialog =
+        new QFileDialog(nullptr, QStringLiteral("Select Source File..."), startLocation);
     // The text ends with ";;", which this toolkit would show as an empty last list.
     m_pOpenFileDialog->setNameFilters(
         OpenFileDialogFilter(type).split(QStringLiteral(";;"), Qt::SkipEmptyParts));

@@ -9,6 +9,7 @@
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"
 #include "engine/vocalreductiondlg.h"
+#include "media/songbusy.h"
 #include "waveview/chartctrl.h"
 
 #include <QDebug>
@@ -18,7 +19,7 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
     qDebug() << "OpenAudioFileUndoRedo" << path;
     // The status reports and the peak scan run the event loop; no other command may
     // start on a song that is half reopened.
-    CCommandGuard::Scope busy(m_cCommandGuard);
+    SongBusyScope busy(m_nSongBusy);
     ForcePause();
     if (!FileExists(path)) {
         MsgBoxF(QStringLiteral("File Not Found"),
@@ -82,7 +83,7 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
 
 bool CQuavoro3Dlg::RestoreUndoRedoAudioFile(const QString& path) {
     qDebug() << "RestoreUndoRedoAudioFile" << path;
-    CCommandGuard::Scope busy(m_cCommandGuard);
+    SongBusyScope busy(m_nSongBusy);
     if (mcChartCtrl) {
         mcChartCtrl->EnableRefresh(false);
         mcChartCtrl->ResetAllLoopRepeatCounts();

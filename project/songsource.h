@@ -4,6 +4,7 @@
 // disabled and its commands blocked while an open runs. GUI thread only.
 
 #include "app/quavoro3dlg.h"
+#include "media/songbusy.h"
 
 #include <QString>
 
@@ -24,12 +25,11 @@ struct CQuavoro3Dlg::SSongSource {
     SSongSource& operator=(const SSongSource&) = delete;
 };
 
-// Disables the window and marks its commands busy for the scope's lifetime; the
-// window is enabled again on every way out.
+// Disables the window and marks it busy (see RefuseWhileSongBusy) for the scope's
+// lifetime; the window is enabled again on every way out.
 class CSongOpenScope {
 public:
-    explicit CSongOpenScope(CQuavoro3Dlg* window)
-        : m_pWindow(window), m_busy(window->m_cCommandGuard) {
+    explicit CSongOpenScope(CQuavoro3Dlg* window) : m_pWindow(window), m_busy(window->m_nSongBusy) {
         m_pWindow->setEnabled(false);
     }
     ~CSongOpenScope() { m_pWindow->setEnabled(true); }
@@ -38,5 +38,5 @@ public:
 
 private:
     CQuavoro3Dlg* m_pWindow;
-    CCommandGuard::Scope m_busy;
+    SongBusyScope m_busy;
 };

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -71,6 +72,9 @@ private:
             const Step s = m_steps.takeFirst();
             dlg->selectNameFilter(s.filter);
             dlg->selectFile(s.file);
+            // selectFile leaves the name field alone while it has the focus.
+            if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(s.file);
             // Queued: accepting may open a question, which must not block this poll.
             QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
             return true;

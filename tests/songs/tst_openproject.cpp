@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(w.mcChartCtrl->GetMarkerCount(), 1);
         QCOMPARE(w.m_slScData, QStringList{QStringLiteral("scorella_kept 1")});
         QVERIFY(w.isEnabled());
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
     }
 
     // Undo and redo restore snapshots into the open song: its audio line is ignored,

@@ -73,7 +73,7 @@ class TstOpenSong : public QObject {
         QVERIFY(FileExists(before.undoBase + "-000000.qvp"));
         QVERIFY(w.m_pLeftChannelSerie->GetPointsCount() > 0);
         QVERIFY(w.isEnabled());
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
         QCOMPARE(Text(w.processingPersentText), QString());
     }
 
@@ -163,7 +163,7 @@ private slots:
                      .arg(double(FileSize(path)) / 1048576.0, 0, 'f', 2));
         QCOMPARE(Text(w.processingPersentText), QString());
         QVERIFY(w.isEnabled());
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
     }
 
     void monoUpperCaseWavIsCopied() {

@@ -9,6 +9,7 @@
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"
 #include "engine/vocalreductiondlg.h"
+#include "media/exportcommands.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartctrl.h"
 #include "waveview/chartserie.h"
@@ -33,7 +34,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (watched == m_window && int(e->type()) == ExportProgressEventType) {
-            busy << m_window->IsCommandBusy();
+            busy << m_window->IsSongBusy();
             if (probe) {
                 auto p = std::move(probe);
                 probe = nullptr;
@@ -136,7 +137,7 @@ private slots:
         // Busy through every report of the reopen, free afterwards.
         QVERIFY(!watcher.busy.isEmpty());
         QVERIFY(!watcher.busy.contains(false));
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
         QCOMPARE(Text(w.processingPersentText), QString());
     }
 
@@ -153,7 +154,7 @@ private slots:
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("The Source file was not found:\n\n\t") +
                                           missing + QStringLiteral("\n\nSorry, can't continue.")});
         QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
 
         // A file the engine refuses: the undo command's box names it.
         boxes.titles.clear();
@@ -166,29 +167,35 @@ private slots:
                  QStringList{QStringLiteral("Was not able to open the Destination Undo/Redo "
                                             "file:\n\n\t") +
                              three + QStringLiteral("\n\nSorry, can't continue.")});
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
         QCOMPARE(w.mcChartCtrl->GetRefreshEnableCount(), 1);
         QCOMPARE(Text(w.processingPersentText), QString());
     }
 
-    // A drop that arrives while a song is being opened or reopened is not taken.
+    // Commands that arrive while a song is being opened or reopened are refused with a
+    // request to wait: a drop, the open command, Play.
     void commandsWaitForTheOpen() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         WaitForStartUp(w, boxes);
+        const QString wait = SongBusyText();
         const QString first = song(QStringLiteral("first.wav"), 3.0);
         const QString other = song(QStringLiteral("other.wav"), 1.0);
         StatusWatcher watcher(&w);
         watcher.probe = [&] { Drop(w, other); };
         QVERIFY(w.OpenAudioFileUser(first.toUtf8().constData(), true, true));
         QVERIFY(!watcher.busy.isEmpty());
-        QVERIFY(watcher.busy.first());
+        QVERIFY(!watcher.busy.contains(false));
+        QCOMPARE(boxes.texts, QStringList{wait});
         QCOMPARE(w.m_cAppFilePaths.GetAudioOriginalPathFilenameExtension(), first);
         QVERIFY(w.m_pRecentFiles->GetAt(0) != other);
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
 
         watcher.busy.clear();
-        watcher.probe = [&] { w.on_openButton_clicked(); };
+        watcher.probe = [&] {
+            w.on_openButton_clicked();
+            w.on_playButton_clicked();
+        };
         const QString wav = nextStepWav(w);
         QVERIFY(WriteSong(wav, 2.0));
         {
@@ -198,9 +205,10 @@ private slots:
             QCOMPARE(dialog.seen, 0);
         }
         QVERIFY(!watcher.busy.contains(false));
-        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        QCOMPARE(boxes.texts, (QStringList{wait, wait, wait}));
+        QVERIFY(!w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
         QCOMPARE(w.m_dSongDuration, 2.0);
-        QVERIFY(!w.IsCommandBusy());
+        QVERIFY(!w.IsSongBusy());
 
         // Afterwards the same drop opens (the reopen left the project modified).
         boxes.queue(QMessageBox::No);
