@@ -133,7 +133,8 @@ void CQuavoro3Dlg::OnMenuEditInsertsilence() {
     const qint64 count = SecondsToFrames(amount, m_nSampleRate);
     // Nothing to insert (0, negative, not a number) or more than a song can hold: a step
     // holding an unchanged copy would only confuse undo.
-    if (!std::isfinite(amount) || amount <= 0.0 || count <= 0 || count > qint64(INT32_MAX)) {
+    if (!std::isfinite(amount) || amount <= 0.0 ||
+        (m_nSampleRate > 0 && (count <= 0 || count > qint64(INT32_MAX)))) {
         MsgBoxF(QStringLiteral("Insert Silence"),
                 QStringLiteral("Please enter an amount of silence in seconds above 0."),
                 QMessageBox::Ok);

@@ -368,6 +368,7 @@ private slots:
         m_w->mcChartCtrl->SetHighlightPoints(1.0, 1.5);
         m_w->OnMenuEditFadeIn();
         std::vector<short> s = readSamples(currentWav());
+        const double fadedIn = s[size_t(last)];
         QCOMPARE(int(s[size_t(first)]), 0);
         QVERIFY(qAbs(s[size_t(last)] - 24000.0 * double(length - 1) / length) <= 1.0);
         QCOMPARE(int(s[size_t(last + 1)]), 24002);
@@ -376,7 +377,8 @@ private slots:
         QCOMPARE(namer().GetCurrentUndoNumber(), 2);
         s = readSamples(currentWav());
         QCOMPARE(int(s[size_t(first)]), 0);
-        QVERIFY(qAbs(int(s[size_t(last)])) <= 2);
+        // The last factor of the fade out is 1/L.
+        QVERIFY(qAbs(s[size_t(last)] - fadedIn / double(length)) <= 1.0);
         QCOMPARE(int(s[size_t(first - 1)]), 15998);
     }
 
