@@ -48,14 +48,25 @@ void CQuavoro3Dlg::createEditActions() {
         addAction(action);
         *e.member = action;
     }
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("Edit"));
+    // The menus live in a bar of their own, as the desktop's global menu bar holds them:
+    // it takes no room from the scene, and the shortcuts work through the window's
+    // own actions.
+    auto* bar = findChild<QMenuBar*>(QStringLiteral("menuBar"), Qt::FindDirectChildrenOnly);
+    if (!bar) {
+        bar = new QMenuBar(this);
+        bar->setObjectName(QStringLiteral("menuBar"));
+        bar->hide();
+    }
+    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
     QAction* undo = edit->addAction(QStringLiteral("Undo"));
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     connect(undo, &QAction::triggered, this, [this] { on_undoButton_clicked(false); });
+    addAction(undo);
     QAction* redo = edit->addAction(QStringLiteral("Redo"));
     redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
     connect(redo, &QAction::triggered, this, [this] { on_redoButton_clicked(false); });
+    addAction(redo);
     for (QAction* a :
          {m_pActionCut, m_pActionCopy, m_pActionPaste, m_pActionDelete, m_pActionChangeVolume,
           m_pActionInsertSilence, m_pActionSilenceHighlighted, m_pActionFadeIn, m_pActionFadeOut})

@@ -6,6 +6,7 @@
 #include "mainwindow/boxanswerer.h"
 #include "project/editdialogs.h"
 #include "project/editstep.h"
+#include "project/projectfile.h"
 #include "waveview/chartctrl.h"
 
 #include <QClipboard>
@@ -443,6 +444,100 @@ private slots:
         QCOMPARE(m_boxes->texts.first(),
                  QStringLiteral("Was not able to open the Source file:\n\n\t\n\nSorry, can't "
                                 "continue."));
+    }
+
+    void nothingToUndoOrRedo() {
+        QVERIFY(!m_w->on_undoButton_clicked());
+        QVERIFY(!m_w->on_redoButton_clicked());
+        QCOMPARE(m_boxes->titles, (QStringList{"Undo", "Redo"}));
+        QCOMPARE(m_boxes->texts, (QStringList{"Nothing to Undo.", "Nothing to Redo."}));
+        m_boxes->titles.clear();
+        m_boxes->texts.clear();
+        // A pad's request without a connected pad: no box, nothing sent.
+        QVERIFY(!m_w->on_undoButton_clicked(true));
+        QVERIFY(m_boxes->titles.isEmpty());
+        openSong();
+        QVERIFY(!m_w->on_undoButton_clicked());
+        QCOMPARE(m_boxes->texts, QStringList{"Nothing to Undo."});
+        QCOMPARE(namer().GetCurrentUndoNumber(), 0);
+    }
+
+    // Two edits, undone twice and redone twice: every step brings back the same audio
+    // and project as when it was made (compared through the saved working copy).
+    void undoTwiceRedoTwice() {
+        openSong(1.9);
+        CChartCtrl* c = m_w->mcChartCtrl;
+        QVERIFY(c->AddMarker(QStringLiteral("a"), 0.75));
+        QVERIFY(c->AddMarker(QStringLiteral("b"), 1.5));
+        QVERIFY(m_w->WriteProjectDataToFile(currentProject()));
+        auto saved = [&] {
+            const CProjectState st = m_w->CollectProjectState();
+            return std::make_pair(readSamples(currentWav()), CProjectFile::Compose(st));
+        };
+        const auto s0 = saved();
+        c->SetHighlightPoints(0.5, 1.0);
+        m_w->OnMenuEditDelete();
+        const auto s1 = saved();
+        c->SetHighlightPoints(0.1, 0.2);
+        m_w->OnMenuEditSilenceHighlighted();
+        const auto s2 = saved();
+        QVERIFY(s1 != s0);
+        QVERIFY(s2 != s1);
+        QVERIFY(m_boxes->titles.isEmpty());
+
+        QVERIFY(m_w->on_undoButton_clicked());
+        QCOMPARE(saved(), s1);
+        QVERIFY(m_w->on_undoButton_clicked());
+        QCOMPARE(saved(), s0);
+        QCOMPARE(c->GetMarkerCount(), 2);
+        QCOMPARE(m_w->m_dSongDuration, 2.0);
+        QVERIFY(m_w->on_redoButton_clicked());
+        QCOMPARE(saved(), s1);
+        QCOMPARE(c->GetMarkerCount(), 1);
+        QVERIFY(m_w->on_redoButton_clicked());
+        QCOMPARE(saved(), s2);
+        QVERIFY(!m_w->on_redoButton_clicked());
+        QCOMPARE(m_boxes->texts, QStringList{"Nothing to Redo."});
+        QVERIFY(!m_w->IsProjectSaved());
+        QCOMPARE(namer().GetCurrentUndoNumber(), 2);
+    }
+
+    // A snapshot that cannot be read costs neither the markers nor the audio; audio that
+    // cannot be reopened stops the undo with the step where it was.
+    void failedRestoreStops() {
+        openSong();
+        QVERIFY(m_w->mcChartCtrl->AddMarker(QStringLiteral("a"), 0.75));
+        m_w->mcChartCtrl->SetHighlightPoints(1.0, 1.5);
+        m_w->OnMenuEditSilenceHighlighted();
+        QCOMPARE(namer().GetCurrentUndoNumber(), 1);
+        const QString base = namer().GetUndoBase();
+        const QString w0 = base + "-000000.wav", p0 = base + "-000000.qvp";
+        // Step 0's WAV replaced by a file that is not a sound file.
+        QVERIFY(QFile::rename(w0, w0 + ".keep"));
+        {
+            QFile f(w0);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a sound file");
+        }
+        QVERIFY(!m_w->on_undoButton_clicked());
+        QCOMPARE(m_boxes->titles, QStringList{"Open File Error"});
+        QVERIFY(m_boxes->texts.first().endsWith("Sorry, can't continue."));
+        QCOMPARE(namer().GetCurrentUndoNumber(), 1);
+        QCOMPARE(m_w->mcChartCtrl->GetMarkerCount(), 1);
+        // Its snapshot unreadable: the audio comes back, the markers stay.
+        QVERIFY(QFile::remove(w0));
+        QVERIFY(QFile::rename(w0 + ".keep", w0));
+        {
+            QFile f(p0);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("garbage\n");
+        }
+        m_boxes->titles.clear();
+        QVERIFY(m_w->on_undoButton_clicked());
+        QCOMPARE(m_boxes->titles, QStringList{"File Error"});
+        QCOMPARE(namer().GetCurrentUndoNumber(), 0);
+        QCOMPARE(m_w->mcChartCtrl->GetMarkerCount(), 1);
+        QCOMPARE(readSamples(currentWav())[8000], short(16000));
     }
 
     void editMenuAndActions() {
