@@ -540,6 +540,41 @@ private slots:
         QCOMPARE(readSamples(currentWav())[8000], short(16000));
     }
 
+    void popupListsTheNineWithOneSeparator() {
+        QStringList seen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !seen.isEmpty())
+                return;
+            for (QAction* a : menu->actions())
+                seen << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            menu->close();
+        });
+        poll.start(20);
+        m_w->on_editButton_clicked();
+        QCOMPARE(seen, (QStringList{"Cut", "Copy", "Paste", "-", "Delete", "Insert Silence",
+                                    "Silence Highlighted Section", "Change Volume", "Fade In",
+                                    "Fade Out"}));
+    }
+
+    void pasteOfAFileThatIsNotSound() {
+        openSong();
+        const QString text = m_temp->path() + "/notes.txt";
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not audio");
+        }
+        QApplication::clipboard()->setText(QStringLiteral("QV3Copy: ") + text);
+        m_w->OnMenuEditPaste();
+        QCOMPARE(m_boxes->titles, QStringList{QStringLiteral("File Error")});
+        QCOMPARE(m_boxes->texts.first(),
+                 QStringLiteral("Was not able to open the Clipboard file:\n\n\t") + text +
+                     QStringLiteral("\n\nSorry, can't continue."));
+        QCOMPARE(namer().GetCurrentUndoNumber(), 0);
+    }
+
     void editMenuAndActions() {
         const QList<QAction*> actions = {m_w->m_pActionCut,
                                          m_w->m_pActionCopy,
