@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "project/appfilepaths.h"
 #include "waveview/chartctrl.h"
 
@@ -371,6 +373,67 @@ public:
     bool AskUserToSaveProject();
     bool SaveProject(bool bSaveAs);
     bool SaveProjectAs();
+
+    // Edit commands. None changes a WAV in place: each writes its result as the WAV of
+    // a new undo step (made only when the operation succeeded), reopens the engine on
+    // it and writes the step's project snapshot. Copy writes only the clipboard WAV.
+    QAction* m_pActionCut = nullptr;
+    QAction* m_pActionCopy = nullptr;
+    QAction* m_pActionPaste = nullptr;
+    QAction* m_pActionDelete = nullptr;
+    QAction* m_pActionInsertSilence = nullptr;
+    QAction* m_pActionSilenceHighlighted = nullptr;
+    QAction* m_pActionChangeVolume = nullptr;
+    QAction* m_pActionFadeIn = nullptr;
+    QAction* m_pActionFadeOut = nullptr;
+    // Makes the nine window-wide edit actions and the Edit menu (construction).
+    void createEditActions();
+    // True when the clipboard WAV was written and announced on the system clipboard.
+    bool DoMenuCopy();
+    // Reopens the engine on an edited WAV of the undo set and takes its length; marks
+    // the project modified. False (after telling the user when the file is missing)
+    // when it cannot be opened.
+    bool ReopenEditedAudio(const QString& wav);
+    // Audio and project halves of undo and redo. The project restore reads the
+    // snapshot before it clears markers and loops, and sets the sliders without
+    // recording a step.
+    bool RestoreUndoRedoAudioFile(const QString& path);
+    bool RestoreUndoRedoProjectFile(QString path);
+
+public slots:
+    void on_editButton_clicked();
+    void OnMenuEditCut();
+    void OnMenuEditCopy();
+    void OnMenuEditPaste();
+    void OnMenuEditDelete();
+    void OnMenuEditInsertsilence();
+    void OnMenuEditSilenceHighlighted();
+    void OnMenuEditChangeVolume();
+    void OnMenuEditFadeIn();
+    void OnMenuEditFadeOut();
+    // One step back or forward; false when there was nothing to do (a box, or for the
+    // pad's request a message to the pad) or the step's audio could not be restored.
+    bool on_undoButton_clicked(bool bFromPad = false);
+    bool on_redoButton_clicked(bool bFromPad = false);
+
+private:
+    // Selection in seconds, or false after the "Nothing Highlighted" box.
+    bool editSelection(double* pdStart, double* pdEnd);
+    // Play position from the position slider: 64-bit byte offset and seconds.
+    double editPlayPosition(qint64* pllBytes);
+    // Box for a failed edit step (codes 1..6).
+    void showEditFailure(int code, const QString& source, const QString& destination,
+                         const QString& clip = QString());
+    // Reopen, the command's own steps, snapshot and view restore of a made step.
+    // False when the reopen failed (its box shown, the view redrawn).
+    bool finishEditStep(const QString& wav, const QString& project, double dCentre,
+                        const std::function<void()>& afterReopen);
+    // The four level edits: gain < 0 selects the fades (-1 in, -2 out).
+    void runLevelEdit(double dGain);
+    void writeZoomSliderAfterEdit(bool bWholeSeconds);
+    bool restoreUndoRedoStep(bool bUndo, bool bFromPad);
+
+public:
 
     // --- import, export and CD (media/) ---
     // Converter runs under the modal progress dialog (media/converterruns.h).
