@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "project/appfilepaths.h"
+#include "project/commandguard.h"
 #include "waveview/chartctrl.h"
 
 class CDIRACBASS;
@@ -24,6 +25,7 @@ struct CProjectState;
 class QAction;
 class QTimer;
 class QDragEnterEvent;
+class QDropEvent;
 class QFileDialog;
 class QKeyEvent;
 class QLocalServer;
@@ -34,6 +36,9 @@ class Ui_CQuavoro3Dlg;
 
 // Whether SetProjectSaved first records the project state as a new undo step.
 enum ENSaveForUndoType { SaveForUndoNone, SaveForUndoProject };
+
+// Which files the open dialog offers.
+enum EFileType { FileTypeAllOpenable = 0, FileTypeAudio = 1, FileTypeVideo = 2 };
 
 class CQuavoro3Dlg : public QMainWindow {
     Q_OBJECT
@@ -432,6 +437,69 @@ private:
     void runLevelEdit(double dGain);
     void writeZoomSliderAfterEdit(bool bWholeSeconds);
     bool restoreUndoRedoStep(bool bUndo, bool bFromPad);
+
+    // Opening songs and projects. Each runs synchronously and shows its own failures.
+    // While one runs the window is disabled (songs) and m_cCommandGuard is busy.
+    CCommandGuard m_cCommandGuard;
+    // True while an open or a reopen is under way: commands that touch the song or
+    // its files (open, Play, edit, undo, export) do nothing then.
+    bool IsCommandBusy() const { return m_cCommandGuard.IsBusy(); }
+    // Makes the file at path (UTF-8) the song: a fresh undo set whose step 0 is a copy
+    // (WAV) or conversion (other formats) of it, opened in the engine and drawn.
+    // bWriteUndoProject writes step 0's project snapshot; bResetSettings resets pitch,
+    // tempo, equaliser, vocal reduction and the view's master values. A path that
+    // contains "-Copy0" gets a working-copy name of its own all the same: only a
+    // project's audio_file_path names its own working copy.
+    bool OpenAudioFileUser(const char* path, bool bWriteUndoProject, bool bResetSettings);
+    // Reopens the engine on another WAV of the undo set (after an edit, undo or redo):
+    // position, pitch, tempo, equaliser preset, volume and vocal reduction carry over.
+    bool OpenAudioFileUndoRedo(const char* path);
+    // Reads a project file and makes it the window's state. bUndoRedo restores an undo
+    // snapshot into the open song (its audio_file_path line is ignored); otherwise the
+    // song it names is opened and path becomes the project.
+    bool OpenProject(const QString& path, bool bUndoRedo);
+    // A path the user picked (dialog, recent files, sniffer): a path containing ".qvp"
+    // opens as a project, anything else as a song; a success heads the recent-files
+    // list, a failure that closed the previous song resets the path set. The caller
+    // asks to save before and refreshes the controls after.
+    void OpenUserSelectedFile(const QString& path);
+    // The open dialog of the three open commands, with its "Autoplay" preview.
+    void CreateOpenFileDialog(EFileType type);
+    // It keeps the dialog in m_pOpenFileDialog while it runs and where the next one
+    // starts in m_csLastOpenFolder (shared members above).
+public slots:
+    void on_openButton_clicked();
+    void on_openAudioFromVideoButton_clicked();
+    void on_openAudioTrackButton_clicked();
+    void toggleFileOpenAutoplay(bool bChecked);
+    void openDialogFileSelected(const QString& path);
+
+protected:
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    // How an open ended: done; refused before anything of the current song was
+    // touched (it stays open with its paths and undo set); or failed after the
+    // current song was closed.
+    enum EOpenOutcome { OpenDone, OpenRefused, OpenFailed };
+    struct SSongSource;
+    EOpenOutcome openSong(const QString& path, bool bWriteUndoProject, bool bResetSettings,
+                          bool bFromProjectFile);
+    bool prepareSong(const QString& path, SSongSource& source);
+    EOpenOutcome commitSong(SSongSource& source, bool bWriteUndoProject, bool bResetSettings,
+                            bool bFromProjectFile);
+    void clearSongView(bool bResetMasters);
+    void closeFailedSong();
+    bool scanPeaksIntoView();
+    EOpenOutcome openProjectFile(const QString& path, bool bUndoRedo);
+    void applyProjectEqualiser();
+    EOpenOutcome openUserSelectedFile(const QString& path);
+    // The frame of a user's open once the save question is answered: the project
+    // counts as saved while the open runs, and again shows its old mark when the
+    // open was refused before the song was touched.
+    enum EOpenKind { OpenByName, OpenAsSong, OpenAsProject };
+    void openWithinFrame(const QString& path, EOpenKind kind);
+    void finishUserOpen(const QString& path, EOpenOutcome outcome);
 
 public:
 

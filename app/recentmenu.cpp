@@ -29,13 +29,16 @@ void CQuavoro3Dlg::OnMenuRecentFiles(QAction* action) {
     qDebug() << "OnMenuRecentFiles";
     if (!action || !m_pRecentFiles || !action->data().isValid())
         return;
+    if (IsCommandBusy())
+        return;
     const QString path = m_pRecentFiles->GetAt(action->data().toInt());
     if (!AskUserToSaveProject())
         return;
-    SetProjectSaved(true, SaveForUndoNone);
-    // Opening the entry is the project subsystem's open by path; until it is part of
-    // the program the entry is only read.
-    Q_UNUSED(path);
-    SetGUIStates();
-    ShowFileStats();
+    // An entry whose file went away opens nothing, so the project keeps its mark.
+    if (path.isEmpty()) {
+        SetGUIStates();
+        ShowFileStats();
+        return;
+    }
+    openWithinFrame(path, OpenByName);
 }

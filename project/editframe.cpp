@@ -169,27 +169,10 @@ bool CQuavoro3Dlg::ReopenEditedAudio(const QString& wav) {
         sendExportProgressEvent("");
         return false;
     }
-    qint64 frames = 0;
-    int rate = 0, channels = 0;
-    if (!ReadSoundFileFacts(wav, &frames, &rate, &channels))
+    // The reopen of the working copy carries position, pitch, tempo, equaliser,
+    // volume and vocal reduction over and redraws the waveform.
+    if (!OpenAudioFileUndoRedo(wav.toUtf8().constData()))
         return false;
-    if (m_pcdbPlayer && m_pcdbPlayer->IsAudioFileOpen()) {
-        m_pcdbPlayer->Pause();
-        m_pcdbPlayer->CloseAudioFile();
-        if (m_pcdbPlayer->OpenAudioFileInternal(wav.toUtf8().constData(), m_nDiracQuality,
-                                                m_nDiracLambda, false) != 0)
-            return false;
-        if (positionSlider)
-            positionSlider->setProperty("maximum",
-                                        int(m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
-    }
-    m_llSampleCount = frames;
-    m_dSongDuration = double(frames) / double(rate);
-    if (mcChartCtrl) {
-        mcChartCtrl->SetAudioDuration(m_dSongDuration);
-        mcChartCtrl->ResetAllLoopRepeatCounts();
-    }
-    m_bRestartPlaybackPending = true;
     SetProjectSaved(false, SaveForUndoNone);
     return true;
 }

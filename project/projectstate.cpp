@@ -20,6 +20,7 @@ void CQuavoro3Dlg::SetProjectSaved(bool bSaved, ENSaveForUndoType type) {
 
 bool CQuavoro3Dlg::AskUserToSaveProject() {
     qDebug() << "AskUserToSaveProject";
+    ForcePause();
     if (IsProjectSaved())
         return true;
     const int answer =
@@ -66,6 +67,7 @@ bool CQuavoro3Dlg::SaveProjectAs() {
 
 bool CQuavoro3Dlg::SaveProject(bool bSaveAs) {
     qDebug() << "SaveProject" << (bSaveAs ? "true" : "false");
+    ForcePause();
     if (bSaveAs || m_cAppFilePaths.GetProjectFilenameExtension() == QLatin1String("Untitled.qvp")) {
         if (!SaveProjectAs())
             return false;

@@ -12,18 +12,6 @@
 #include <QLocalSocket>
 #include <QVariant>
 
-bool CQuavoro3Dlg::RestoreUndoRedoAudioFile(const QString& path) {
-    if (ReopenEditedAudio(path))
-        return true;
-    if (FileExists(path)) // a missing file was reported by the reopen
-        MsgBoxF(QStringLiteral("Open File Error"),
-                QStringLiteral("Was not able to open the Destination Undo/Redo file:\n\n\t%1\n\n"
-                               "Sorry, can't continue.")
-                    .arg(path),
-                QMessageBox::Ok);
-    return false;
-}
-
 bool CQuavoro3Dlg::RestoreUndoRedoProjectFile(QString path) {
     // Read first: a snapshot that cannot be read must not cost the markers and loops.
     QVector<CProjectRecord> records;

@@ -1,0 +1,344 @@
+// Opening a song: a fresh undo set whose step 0 is a copy (WAV) or conversion (every
+// other format) of the chosen file, opened in the engine and drawn.
+//
+// Everything that can refuse the file (missing, unknown type, unreadable statistics,
+// a failed copy or conversion) runs before the current song is touched: the step-0
+// audio is made in a temporary file of the Temp folder first, so a refused file
+// leaves the song that was open as it was, with its paths and undo set. Only the
+// engine's open and the peak scan can fail afterwards; they leave no song at all.
+#include "project/songsource.h"
+
+#include "app/datafolders.h"
+#include "app/fileutil.h"
+#include "app/globals.h"
+#include "app/msgbox.h"
+#include "engine/audiostats.h"
+#include "engine/diracbass.h"
+#include "engine/eqdlg.h"
+#include "engine/vocalreductiondlg.h"
+#include "media/converterprobe.h"
+#include "project/projectsnapshots.h"
+#include "project/systemfilepath.h"
+#include "project/workingcopy.h"
+#include "waveview/chartaxis.h"
+#include "waveview/chartctrl.h"
+#include "waveview/chartserie.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+const char kCantContinue[] = "\n\nSorry, can't continue.";
+
+void showBox(const QString& title, const QString& text) {
+    MsgBoxF(title, text, QMessageBox::Ok);
+}
+
+void showCouldNotImport(const QString& path) {
+    showBox(QStringLiteral("Could Not Import"),
+            QStringLiteral("Could not import the source file:\n\n\t") + path +
+                QLatin1String(kCantContinue));
+}
+
+void showUnrecognised() {
+    showBox(QStringLiteral("Read Error"), QStringLiteral("Unrecognized file format."));
+}
+
+// The statistics failure of a source of the audio class, by the library's code.
+void showStatsError(const QString& path, int error) {
+    const QString head = QStringLiteral("Can't open the file:\n\n\t") + path +
+                         QStringLiteral("\n\nMore Details:\n\n");
+    if (error == 41) {
+        showBox(g_csQVProductName,
+                head + QStringLiteral("Unsupported File Format") + QLatin1String(kCantContinue));
+    } else if (error == 1000) {
+        showBox(g_csQVProductName,
+                head +
+                    QStringLiteral(
+                        "The file you are trying to open is encrypted with DRM technology.  To "
+                        "allow Quavoro to open this file, you must burn this file to a CD, and "
+                        "then rip it off again.  This procedure strips the encryption from the "
+                        "file, and this should allow you to open it.") +
+                    QLatin1String(kCantContinue));
+    } else {
+        showBox(g_csQVProductName,
+                QStringLiteral("Unable to get the Audio File Stats from:\n\n\t") + path +
+                    QLatin1String(kCantContinue));
+    }
+}
+
+// Sample rate, channel count and bytes per sample (2 when the file reports no
+// resolution) of a statistics record.
+void takeStats(const BASS_CHANNELINFO& info, int* rate, int* channels, int* bytesPerSample) {
+    *rate = int(info.freq);
+    *channels = int(info.chans);
+    *bytesPerSample = info.origres ? int(info.origres / 8) : 2;
+}
+
+// A new empty file in the Temp folder, reserved for the step-0 audio; empty on failure.
+QString reserveTempWav() {
+    QTemporaryFile file(GetDefaultFilePath(QStringLiteral("Temp")) +
+                        QStringLiteral("/QuavoroOpen-XXXXXX.wav"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        return QString();
+    return file.fileName();
+}
+} // namespace
+
+CQuavoro3Dlg::SSongSource::~SSongSource() {
+    if (!m_csTempWav.isEmpty())
+        QFile::remove(m_csTempWav);
+}
+
+bool CQuavoro3Dlg::OpenAudioFileUser(const char* path, bool bWriteUndoProject,
+                                     bool bResetSettings) {
+    return openSong(QString::fromUtf8(path ? path : ""), bWriteUndoProject, bResetSettings,
+                    false) == OpenDone;
+}
+
+CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::openSong(const QString& path, bool bWriteUndoProject,
+                                                  bool bResetSettings, bool bFromProjectFile) {
+    qDebug() << "OpenAudioFileUser" << path << (bWriteUndoProject ? "true" : "false")
+             << (bResetSettings ? "true" : "false");
+    CSongOpenScope scope(this);
+    SSongSource source;
+    const EOpenOutcome outcome =
+        prepareSong(path, source)
+            ? commitSong(source, bWriteUndoProject, bResetSettings, bFromProjectFile)
+            : OpenRefused;
+    if (outcome != OpenDone)
+        sendExportProgressEvent("");
+    return outcome;
+}
+
+bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
+    source.m_csPath = path;
+    if (!FileExists(path)) {
+        showBox(QStringLiteral("File Not Found"),
+                QStringLiteral("The Source file was not found:\n\n\t") + path +
+                    QLatin1String(kCantContinue));
+        return false;
+    }
+    if (processingPersentText)
+        processingPersentText->setProperty("text", QStringLiteral("Opening..."));
+
+    CSystemFilePath file;
+    file.SetPathFilenameExtension(path);
+    const QByteArray utf8 = path.toUtf8();
+    const bool bWma = file.GetExtension() == QLatin1String("wma");
+    const bool bAudio = !bWma && file.IsAudioFileExtension();
+    if (bAudio) {
+        int error = 0;
+        const BASS_CHANNELINFO* info =
+            GetAudioFileStats(utf8.constData(), &source.m_nBitrate, nullptr, &error);
+        if (!info) {
+            showStatsError(path, error);
+            return false;
+        }
+        takeStats(*info, &source.m_nSampleRate, &source.m_nChannels, &source.m_nBytesPerSample);
+    } else if (!bWma && !file.IsVideoFileExtension()) {
+        showBox(g_csQVProductName,
+                QStringLiteral("Can't open the file:\n\n\t") + path +
+                    QStringLiteral("\n\nMore Details:\n\nThe file you are trying to open is is an "
+                                   "unknown file type.") +
+                    QLatin1String(kCantContinue));
+        return false;
+    }
+    source.m_nFileSize = FileSize(path);
+
+    source.m_csTempWav = reserveTempWav();
+    if (source.m_csTempWav.isEmpty()) {
+        showCouldNotImport(path);
+        return false;
+    }
+    if (bAudio && file.IsWAVFileExtension()) {
+        QString error;
+        if (!CopyFileReplacing(path, source.m_csTempWav, &error)) {
+            qDebug() << "OpenAudioFileUser: copy failed:" << error;
+            showCouldNotImport(path);
+            return false;
+        }
+        return true;
+    }
+
+    const bool bConverted = ImportVideoFileToWAV(path, source.m_csTempWav);
+    if (!FileExists(source.m_csTempWav)) {
+        showUnrecognised();
+        return false;
+    }
+    if (!bConverted) {
+        showCouldNotImport(path);
+        return false;
+    }
+    int error = 0;
+    const BASS_CHANNELINFO* info = GetAudioFileStats(source.m_csTempWav.toUtf8().constData(),
+                                                     &source.m_nBitrate, nullptr, &error);
+    // The converter made something the audio library cannot read: there are no facts
+    // of the song to go on.
+    if (!info) {
+        showUnrecognised();
+        return false;
+    }
+    takeStats(*info, &source.m_nSampleRate, &source.m_nChannels, &source.m_nBytesPerSample);
+    source.m_nBitrate = getBitRate(path);
+    return true;
+}
+
+void CQuavoro3Dlg::clearSongView(bool bResetMasters) {
+    if (!mcChartCtrl)
+        return;
+    mcChartCtrl->EnableRefresh(false);
+    if (m_pLeftChannelSerie)
+        m_pLeftChannelSerie->SetPoints(nullptr, nullptr, 0, 0);
+    if (m_pRightChannelSerie)
+        m_pRightChannelSerie->SetPoints(nullptr, nullptr, 0, 0);
+    mcChartCtrl->ClearMarkersAndLoops(true, true, bResetMasters);
+    mcChartCtrl->ResetAllLoopRepeatCounts();
+    mcChartCtrl->EnableRefresh(true);
+    mcChartCtrl->RefreshCtrl(true);
+}
+
+void CQuavoro3Dlg::closeFailedSong() {
+    if (m_pcdbPlayer->IsAudioFileOpen())
+        m_pcdbPlayer->CloseAudioFile();
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = m_psPeaksRight = nullptr;
+    m_nPeakCount = 0;
+    m_llSampleCount = 0;
+    m_dSongDuration = 0.0;
+    if (mcChartCtrl)
+        mcChartCtrl->SetAudioDuration(0.0);
+    clearSongView(false);
+}
+
+bool CQuavoro3Dlg::scanPeaksIntoView() {
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = m_psPeaksRight = nullptr;
+    m_nPeakCount = 0;
+    if (!GetAudioPeakData(0, m_pcdbPlayer->m_pInfo->hsSource, m_nChannels, m_nSampleRate,
+                          &m_psPeaksLeft, &m_psPeaksRight, &m_nPeakCount)) {
+        showBox(QStringLiteral("Read Error"), QStringLiteral("Failed to Scan the Audio Peaks."));
+        return false;
+    }
+    if (!mcChartCtrl)
+        return true;
+    // Both values of one millisecond (maximum, then minimum) stand at the same x.
+    std::vector<int> x(size_t(m_nPeakCount > 0 ? m_nPeakCount : 0));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = int(i / 2);
+    mcChartCtrl->EnableRefresh(false);
+    m_pLeftAxis->SetWaveformDisplayChannelCount(m_nChannels);
+    m_pBottomAxis->SetWaveformDisplayChannelCount(m_nChannels);
+    m_pBottomAxis->SetMinMax(0, m_nPeakCount / 2);
+    m_pLeftChannelSerie->SetPoints(x.data(), m_psPeaksLeft, unsigned(m_nPeakCount), m_nChannels);
+    if (m_nChannels == 2)
+        m_pRightChannelSerie->SetPoints(x.data(), m_psPeaksRight, unsigned(m_nPeakCount), 2);
+    else
+        m_pRightChannelSerie->SetPoints(nullptr, nullptr, 0, 0);
+    mcChartCtrl->EnableRefresh(true);
+    return true;
+}
+
+CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bWriteUndoProject,
+                                                    bool bResetSettings, bool bFromProjectFile) {
+    // From here on the previous song goes.
+    if (m_pcdbPlayer->IsAudioFileOpen())
+        m_pcdbPlayer->CloseAudioFile();
+    if (processingPersentText)
+        processingPersentText->setProperty("text", QStringLiteral("Opening..."));
+    clearSongView(bResetSettings);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+
+    QString project0, wav0;
+    m_cAppFilePaths.GetUndoFirstPathFilenameExtension(GetDefaultFilePath(QStringLiteral("Temp")),
+                                                      project0, wav0);
+    QFile::remove(wav0);
+    if (QFile::rename(source.m_csTempWav, wav0)) {
+        source.m_csTempWav.clear();
+    } else if (!CopyFileReplacing(source.m_csTempWav, wav0)) {
+        showCouldNotImport(source.m_csPath);
+        closeFailedSong();
+        return OpenFailed;
+    }
+
+    m_nSampleRate = source.m_nSampleRate;
+    m_nBytesPerSample = source.m_nBytesPerSample;
+    m_nChannels = source.m_nChannels;
+    m_nBitrate = source.m_nBitrate;
+    m_nFileSize = source.m_nFileSize;
+    const QString workingCopy = ChooseWorkingCopyPath(
+        source.m_csPath, GetDefaultFilePath(QStringLiteral("Project")), bFromProjectFile);
+
+    sendExportProgressEvent("Scanning Peaks...");
+    const int result = m_pcdbPlayer->OpenAudioFileInternal(wav0.toUtf8().constData(),
+                                                           m_nDiracQuality, m_nDiracLambda, true);
+    if (result != 0) {
+        qDebug() << "OpenAudioFileUser: the engine refused" << wav0 << result;
+        closeFailedSong();
+        return OpenFailed;
+    }
+    m_llSampleCount = m_pcdbPlayer->GetAudioSampleCount();
+    m_cAppFilePaths.SetAudioOriginalPathFilenameExtension(source.m_csPath);
+    m_cAppFilePaths.SetAudioCopyPathFilenameExtension(workingCopy);
+    m_cAppFilePaths.SetProjectPathFilenameExtension(GetDefaultFilePath(QStringLiteral("Project")) +
+                                                    QStringLiteral("/Untitled.qvp"));
+    if (positionSlider)
+        positionSlider->setProperty("maximum",
+                                    double(m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
+    UpdatePitchAndTempo(false);
+    m_dSongDuration = m_pcdbPlayer->GetTrueSourceDurationSeconds();
+    if (!scanPeaksIntoView()) {
+        closeFailedSong();
+        return OpenFailed;
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+
+    mcChartCtrl->EnableRefresh(false);
+    mcChartCtrl->UndoPanZoom();
+    mcChartCtrl->SetAudioDuration(m_dSongDuration);
+    m_dZoomSeconds = -1.0;
+    mcChartCtrl->SetZoom(-1.0, false, 0.0);
+    if (zoomSlider) {
+        zoomSlider->setProperty("maximum", m_dSongDuration);
+        zoomSlider->setProperty("value", m_dSongDuration);
+    }
+    if (zoomText)
+        zoomText->setProperty("text", QStringLiteral("Zoom: All"));
+    RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+    mcChartCtrl->ClearMarkersAndLoops(true, true, bResetSettings);
+    mcChartCtrl->EnableRefresh(true);
+
+    if (bResetSettings) {
+        SetPitchAndTempoSliders(0, 10000);
+        UpdatePitchAndTempo(false);
+        if (m_pEQDlg) {
+            m_pEQDlg->ResetEqualizerFX(m_pcdbPlayer->m_pInfo->hsPush);
+            g_csEQPreset = m_pEQDlg->GetFirstPresetName();
+        }
+        CVocalReductionDlg::SetLiveVocalReductionValue(0);
+    }
+    ShowFileStats();
+    SetVolumePerSlider();
+    if (bWriteUndoProject)
+        WriteProjectDataToFile(project0);
+    SetProjectSaved(true, SaveForUndoNone);
+    sendExportProgressEvent("");
+
+    // Hover states under the pointer were taken while the window was disabled.
+    const QPoint pointer = QCursor::pos();
+    QCursor::setPos(mapToGlobal(QPoint(-1, 100)));
+    QCoreApplication::processEvents();
+    QCursor::setPos(pointer);
+    return OpenDone;
+}

@@ -1,0 +1,368 @@
+// Opening a song: step 0 of a fresh undo set, the engine, the waveform, the status
+// line, the working-copy name, and every way the open can be refused or fail.
+#include "songtestutil.h"
+
+#include "app/fileutil.h"
+#include "app/recentfiles.h"
+#include "engine/diracbass.h"
+#include "engine/vocalreduction.h"
+#include "waveview/chartaxis.h"
+#include "waveview/chartctrl.h"
+#include "waveview/chartserie.h"
+
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace songtest;
+
+namespace {
+constexpr double kSeconds = 3.5;
+constexpr int kRate = 8000;
+
+// The average bit rate the status line shows for a file: bytes / (seconds * 125).
+int Kbps(const QString& path, double seconds) {
+    return int(std::lround(double(FileSize(path)) / (seconds * 125.0)));
+}
+
+QString Step0Wav(CQuavoro3Dlg& w) {
+    QString project, wav;
+    w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(project, wav);
+    return wav;
+}
+QString Step0Project(CQuavoro3Dlg& w) {
+    QString project, wav;
+    w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(project, wav);
+    return project;
+}
+} // namespace
+
+class TstOpenSong : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString song(const QString& name, double seconds = kSeconds, int channels = 2) {
+        const QString path = m_dir->path() + QLatin1Char('/') + name;
+        if (!WriteSong(path, seconds, channels, kRate))
+            return QString();
+        return path;
+    }
+
+    // The song A stays open while the other tests fail to open something else.
+    struct OpenSongState {
+        QString source, copy, project, undoBase;
+        double duration = 0.0;
+    };
+    static OpenSongState state(CQuavoro3Dlg& w) {
+        return {w.m_cAppFilePaths.GetAudioOriginalPathFilenameExtension(),
+                w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
+                w.m_cAppFilePaths.GetProjectPathFilenameExtension(),
+                w.m_cAppFilePaths.UndoFileName().GetUndoBase(), w.m_dSongDuration};
+    }
+    static void verifyUnchanged(CQuavoro3Dlg& w, const OpenSongState& before) {
+        const OpenSongState now = state(w);
+        QCOMPARE(now.source, before.source);
+        QCOMPARE(now.copy, before.copy);
+        QCOMPARE(now.project, before.project);
+        QCOMPARE(now.undoBase, before.undoBase);
+        QCOMPARE(now.duration, before.duration);
+        QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
+        QVERIFY(FileExists(before.undoBase + "-000000.wav"));
+        QVERIFY(FileExists(before.undoBase + "-000000.qvp"));
+        QVERIFY(w.m_pLeftChannelSerie->GetPointsCount() > 0);
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.IsCommandBusy());
+        QCOMPARE(Text(w.processingPersentText), QString());
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        g_csEQPreset.clear();
+        SetVocalReductionLevel(0);
+    }
+
+    void opensAGeneratedWav() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString path = song(QStringLiteral("my song.wav"));
+        w.pitchSlider->setProperty("value", 300);
+        w.tempoSlider->setProperty("value", 8000);
+        SetVocalReductionLevel(40);
+        w.mcChartCtrl->SetMasterPitch(500);
+
+        QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+
+        // Step 0 is a byte copy of the source; the source is untouched.
+        QCOMPARE(Read(Step0Wav(w)), Read(path));
+        QCOMPARE(w.m_cAppFilePaths.UndoFileName().GetCurrentUndoNumber(), 0);
+        const QString copy = ProjectFolder() + "/my song-Copy000001.wav";
+        QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(), copy);
+        QVERIFY(!QFile::exists(copy));
+        QCOMPARE(w.m_cAppFilePaths.GetAudioOriginalPathFilenameExtension(), path);
+        QCOMPARE(w.m_cAppFilePaths.GetProjectPathFilenameExtension(),
+                 ProjectFolder() + "/Untitled.qvp");
+        QCOMPARE(Read(Step0Project(w)),
+                 "master_pitch 0\n\nmaster_tempo 10000\n\nmaster_vr 0\n\nmaster_eq \"Reset\"\n\n"
+                 "performance_transcribe 0\n\naudio_file_path \"" +
+                     copy.toUtf8() + "\"\n\n");
+        // No reserved open file is left in the Temp folder.
+        for (const QString& name : TempFiles())
+            QVERIFY2(!name.startsWith(QLatin1String("QuavoroOpen-")), qPrintable(name));
+
+        // The reset of a user's open.
+        QCOMPARE(w.pitchSlider->property("value").toInt(), 0);
+        QCOMPARE(w.tempoSlider->property("value").toInt(), 10000);
+        QCOMPARE(Text(w.pitchText), QStringLiteral("Pitch: 0.00"));
+        QCOMPARE(Text(w.tempoText), QStringLiteral("Tempo: 100.00%"));
+        QCOMPARE(g_nVocalPosition.load(), 0);
+        QCOMPARE(g_csEQPreset, QStringLiteral("Reset"));
+        QCOMPARE(w.mcChartCtrl->GetMasterPitch(), 0);
+
+        // Engine, facts and waveform.
+        QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
+        QCOMPARE(w.m_dSongDuration, kSeconds);
+        QCOMPARE(w.m_nSampleRate, kRate);
+        QCOMPARE(w.m_nChannels, 2);
+        QCOMPARE(w.m_nBytesPerSample, 2);
+        QCOMPARE(w.m_nFileSize, FileSize(path));
+        QCOMPARE(w.m_nPeakCount, int(kSeconds * 1000) * 2);
+        QCOMPARE(w.m_pLeftChannelSerie->GetPointsCount(), unsigned(w.m_nPeakCount));
+        QCOMPARE(w.m_pRightChannelSerie->GetPointsCount(), unsigned(w.m_nPeakCount));
+        double dMin = -1, dMax = -1;
+        w.m_pBottomAxis->GetMinMax(dMin, dMax);
+        QCOMPARE(dMin, 0.0);
+        QCOMPARE(dMax, kSeconds * 1000);
+        // The tone at half scale: peaks near +-16384.
+        short highest = 0, lowest = 0;
+        for (int i = 0; i < w.m_nPeakCount; i += 2) {
+            highest = std::max(highest, w.m_psPeaksLeft[i]);
+            lowest = std::min(lowest, w.m_psPeaksLeft[i + 1]);
+        }
+        QVERIFY2(std::abs(highest - 16384) < 50 && std::abs(lowest + 16384) < 50,
+                 qPrintable(QStringLiteral("%1 %2").arg(highest).arg(lowest)));
+        // The zoom slider's handler stores its value; the view shows the whole song.
+        QCOMPARE(w.m_dZoomSeconds, kSeconds);
+        QVERIFY(w.mcChartCtrl->GetZoom() < 0.0);
+        QCOMPARE(Text(w.zoomText), QStringLiteral("Zoom: All"));
+        QCOMPARE(w.zoomSlider->property("value").toDouble(), kSeconds);
+        QCOMPARE(w.positionSlider->property("maximum").toDouble(),
+                 double(w.m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
+        QCOMPARE(w.positionSlider->property("value").toDouble(), 0.0);
+
+        // Status line: the source's name (untitled project), saved, the file's facts.
+        QVERIFY(w.IsProjectSaved());
+        QCOMPARE(Text(w.headerText),
+                 QStringLiteral("Quavoro 3: my song.wav | %1 Kbps | 8.000 Hz | 16 Bit | Stereo | "
+                                "%2 MB")
+                     .arg(Kbps(path, kSeconds))
+                     .arg(double(FileSize(path)) / 1048576.0, 0, 'f', 2));
+        QCOMPARE(Text(w.processingPersentText), QString());
+        QVERIFY(w.isEnabled());
+        QVERIFY(!w.IsCommandBusy());
+    }
+
+    void monoUpperCaseWavIsCopied() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString path = song(QStringLiteral("TAKE.WAV"), 1.25, 1);
+        QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QCOMPARE(Read(Step0Wav(w)), Read(path));
+        QCOMPARE(w.m_nChannels, 1);
+        QCOMPARE(w.m_nPeakCount, 2500);
+        QCOMPARE(w.m_pLeftChannelSerie->GetPointsCount(), 2500u);
+        QCOMPARE(w.m_pRightChannelSerie->GetPointsCount(), 0u);
+        QVERIFY(Text(w.headerText).contains(QStringLiteral("| Mono |")));
+    }
+
+    void workingCopyNames() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString path = song(QStringLiteral("tune.wav"));
+        QVERIFY(Write(ProjectFolder() + "/tune-Copy000001.wav", "taken"));
+        QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
+                 ProjectFolder() + "/tune-Copy000002.wav");
+
+        // An empty file of the first name counts as free.
+        QVERIFY(Write(ProjectFolder() + "/tune-Copy000001.wav", ""));
+        QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
+                 ProjectFolder() + "/tune-Copy000001.wav");
+
+        // A song the user opens is never its own working copy, whatever its name: a
+        // save must not write over the user's file.
+        const QString named = song(QStringLiteral("band-Copy000003.wav"));
+        QVERIFY(w.OpenAudioFileUser(named.toUtf8().constData(), true, true));
+        QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
+                 ProjectFolder() + "/band-Copy000003-Copy000001.wav");
+    }
+
+    void failureTable_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+
+        const QString cant = QStringLiteral("\n\nSorry, can't continue.");
+        QTest::newRow("F1 missing") << "missing.wav" << QByteArray() << "File Not Found"
+                                    << "The Source file was not found:\n\n\t%1" + cant;
+        QTest::newRow("F1 empty") << "empty.wav" << QByteArray("") << "File Not Found"
+                                  << "The Source file was not found:\n\n\t%1" + cant;
+        QTest::newRow("F2 unsupported")
+            << "notes.mp3" << QByteArray("not a song at all") << g_csQVProductName
+            << "Can't open the file:\n\n\t%1\n\nMore Details:\n\n"
+               "Unsupported File Format" +
+                   cant;
+        QTest::newRow("F5 unknown type")
+            << "notes.xyz" << QByteArray("text") << g_csQVProductName
+            << "Can't open the file:\n\n\t%1\n\nMore Details:\n\nThe file you are trying to open "
+               "is is an unknown file type." +
+                   cant;
+        QTest::newRow("F5 no dot") << "README" << QByteArray("text") << g_csQVProductName
+                                   << "Can't open the file:\n\n\t%1\n\nMore Details:\n\nThe file "
+                                      "you are trying to open is is an unknown file type." +
+                                          cant;
+    }
+
+    // Every refusal that comes before the open song was touched keeps it, with its
+    // paths and undo files, also through OpenUserSelectedFile's reset on failure.
+    void failureTable() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        const OpenSongState before = state(w);
+        const QString path = m_dir->path() + QLatin1Char('/') + name;
+        if (!content.isNull())
+            QVERIFY(Write(path, content));
+
+        QVERIFY(!w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QCOMPARE(boxes.titles, QStringList{title});
+        QCOMPARE(boxes.texts, QStringList{text.arg(path)});
+        verifyUnchanged(w, before);
+
+        w.OpenUserSelectedFile(path);
+        verifyUnchanged(w, before);
+        QVERIFY(w.m_pRecentFiles->GetAt(0) != path);
+        for (const QString& f : TempFiles())
+            QVERIFY2(!f.startsWith(QLatin1String("QuavoroOpen-")), qPrintable(f));
+    }
+
+    void copyThatCannotBeMadeIsReported() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        const OpenSongState before = state(w);
+        const QString path = song(QStringLiteral("b.wav"));
+        g_settings->setValue(QStringLiteral("Quavoro 3/TempFilePath"),
+                             m_dir->path() + QStringLiteral("/no/such/folder"));
+        QVERIFY(!w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        g_settings->remove(QStringLiteral("Quavoro 3/TempFilePath"));
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Could Not Import")});
+        QCOMPARE(boxes.texts,
+                 QStringList{QStringLiteral("Could not import the source file:\n\n\t") + path +
+                             QStringLiteral("\n\nSorry, can't continue.")});
+        verifyUnchanged(w, before);
+    }
+
+    // The engine takes one or two channels: a three-channel WAV is copied, then refused
+    // without a message; the previous song is gone and the caller resets the path set.
+    void engineRefusalLeavesNoSong() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        const QString oldBase = w.m_cAppFilePaths.UndoFileName().GetUndoBase();
+        const QString path = song(QStringLiteral("three.wav"), 1.0, 3);
+        w.OpenUserSelectedFile(path);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        QVERIFY(!w.m_pcdbPlayer->IsAudioFileOpen());
+        QCOMPARE(w.m_pLeftChannelSerie->GetPointsCount(), 0u);
+        QVERIFY(!w.m_cAppFilePaths.IsSetAudioCopy());
+        QVERIFY(!w.m_cAppFilePaths.UndoFileName().HasUndoSet());
+        QVERIFY(!QFile::exists(oldBase + "-000000.wav"));
+        QVERIFY(TempFiles().isEmpty());
+        QVERIFY(w.isEnabled());
+        QCOMPARE(Text(w.processingPersentText), QString());
+        w.SetGUIStates();
+        w.ShowFileStats();
+        QCOMPARE(Text(w.headerText), QStringLiteral("Quavoro 3: Ready"));
+        QVERIFY(w.qmlObject(QStringLiteral("playButton"))->property("disabled").toBool());
+    }
+
+    // Other formats go through the converter into step 0.
+    void convertedSong() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        if (UseSystemConverter().isEmpty())
+            QSKIP("no converter on this machine");
+        const QString path = m_dir->path() + "/take.aif";
+        QVERIFY(WriteSong(path, 20.0, 1, 22050, SF_FORMAT_AIFF));
+        // The converter's progress dialog takes input (its Cancel must work).
+        bool dialogSeen = false, dialogEnabled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!dialogSeen && modal && modal->isVisible()) {
+                dialogSeen = true;
+                dialogEnabled = modal->isEnabled();
+            }
+        });
+        poll.start(5);
+        QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        poll.stop();
+        QVERIFY(dialogSeen);
+        QVERIFY(dialogEnabled);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        const testaudio::Audio step0 = testaudio::ReadWav(Step0Wav(w).toStdString());
+        // The import makes two channels at the source's rate.
+        QCOMPARE(step0.channels, 2);
+        QCOMPARE(step0.rate, 22050);
+        QCOMPARE(w.m_nChannels, 2);
+        QCOMPARE(w.m_nSampleRate, 22050);
+        QVERIFY(std::abs(w.m_dSongDuration - 20.0) < 0.01);
+        QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
+                 ProjectFolder() + "/take-Copy000001.wav");
+        QCOMPARE(w.m_nFileSize, FileSize(path));
+    }
+
+    // A file the converter cannot read ends with "Read Error" and keeps the open song.
+    void failedConversionKeepsTheSong() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        if (UseSystemConverter().isEmpty())
+            QSKIP("no converter on this machine");
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        const OpenSongState before = state(w);
+        const QString path = m_dir->path() + "/clip.avi";
+        QVERIFY(Write(path, QByteArray(4096, 'x')));
+        QVERIFY(!w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Read Error")});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Unrecognized file format.")});
+        verifyUnchanged(w, before);
+        for (const QString& f : TempFiles())
+            QVERIFY2(!f.startsWith(QLatin1String("QuavoroOpen-")), qPrintable(f));
+    }
+};
+
+SONGTEST_MAIN(TstOpenSong)
+
+#include "tst_opensong.moc"
