@@ -94,6 +94,7 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     logAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(logAction, &QAction::triggered, this, &CQuavoro3Dlg::toggleLog);
     addAction(logAction);
+    createEditActions();
 
     checkConfigAndDirStructures();
     setMinimumSize(930, 470);

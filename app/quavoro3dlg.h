@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "project/appfilepaths.h"
 #include "waveview/chartctrl.h"
 
@@ -376,6 +378,65 @@ public:
     bool SaveProject(bool bSaveAs);
     bool SaveProjectAs();
 
+    // Edit commands. None changes a WAV in place: each writes its result as the WAV of
+    // a new undo step (made only when the operation succeeded), reopens the engine on
+    // it and writes the step's project snapshot. Copy writes only the clipboard WAV.
+    QAction* m_pActionCut = nullptr;
+    QAction* m_pActionCopy = nullptr;
+    QAction* m_pActionPaste = nullptr;
+    QAction* m_pActionDelete = nullptr;
+    QAction* m_pActionInsertSilence = nullptr;
+    QAction* m_pActionSilenceHighlighted = nullptr;
+    QAction* m_pActionChangeVolume = nullptr;
+    QAction* m_pActionFadeIn = nullptr;
+    QAction* m_pActionFadeOut = nullptr;
+    // Makes the nine window-wide edit actions and the Edit menu (construction).
+    void createEditActions();
+    // True when the clipboard WAV was written and announced on the system clipboard.
+    bool DoMenuCopy();
+    // Reopens the engine on an edited WAV of the undo set and takes its length; marks
+    // the project modified. False (after telling the user when the file is missing)
+    // when it cannot be opened.
+    bool ReopenEditedAudio(const QString& wav);
+    // Audio and project halves of undo and redo. The project restore reads the
+    // snapshot before it clears markers and loops, and sets the sliders without
+    // recording a step.
+    bool RestoreUndoRedoAudioFile(const QString& path);
+    bool RestoreUndoRedoProjectFile(QString path);
+
+public slots:
+    void on_editButton_clicked();
+    void OnMenuEditCut();
+    void OnMenuEditCopy();
+    void OnMenuEditPaste();
+    void OnMenuEditDelete();
+    void OnMenuEditInsertsilence();
+    void OnMenuEditSilenceHighlighted();
+    void OnMenuEditChangeVolume();
+    void OnMenuEditFadeIn();
+    void OnMenuEditFadeOut();
+    // One step back or forward; false when there was nothing to do (a box, or for the
+    // pad's request a message to the pad) or the step's audio could not be restored.
+    bool on_undoButton_clicked(bool bFromPad = false);
+    bool on_redoButton_clicked(bool bFromPad = false);
+
+private:
+    // Selection in seconds, or false after the "Nothing Highlighted" box.
+    bool editSelection(double* pdStart, double* pdEnd);
+    // Play position from the position slider: 64-bit byte offset and seconds.
+    double editPlayPosition(qint64* pllBytes);
+    // Box for a failed edit step (codes 1..6).
+    void showEditFailure(int code, const QString& source, const QString& destination,
+                         const QString& clip = QString());
+    // Reopen, the command's own steps, snapshot and view restore of a made step.
+    // False when the reopen failed (its box shown, the view redrawn).
+    bool finishEditStep(const QString& wav, const QString& project, double dCentre,
+                        const std::function<void()>& afterReopen);
+    // The four level edits: gain < 0 selects the fades (-1 in, -2 out).
+    void runLevelEdit(double dGain);
+    void writeZoomSliderAfterEdit(bool bWholeSeconds);
+    bool restoreUndoRedoStep(bool bUndo, bool bFromPad);
+
     // Opening songs and projects. Each runs synchronously and shows its own failures.
     // While one runs, and while the working copy is reopened, the window counts as
     // busy (m_nSongBusy, see RefuseWhileSongBusy); a song's open also disables it.
@@ -389,7 +450,6 @@ public:
     // Reopens the engine on another WAV of the undo set (after an edit, undo or redo):
     // position, pitch, tempo, equaliser preset, volume and vocal reduction carry over.
     bool OpenAudioFileUndoRedo(const char* path);
-    bool RestoreUndoRedoAudioFile(const QString& path);
     // Reads a project file and makes it the window's state. bUndoRedo restores an undo
     // snapshot into the open song (its audio_file_path line is ignored); otherwise the
     // song it names is opened and path becomes the project.
