@@ -437,6 +437,7 @@ private:
     void writeZoomSliderAfterEdit(bool bWholeSeconds);
     bool restoreUndoRedoStep(bool bUndo, bool bFromPad);
 
+public:
     // Opening songs and projects. Each runs synchronously and shows its own failures.
     // While one runs, and while the working copy is reopened, the window counts as
     // busy (m_nSongBusy, see RefuseWhileSongBusy); a song's open also disables it.

@@ -45,17 +45,23 @@ bool CQuavoro3Dlg::DoMenuCopy() {
 
 void CQuavoro3Dlg::OnMenuEditCopy() {
     qDebug() << "OnMenuEditCopy";
+    if (RefuseWhileSongBusy())
+        return;
     DoMenuCopy();
 }
 
 void CQuavoro3Dlg::OnMenuEditCut() {
     qDebug() << "OnMenuEditCut";
+    if (RefuseWhileSongBusy())
+        return;
     if (DoMenuCopy())
         OnMenuEditDelete();
 }
 
 void CQuavoro3Dlg::OnMenuEditPaste() {
     qDebug() << "OnMenuEditPaste";
+    if (RefuseWhileSongBusy())
+        return;
     const QString clip = GetWAVPathFilenameExtensionFromClipboard(0);
     qDebug() << "CLIPBOARD" << clip;
     if (clip.isEmpty()) {

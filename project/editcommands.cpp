@@ -21,6 +21,8 @@ constexpr double kFadeOut = -2.0;
 } // namespace
 
 void CQuavoro3Dlg::runLevelEdit(double dGain) {
+    if (RefuseWhileSongBusy())
+        return;
     double start = 0.0, end = 0.0;
     if (!editSelection(&start, &end))
         return;
@@ -49,6 +51,8 @@ void CQuavoro3Dlg::OnMenuEditSilenceHighlighted() {
 
 void CQuavoro3Dlg::OnMenuEditChangeVolume() {
     qDebug() << "OnMenuEditChangeVolume";
+    if (RefuseWhileSongBusy())
+        return;
     double start = 0.0, end = 0.0;
     if (!editSelection(&start, &end))
         return;
@@ -76,6 +80,8 @@ void CQuavoro3Dlg::OnMenuEditFadeOut() {
 
 void CQuavoro3Dlg::OnMenuEditDelete() {
     qDebug() << "OnMenuEditDelete";
+    if (RefuseWhileSongBusy())
+        return;
     double start = 0.0, end = 0.0;
     if (!editSelection(&start, &end))
         return;
@@ -116,6 +122,8 @@ void CQuavoro3Dlg::OnMenuEditDelete() {
 
 void CQuavoro3Dlg::OnMenuEditInsertsilence() {
     qDebug() << "OnMenuEditInsertsilence";
+    if (RefuseWhileSongBusy())
+        return;
     const double centre = GetWaveDisplayCenterTimePosition();
     qint64 bytes = 0;
     const double position = editPlayPosition(&bytes);

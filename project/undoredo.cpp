@@ -59,6 +59,9 @@ bool CQuavoro3Dlg::RestoreUndoRedoProjectFile(QString path) {
 }
 
 bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
+    // An export, import, open or reopen is using the song's files.
+    if (RefuseWhileSongBusy())
+        return false;
     QString project, wav;
     const bool moved = bUndo ? m_cAppFilePaths.GetUndoUndoPathFilenameExtension(project, wav)
                              : m_cAppFilePaths.GetUndoRedoPathFilenameExtension(project, wav);

@@ -173,7 +173,7 @@ private slots:
     }
 
     // Commands that arrive while a song is being opened or reopened are refused with a
-    // request to wait: a drop, the open command, Play.
+    // request to wait: a drop, the open command, Play, undo and the edits.
     void commandsWaitForTheOpen() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
@@ -192,9 +192,13 @@ private slots:
         QVERIFY(!w.IsSongBusy());
 
         watcher.busy.clear();
+        w.mcChartCtrl->SetHighlightPoints(0.5, 1.0);
+        bool bUndone = true;
         watcher.probe = [&] {
             w.on_openButton_clicked();
             w.on_playButton_clicked();
+            bUndone = w.on_undoButton_clicked();
+            w.OnMenuEditDelete();
         };
         const QString wav = nextStepWav(w);
         QVERIFY(WriteSong(wav, 2.0));
@@ -205,8 +209,11 @@ private slots:
             QCOMPARE(dialog.seen, 0);
         }
         QVERIFY(!watcher.busy.contains(false));
-        QCOMPARE(boxes.texts, (QStringList{wait, wait, wait}));
+        QCOMPARE(boxes.texts, QStringList(5, wait));
+        QVERIFY(!bUndone);
         QVERIFY(!w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+        // Neither the undo nor the delete moved the undo set.
+        QCOMPARE(w.m_cAppFilePaths.UndoFileName().GetCurrentUndoNumber(), 1);
         QCOMPARE(w.m_dSongDuration, 2.0);
         QVERIFY(!w.IsSongBusy());
 
