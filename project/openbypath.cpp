@@ -27,11 +27,12 @@ void CQuavoro3Dlg::finishUserOpen(const QString& path, EOpenOutcome outcome) {
     if (outcome == OpenDone) {
         if (m_pRecentFiles)
             m_pRecentFiles->Insert(path);
-    } else if (outcome == OpenFailed) {
-        // The previous song is closed already: forget its paths and undo set.
+    } else if (outcome == OpenFailed || !m_cAppFilePaths.IsSetAudioCopy()) {
+        // The previous song is closed already (or there was none): forget its paths
+        // and undo set.
         m_cAppFilePaths.CleanUpAndReset();
     }
-    // Refused: the song that was open stays, with its paths and undo files.
+    // Refused with a song open: it stays, with its paths and undo files.
 }
 
 void CQuavoro3Dlg::openWithinFrame(const QString& path, EOpenKind kind) {

@@ -152,6 +152,24 @@ private slots:
         }
     }
 
+    // The scene's open button runs the dialog; a typed name of a file that does not
+    // exist goes to the open, which reports it; the controls are refreshed after.
+    void openButtonAndATypedMissingName() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString missing = m_dir->path() + "/not here.wav";
+        FileDialogHandler handler([&](QFileDialog* d) { AcceptWith(d, missing); });
+        QMetaObject::invokeMethod(w.openButton, "clicked");
+        QCOMPARE(handler.seen, 1);
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("File Not Found")});
+        QVERIFY(boxes.texts.value(0).contains(missing));
+        QVERIFY(!w.m_pcdbPlayer->IsAudioFileOpen());
+        QCOMPARE(Text(w.headerText), QStringLiteral("Quavoro 3: Ready"));
+        QVERIFY(w.qmlObject(QStringLiteral("playButton"))->property("disabled").toBool());
+        QVERIFY(w.isEnabled());
+    }
+
     // The preview follows the selection while it sounds, and stops with the box.
     void autoplayPreview() {
         BoxAnswerer boxes;
