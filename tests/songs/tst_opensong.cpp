@@ -342,6 +342,37 @@ private slots:
         QCOMPARE(w.m_nFileSize, FileSize(path));
     }
 
+    // A converter that reports success with something the audio library cannot read:
+    // the open stops with "Read Error" before the open song is touched.
+    void unreadableConversionKeepsTheSong() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        const OpenSongState before = state(w);
+        // Writes text into its last argument when it is asked to convert ("-y" first).
+        const QString script = m_dir->path() + "/fakeconverter";
+        QVERIFY(Write(script, "#!/bin/sh\n"
+                              "[ \"$1\" = \"-y\" ] || exit 0\n"
+                              "for last in \"$@\"; do :; done\n"
+                              "echo 'not a wave file' > \"$last\"\n"
+                              "echo \"$last\" > \"$0.ran\"\n"));
+        QVERIFY(
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        g_csFFMpegExe = script;
+        const QString path = m_dir->path() + "/clip.mp4";
+        QVERIFY(Write(path, QByteArray(1024, 'v')));
+        QVERIFY(!w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Read Error")});
+        QCOMPARE(boxes.texts, QStringList{QStringLiteral("Unrecognized file format.")});
+        // The conversion itself succeeded: it wrote the reserved file of the Temp folder.
+        QVERIFY(Read(script + ".ran").contains("/QuavoroOpen-"));
+        verifyUnchanged(w, before);
+        for (const QString& f : TempFiles())
+            QVERIFY2(!f.startsWith(QLatin1String("QuavoroOpen-")), qPrintable(f));
+    }
+
     // A file the converter cannot read ends with "Read Error" and keeps the open song.
     void failedConversionKeepsTheSong() {
         BoxAnswerer boxes;
