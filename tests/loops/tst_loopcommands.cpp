@@ -481,8 +481,9 @@ private slots:
                                 << "nothing";
         QTest::newRow("V") << "V"
                            << "nudge right";
+        // The edit actions' shortcuts: Change Volume shows its dialog (cancelled here).
         QTest::newRow("Shift+V") << "Shift+V"
-                                 << "nothing";
+                                 << "change volume";
         QTest::newRow("Ctrl+V") << "Ctrl+V"
                                 << "nothing";
         QTest::newRow("Q") << "Q"
@@ -503,8 +504,22 @@ private slots:
         p.moveTo({p.x(20.0), p.markerY()});
         const double markerAt = view->GetMarkerPosition(0);
         const int steps = UndoSteps(w);
+        // Dialogs other than message boxes are cancelled and their titles kept.
+        QStringList dialogs;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&dialogs] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (d && d->isVisible() && !qobject_cast<QMessageBox*>(d)) {
+                dialogs << d->windowTitle();
+                d->reject();
+            }
+        });
+        closer.start(20);
 
         QTest::keySequence(&w, QKeySequence(keys));
+        closer.stop();
+        QCOMPARE(dialogs, effect == "change volume" ? QStringList{QStringLiteral("Change Volume")}
+                                                    : QStringList());
 
         const double zoom = w.zoomSlider->property("value").toDouble();
         QCOMPARE(zoom, effect == "zoom all"      ? w.m_dSongDuration
