@@ -9,6 +9,9 @@
 
 void CQuavoro3Dlg::on_closeButton_clicked() {
     qDebug() << "CQuavoro3Dlg::on_closeButton_clicked";
+    // An export or import in progress reads the song: quitting waits until it ends.
+    if (RefuseWhileSongBusy())
+        return;
     if (!AskUserToSaveProject())
         return;
     if (m_pcdbPlayer)

@@ -3,6 +3,7 @@
 #include "app/datafolders.h"
 #include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "engine/eqdlg.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -83,7 +84,8 @@ bool CQuavoro3Dlg::loadConfig(int argc, char** argv) {
                               QMessageBox::Ok);
     }
 
-    // The default project path is set here once the project subsystem's path set exists.
+    m_cAppFilePaths.SetProjectPathFilenameExtension(GetDefaultFilePath(QStringLiteral("Project")) +
+                                                    QStringLiteral("/Untitled.qvp"));
 
     ToolSettings tools = ReadToolSettings(*g_settings, g_csINIPath, ProgramDirectory());
     g_csFFMpegExe = tools.ffmpegExe;
@@ -110,7 +112,8 @@ bool CQuavoro3Dlg::loadConfig(int argc, char** argv) {
         }
     }
 
-    // Equaliser presets are loaded here once the equaliser window exists.
+    if (m_pEQDlg)
+        m_pEQDlg->LoadPresets();
 
     const ProxySetting proxy = ReadProxySetting(*g_settings);
     if (!proxy.warning.isEmpty())

@@ -4,7 +4,7 @@
 #include "app/globals.h"
 #include "app/msgbox.h"
 #include "app/recentfiles.h"
-#include "engine/quavoroeqdlg.h"
+#include "engine/eqdlg.h"
 #include "platform/audiolib.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"

@@ -7,6 +7,7 @@
 #include "app/sceneoverlay.h"
 #include "engine/diracbass.h"
 #include "platform/audiolib.h"
+#include "waveview/mousegrabber.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -126,6 +127,8 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
         delete m_pScProcess;
         m_pScProcess = nullptr;
     }
+    delete m_pMouseGrabber;
+    m_pMouseGrabber = nullptr;
     // The engine joins its worker before anything the worker reports to goes.
     delete m_pcdbPlayer;
     m_pcdbPlayer = nullptr;
@@ -156,6 +159,7 @@ void CQuavoro3Dlg::createChartView() {
     if (!container)
         qWarning() << "scene has no item chartContainer: the waveform view is not shown";
     m_pChartOverlay = new SceneOverlay(ui->m_formView, container, mcChartCtrl, this);
+    connectChartMouseHandling();
     // The origin follows the view wherever the overlay puts it.
     connect(m_pChartOverlay, &SceneOverlay::geometryChanged, this, [this] {
         if (mcChartCtrl && mcChartCtrl->parentWidget())

@@ -15,12 +15,15 @@
 #include "waveview/chartctrl.h"
 
 class CDIRACBASS;
+class CMouseGrabber;
 class CQuavoroEQDlg;
 class CRecentFiles;
+struct CProjectState;
 class QAction;
 class QTimer;
 class QDragEnterEvent;
 class QFileDialog;
+class QKeyEvent;
 class QLocalServer;
 class QLocalSocket;
 class QResizeEvent;
@@ -74,8 +77,6 @@ public slots:
     void on_closeButton_clicked();
     void ShowRecentFilesMenu();
     void OnMenuRecentFiles(QAction* action);
-    // The equaliser's preset: becomes the current one and marks the project changed.
-    void OnEqPresetChanged(QString name);
 
 protected:
     // Start-up step that ends the program when it returns -1 (startUpError() says why).
@@ -167,6 +168,13 @@ public:
     void SetDiracProperties(int quality, int lambda);
     // The hidden equaliser dialog (a child of the window), made by the initial set-up.
     CQuavoroEQDlg* m_pEQDlg = nullptr;
+public slots:
+    void on_eqButton_clicked();
+    void on_vocalReductionButton_clicked();
+    // A preset clicked in the equaliser: it becomes current and an undo step.
+    void OnEqPresetChanged(QString name);
+
+public:
 
     // Transport. Positions are source bytes (offsets into the engine's float decoding
     // stream, 64-bit); the position slider counts units of 100 source bytes; pitch is
@@ -270,12 +278,101 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
-public:
+    // Mouse on the waveform, drag grabbers, loop and marker commands, keys, the foot
+    // pedal, nudges and loop jumps (waveview/). Times in seconds; pitch in hundredths
+    // of a semitone, tempo in hundredths of a percent.
+    Q_PROPERTY(bool capturing READ isCapturing)
 
+public:
+    // The object under the pointer as of the last mouse move over the view (the
+    // view's own record, not owned), or null. Forgotten whenever markers or loops are
+    // deleted, cleared or reloaded.
+    SChartNearestObject* m_pcccNearestObject = nullptr;
+    // The gesture in progress on the view, or an ended one waiting to be deleted by
+    // the next event; owned.
+    CMouseGrabber* m_pMouseGrabber = nullptr;
+    // True while a grabber is active: the view then ignores its presses and moves.
+    bool isCapturing() const;
+
+    // Handlers of the view's forwarded events (pt in the view's coordinates).
+    void OnChartMouseMove(QPoint pt);
+    void OnChartLButtonDown(QPoint pt);
+    void OnChartRButtonUp(QPoint pt);
+    void StartLeftClickObjectMove(int x, int y);
+    void StartLeftClickMarkerMove(int x, int y);
+    void StartLeftClickLoopMove(int x, int y);
+    void StartLeftClickHighlightMove(int x, int y);
+    void StartLeftClickMouseMoveHighlightCheck(int x, int y);
+    // Scrolls the view 1 % when pt (view coordinates) lies in a side edge zone and the
+    // song is neither playing nor stalled.
+    void DoAutoScroll(QPoint* pt);
+    // First step of the window's event handling. While a gesture lasts, mouse events
+    // go to the grabber, and position ticks wait while the song plays (the play line
+    // stands still); everything else is handled as usual. True when the event was
+    // dealt with here (*pbResult is then the handler's result).
+    bool RouteEventToMouseGrabber(QEvent* e, bool* pbResult);
+    // The view's events 3000, 3003 and 3004 to their handlers.
+    void DispatchChartMouseEvent(QEvent* e);
+    // Connects the view's notices to the window; called once by the constructor.
+    void connectChartMouseHandling();
+
+    // The play position as the position slider shows it, in seconds.
+    double SliderPlayPositionSeconds() const;
+    // A loop edge at dSeconds with the sliders' pitch and tempo, no vocal reduction,
+    // preset "Reset", endless repeats and no delay. True when it completed a loop
+    // (its index in *pnLoop).
+    bool AddLoopEdgeAt(bool bStart, double dSeconds, int* pnLoop);
+    // Whether another marker than nIndex stands at exactly dSeconds.
+    bool IsMarkerTimeTaken(int nIndex, double dSeconds) const;
+    // The pitch and tempo in force at the slider's play position onto the sliders
+    // (as a write of the program's, so nothing is stored) and the texts, and the loop
+    // holding that position into m_nPlaybackLoop. Unless bTextOnly, the engine takes
+    // the values too.
+    void ShowLoopValuesAtPlayPosition(bool bTextOnly);
+    // Loop commands.
+    void EditLoopDetails(CWaveDisplayLoop* pLoop, int nIndex);
+    void DeleteLoop(int nIndex);
+    // Marker-area popup of the strip above the plot.
+    void PopupMenu();
+
+public slots:
+    void ForgetNearestObject();
+    void on_loopStartButton_clicked();
+    void on_loopEndButton_clicked();
+    void on_loopEditButton_clicked();
+    void on_loopDeleteButton_clicked();
+    void on_addMarkerButton_clicked();
+    void OnMenuMarkerareaEdit();
+    void OnMenuMarkerareaDelete();
+    void on_loopPreviousLoopButton_clicked();
+    void on_loopNextLoopButton_clicked();
+    void on_loopBeginLoopButton_clicked();
+    void on_loopEndLoopButton_clicked();
+    void NudgeObjectLeft();
+    void NudgeObjectRight();
+    // Foot-pedal buttons 0 (previous loop), 1 (play or pause), 2 (next loop).
+    void onFootPedalButtonPressed(int nButton);
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
+private:
+    void NudgeObject(double dStep);
+
+public:
     // --- projects, editing and undo (project/) ---
     CAppFilePaths m_cAppFilePaths;
     bool IsProjectSaved() const { return m_bProjectSaved; }
+    // With SaveForUndoProject first records the project state as a new project-only
+    // undo step (nothing while no song is open); then sets the flag and the status line.
     void SetProjectSaved(bool bSaved, ENSaveForUndoType type);
+    // The project state as a project file holds it: the view's master pitch and tempo,
+    // the vocal-reduction level and preset in force, the mode, the working copy, the
+    // markers, the complete loops and the pad's lines.
+    CProjectState CollectProjectState() const;
+    // Writes CollectProjectState() to path, replacing a file there only when the new
+    // one is complete. False when it could not be written.
+    bool WriteProjectDataToFile(const QString& path);
     bool AskUserToSaveProject();
     bool SaveProject(bool bSaveAs);
     bool SaveProjectAs();
@@ -285,6 +382,37 @@ public:
     bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
     bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
                             const QString& csOptions);
+
+    // Export (media/exportwindow.cpp). Section code nLoop: -1 the entire song, -2 all
+    // loops back to back in time order, 0 or more that loop alone. Paths are UTF-8.
+    // Renders from the newest undo WAV at or below the current step and, for formats
+    // other than WAV, converts; reports its own failures.
+    void ExportAudioData(const char* pcDestPath, int nLoop);
+    // Renders into the WAV pcDestPath with the view's loops and master values, the
+    // equaliser, the vocal reduction and the volume in force now. 1 when the file was
+    // written; 0 after a message box, no file left.
+    int SaveAudioDataWAVAll(const char* pcSourcePath, const char* pcDestPath, int nLoop);
+    // Progress of the export running: the expected total of interleaved samples, and a
+    // block written ("Export... %.1f %%" in the status text, events processed once).
+    void CalculateExportSampleCount(int nLoop);
+    void DisplayExportSampleProgress(qint64 llSamples);
+
+    // Nonzero while an export or an import runs. They let events through as they go,
+    // so every command that would change or close the song (open, edit, undo, redo,
+    // another export, quit) calls RefuseWhileSongBusy() first and stops when it is true.
+    int m_nSongBusy = 0;
+    bool IsSongBusy() const { return m_nSongBusy > 0; }
+    // While an export or import runs: asks the user to wait (a box) and returns true.
+    bool RefuseWhileSongBusy();
+
+public slots:
+    // The export popup and its three commands (also the File menu's export items).
+    void on_exportButton_clicked();
+    void OnMenuExportcurrentloop();
+    void OnMenuExportallloops();
+    void OnMenuExportsong();
+
+public:
 
     // --- sniffer (sniffer/) ---
 

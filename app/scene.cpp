@@ -66,7 +66,26 @@ const SceneConnection kSceneConnections[] = {
     {"positionSlider", SIGNAL(thumbMoved(double)), SLOT(on_sliderPosition_valueChanged(double))},
 };
 
-// Shows the tooltip copied for the topmost scene item under the mouse.
+// The copied tooltip of the topmost item under scenePos, searched below `item`. Every
+// subtree is searched: layout items (rows, panels) have no size of their own.
+QString toolTipAt(QQuickItem* item, const QPointF& scenePos,
+                  const QHash<const QObject*, QString>& tips) {
+    const QList<QQuickItem*> children = item->childItems();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        QQuickItem* child = *it;
+        if (!child->isVisible())
+            continue;
+        const QString below = toolTipAt(child, scenePos, tips);
+        if (!below.isEmpty())
+            return below;
+        const auto tip = tips.constFind(child);
+        if (tip != tips.constEnd() && child->contains(child->mapFromScene(scenePos)))
+            return tip.value();
+    }
+    return QString();
+}
+
+// Shows the tooltip copied for the scene item under the mouse.
 class SceneToolTips : public QObject {
 public:
     SceneToolTips(QQuickWidget* view, const QHash<const QObject*, QString>* tips)
@@ -74,17 +93,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched != m_view || event->type() != QEvent::ToolTip)
+        if (watched != m_view || event->type() != QEvent::ToolTip || !m_view->rootObject())
             return false;
         auto* help = static_cast<QHelpEvent*>(event);
-        QString tip;
-        for (QQuickItem* item = m_view->rootObject(); item;) {
-            const auto it = m_tips->constFind(item);
-            if (it != m_tips->constEnd())
-                tip = it.value();
-            const QPointF p = item->mapFromScene(QPointF(help->pos()));
-            item = item->childAt(p.x(), p.y());
-        }
+        const QString tip = toolTipAt(m_view->rootObject(), QPointF(help->pos()), *m_tips);
         if (tip.isEmpty()) {
             QToolTip::hideText();
             event->ignore();

@@ -5,7 +5,8 @@
 //     options, file to file, on a sustained chord and a click track at tempo 50 %, 25 %
 //     and pitch +5: CPU of both, their ratio (goal <= 1.2) and what a listener would
 //     notice (chord purity, click timing and sharpness, output length).
-// Usage: bench_stretcher [seconds of input, default 20]
+// Usage: bench_stretcher [seconds of input, default 20] [runs, default 3]
+// Each CPU figure is the least of the runs, which shrugs off other load on the machine.
 #include "platform/dirac.h"
 
 #include <fcntl.h>
@@ -109,6 +110,9 @@ Signal StretchWithLayer(const Signal& in, long lambda, double pitch, double time
     float* out[2] = {l.data(), r.data()};
     Signal result;
     const double t0 = CpuSeconds();
+    const size_t expect = static_cast<size_t>(in.frames() * time) + kBlock;
+    result.left.reserve(expect);
+    result.right.reserve(expect);
     void* d = DiracCreate(lambda, 303, 2, kRate, Read, &reader);
     DiracSetProperty(kDiracPropertyPitchFactor, pitch, d);
     DiracSetProperty(kDiracPropertyTimeFactor, time, d);
@@ -132,12 +136,15 @@ bool WriteWav(const std::string& path, const Signal& s) {
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f)
         return false;
-    std::vector<float> inter(s.left.size() * 2);
-    for (size_t i = 0; i < s.left.size(); ++i) {
-        inter[2 * i] = s.left[i];
-        inter[2 * i + 1] = s.right[i];
+    std::vector<float> inter(2 * kBlock);
+    for (size_t at = 0; at < s.left.size(); at += kBlock) {
+        const size_t n = std::min<size_t>(kBlock, s.left.size() - at);
+        for (size_t i = 0; i < n; ++i) {
+            inter[2 * i] = s.left[at + i];
+            inter[2 * i + 1] = s.right[at + i];
+        }
+        sf_writef_float(f, inter.data(), static_cast<sf_count_t>(n));
     }
-    sf_writef_float(f, inter.data(), static_cast<sf_count_t>(s.left.size()));
     return sf_close(f) == 0;
 }
 
@@ -272,6 +279,7 @@ ClickScore ScoreClicks(const Signal& s, double time, long inputFrames) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
     const char* tmp = std::getenv("TMPDIR");
     const std::string dir =
         std::string(tmp && *tmp ? tmp : "/tmp") + "/quavoro-bench-" + std::to_string(getpid());
@@ -287,8 +295,13 @@ int main(int argc, char** argv) {
     for (long lambda : {200L, 206L}) {
         for (int tempo : {100, 50, 25}) {
             const double time = 100.0 / tempo;
-            double cpu = 0;
-            Signal out = StretchWithLayer(music, lambda, 1.0, time, &cpu);
+            double cpu = 1e9;
+            Signal out;
+            for (int run = 0; run < runs; ++run) {
+                double c = 0;
+                out = StretchWithLayer(music, lambda, 1.0, time, &c);
+                cpu = std::min(cpu, c);
+            }
             const double played = out.frames() / double(kRate);
             const double pct = 100.0 * cpu / played;
             const double goal = lambda == 200 ? 3.0 : 10.0;
@@ -317,7 +330,7 @@ int main(int argc, char** argv) {
             for (const Change& c : changes) {
                 const double pitch = std::pow(2.0, c.pitchSemitones / 12.0);
                 const std::string outLayer = dir + "/layer.wav", outTool = dir + "/tool.wav";
-                const double layerCpu = LayerFileToFile(inPath, outLayer, lambda, pitch, c.time);
+                double layerCpu = 1e9, toolCpu = 1e9;
                 std::vector<std::string> args = {"rubberband",
                                                  "-3",
                                                  "-R",
@@ -331,7 +344,13 @@ int main(int argc, char** argv) {
                     args.push_back("--window-short");
                 args.push_back(inPath);
                 args.push_back(outTool);
-                const double toolCpu = RunMeasured(args);
+                // Interleaved, so that a passing load touches both alike.
+                for (int run = 0; run < runs; ++run) {
+                    layerCpu = std::min(layerCpu,
+                                        LayerFileToFile(inPath, outLayer, lambda, pitch, c.time));
+                    const double t = RunMeasured(args);
+                    toolCpu = t < 0 ? -1 : std::min(toolCpu, t);
+                }
                 Signal a, b;
                 ReadWav(outLayer, &a);
                 const bool haveTool = toolCpu >= 0 && ReadWav(outTool, &b);

@@ -34,6 +34,10 @@ void postPlayState(QObject* window, int state) {
 } // namespace
 
 bool CQuavoro3Dlg::event(QEvent* e) {
+    // A drag on the waveform takes the mouse events first (waveview/chartmouse.cpp).
+    bool bResult = false;
+    if (RouteEventToMouseGrabber(e, &bResult))
+        return bResult;
     const int type = int(e->type());
     switch (type) {
     case PercentageEventType:
@@ -70,6 +74,11 @@ bool CQuavoro3Dlg::event(QEvent* e) {
     case PositionTickEventType:
         if (OnPositionTick())
             return true;
+        break;
+    case ChartLButtonDownEventType:
+    case ChartRButtonUpEventType:
+    case ChartMouseMoveEventType:
+        DispatchChartMouseEvent(e);
         break;
     default:
         break;

@@ -2,8 +2,10 @@
 #include "app/quavoro3dlg.h"
 
 #include "media/converterruns.h"
+#include "media/songbusy.h"
 
 bool CQuavoro3Dlg::ImportVideoFileToWAV(const QString& csSource, const QString& csDest) {
+    SongBusyScope busy(m_nSongBusy);
     return media::ImportVideoFileToWAV(this, csSource, csDest);
 }
 

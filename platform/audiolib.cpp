@@ -16,6 +16,7 @@ thread_local int t_error = BASS_OK;
 std::atomic<DWORD> g_nextHandle{1};
 std::mutex g_registryMutex;
 std::map<DWORD, ChannelPtr> g_registry;
+std::map<DWORD, std::shared_ptr<PeakingEq>> g_effects;
 std::atomic<uint64_t> g_chainOrder{0};
 
 constexpr double kQueueSeconds = 10.0; // a push stream's queue
@@ -62,23 +63,35 @@ std::vector<ChannelPtr> UnregisterAll() {
     return all;
 }
 
-ChannelPtr FindChannelOwningFx(DWORD fx) {
-    std::vector<ChannelPtr> all;
+std::shared_ptr<PeakingEq> FindEffect(DWORD fx) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    auto it = g_effects.find(fx);
+    return it == g_effects.end() ? nullptr : it->second;
+}
+
+void RegisterEffect(DWORD fx, const std::shared_ptr<PeakingEq>& eq) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    g_effects[fx] = eq;
+}
+
+void UnregisterEffect(DWORD fx) {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    g_effects.erase(fx);
+}
+
+void UnregisterEffectsOf(Channel& ch) {
+    std::vector<DWORD> handles;
     {
-        std::lock_guard<std::mutex> lock(g_registryMutex);
-        for (auto& kv : g_registry)
-            all.push_back(kv.second);
-    }
-    for (auto& ch : all) {
-        std::mutex& guard = ch->kind == ChannelKind::Push || ch->kind == ChannelKind::FilePlay
+        std::mutex& guard = ch.kind == ChannelKind::Push || ch.kind == ChannelKind::FilePlay
                                 ? g_mixMutex
-                                : ch->chainMutex;
+                                : ch.chainMutex;
         std::lock_guard<std::mutex> lock(guard);
-        for (auto& e : ch->chain)
-            if (e.handle == fx && e.eq)
-                return ch;
+        for (auto& e : ch.chain)
+            if (e.eq)
+                handles.push_back(e.handle);
     }
-    return nullptr;
+    for (DWORD h : handles)
+        UnregisterEffect(h);
 }
 
 Channel::~Channel() {
@@ -225,6 +238,8 @@ BOOL BASS_Free() {
         return SetError(BASS_ERROR_INIT);
     StopOutput();
     std::vector<ChannelPtr> all = UnregisterAll();
+    for (auto& ch : all)
+        UnregisterEffectsOf(*ch);
     {
         std::lock_guard<std::mutex> lock(g_mixMutex);
         for (auto& ch : all)
@@ -315,13 +330,16 @@ BOOL BASS_StreamFree(HSTREAM handle) {
     ChannelPtr ch = UnregisterChannel(handle);
     if (!ch)
         return SetError(BASS_ERROR_HANDLE);
+    UnregisterEffectsOf(*ch);
     if (Played(*ch)) {
         std::lock_guard<std::mutex> lock(g_mixMutex);
         ch->state = BASS_ACTIVE_STOPPED;
         MixerRemove(ch.get());
     }
-    if (ch->kind == ChannelKind::Tempo && ch->freeSource && ch->source)
+    if (ch->kind == ChannelKind::Tempo && ch->freeSource && ch->source) {
         UnregisterChannel(ch->source->handle);
+        UnregisterEffectsOf(*ch->source);
+    }
     SetError(BASS_OK);
     return TRUE;
 }
@@ -656,7 +674,7 @@ BOOL RemoveChainEntry(DWORD handle, DWORD entry, bool effect) {
     ChannelPtr ch = FindChannel(handle);
     if (!ch)
         return SetError(BASS_ERROR_HANDLE);
-    std::unique_ptr<PeakingEq> gone; // freed outside the lock
+    std::shared_ptr<PeakingEq> gone; // freed outside the lock
     {
         std::lock_guard<std::mutex> lock(ChainGuard(*ch));
         auto it = std::find_if(ch->chain.begin(), ch->chain.end(), [&](const ChainEntry& e) {
@@ -668,6 +686,8 @@ BOOL RemoveChainEntry(DWORD handle, DWORD entry, bool effect) {
         ch->chain.erase(it);
         ch->chainSize = static_cast<int>(ch->chain.size());
     }
+    if (effect)
+        UnregisterEffect(entry);
     SetError(BASS_OK);
     return TRUE;
 }
@@ -696,35 +716,22 @@ HFX BASS_ChannelSetFX(DWORD handle, DWORD type, int priority) {
         return SetError(BASS_ERROR_HANDLE);
     ChainEntry e;
     e.priority = priority;
-    e.eq = std::make_unique<PeakingEq>(ch->rate, ch->chans);
-    return AddChainEntry(handle, std::move(e));
+    auto eq = std::make_shared<PeakingEq>(ch->rate, ch->chans);
+    e.eq = eq;
+    const HFX fx = AddChainEntry(handle, std::move(e));
+    if (fx)
+        RegisterEffect(fx, eq);
+    return fx;
 }
 
 BOOL BASS_ChannelRemoveFX(DWORD handle, HFX fx) {
     return RemoveChainEntry(handle, fx, true);
 }
 
-namespace {
-PeakingEq* FindEq(DWORD fx, ChannelPtr* owner) {
-    *owner = FindChannelOwningFx(fx);
-    if (!*owner)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(ChainGuard(**owner));
-    for (auto& e : (*owner)->chain)
-        if (e.handle == fx)
-            return e.eq.get();
-    return nullptr;
-}
-} // namespace
-
 BOOL BASS_FXSetParameters(HFX fx, const void* params) {
     if (!params)
         return SetError(BASS_ERROR_ILLPARAM);
-    ChannelPtr owner;
-    // The channel is held, so its effect cannot be freed under us except by a
-    // concurrent BASS_ChannelRemoveFX, which the callers serialise with this on the
-    // GUI thread.
-    PeakingEq* eq = FindEq(fx, &owner);
+    const std::shared_ptr<PeakingEq> eq = FindEffect(fx);
     if (!eq)
         return SetError(BASS_ERROR_HANDLE);
     const auto* p = static_cast<const BASS_DX8_PARAMEQ*>(params);
@@ -737,8 +744,7 @@ BOOL BASS_FXSetParameters(HFX fx, const void* params) {
 BOOL BASS_FXGetParameters(HFX fx, void* params) {
     if (!params)
         return SetError(BASS_ERROR_ILLPARAM);
-    ChannelPtr owner;
-    PeakingEq* eq = FindEq(fx, &owner);
+    const std::shared_ptr<PeakingEq> eq = FindEffect(fx);
     if (!eq)
         return SetError(BASS_ERROR_HANDLE);
     auto* p = static_cast<BASS_DX8_PARAMEQ*>(params);

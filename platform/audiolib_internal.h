@@ -31,7 +31,7 @@ struct ChainEntry {
     uint64_t order = 0; // creation order among equal priorities
     DSPPROC* dsp = nullptr;
     void* user = nullptr;
-    std::unique_ptr<PeakingEq> eq; // set for an effect
+    std::shared_ptr<PeakingEq> eq; // set for an effect; also held by the effect registry
 };
 
 // Frames a rendering step handles at most (output device blocks are split to this).
@@ -101,7 +101,12 @@ ChannelPtr FindChannel(DWORD handle);
 void RegisterChannel(const ChannelPtr& ch);
 ChannelPtr UnregisterChannel(DWORD handle);
 std::vector<ChannelPtr> UnregisterAll();
-ChannelPtr FindChannelOwningFx(DWORD fx);
+// Effects by handle, so that setting a band never waits for the mixer.
+std::shared_ptr<PeakingEq> FindEffect(DWORD fx);
+void RegisterEffect(DWORD fx, const std::shared_ptr<PeakingEq>& eq);
+void UnregisterEffect(DWORD fx);
+// Drops the registry entries of every effect on the channel.
+void UnregisterEffectsOf(Channel& ch);
 
 // Output.
 extern std::mutex g_mixMutex;

@@ -172,9 +172,9 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             continue;
         }
 
-        // Whole requests: fewer, larger process calls cost less than following
-        // getSamplesRequired() step by step.
-        const size_t want = kMaxRead;
+        // As much as the stretcher needs for its next output: larger requests make it
+        // shuffle more and cost more at slow tempos (measured).
+        const size_t want = std::clamp<size_t>(d->rb->getSamplesRequired(), 1, kMaxRead);
         const long bytes = d->read(d->inPtr.data(), static_cast<long>(want), d->user);
         const size_t frames =
             bytes <= 0

@@ -12,9 +12,8 @@
 #include <QFileInfo>
 
 void CQuavoro3Dlg::SetProjectSaved(bool bSaved, ENSaveForUndoType type) {
-    // A project undo step (SaveForUndoProject) is written once the waveform view's
-    // state can be collected; the flag and the status line do not wait for it.
-    Q_UNUSED(type);
+    if (type == SaveForUndoProject)
+        WriteProjectSnapshot(m_cAppFilePaths, CollectProjectState());
     m_bProjectSaved = bSaved;
     ShowFileStats();
 }
@@ -74,7 +73,8 @@ bool CQuavoro3Dlg::SaveProject(bool bSaveAs) {
     // Every reachable state is already on disk as undo snapshots: saving copies the
     // newest project and WAV snapshots into place.
     QString error;
-    const ESaveProjectResult result = SaveProjectFromSnapshots(m_cAppFilePaths, nullptr, &error);
+    const CProjectState current = CollectProjectState();
+    const ESaveProjectResult result = SaveProjectFromSnapshots(m_cAppFilePaths, &current, &error);
     if (result == SaveProjectFileFailed) {
         qDebug() << "SaveProject:" << error;
         MsgBoxF(QStringLiteral("Could Not Create Project File"),

@@ -954,6 +954,12 @@ std::vector<ButtonSpec> buttonSpecs() {
         "save_as", tw, th, kBand, Shape::Rounded,
         [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, true); }, "Save As");
     add("export", tw, th, kBand, Shape::Rounded, gExport, "Export");
+    // The equaliser window's preset tools.
+    add("EQcreate", 30, 30, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, true); });
+    add("EQdelete", 30, 30, kBand, Shape::Rounded, textGlyph(QStringLiteral("\u00d7"), 0.7));
+    add("EQsave", 30, 30, kBand, Shape::Rounded,
+        [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, false); });
     add("rip", tw, th, kBand, Shape::Rounded, gDisc, "Rip CD");
     add("edit", tw, th, kBand, Shape::Rounded, gEdit, "Edit");
     add(
@@ -1086,6 +1092,11 @@ int main(int argc, char** argv) {
     save(track(64, 10, kCard, QColor(0x0f, 0x11, 0x14)), QStringLiteral("Slider2Track.bmp"));
     save(thumb(15, 25, true), QStringLiteral("Slider1Thumb.bmp"));
     save(track(64, 11, kCard, QColor(0x0f, 0x11, 0x14)), QStringLiteral("Slider1Track.bmp"));
+    // The vertical slider of the equaliser and vocal-reduction panels.
+    const QTransform upright = QTransform().rotate(90);
+    save(thumb(11, 20, false).transformed(upright), QStringLiteral("Slider4Thumb.bmp"));
+    save(track(64, 6, QColor(0xa7, 0xa7, 0xac), QColor(0x0f, 0x11, 0x14)).transformed(upright),
+         QStringLiteral("Slider4Track.bmp"));
     save(volumePart(6, 15, 0), QStringLiteral("left.bmp"));
     save(volumePart(8, 15, 1), QStringLiteral("background-light.bmp"));
     save(volumePart(8, 15, 2), QStringLiteral("background-dark.bmp"));

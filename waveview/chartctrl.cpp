@@ -4,6 +4,7 @@
 
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
+#include "waveview/rasterdirect.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -129,7 +130,9 @@ void CChartCtrl::DrawChart(bool bKeepAxisEnd, QPainter* pPainter, QRect rc) {
         // no pixel is inverted twice (an outline over the fill would undo it).
         pPainter->setPen(Qt::NoPen);
         pPainter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        pPainter->drawRect(QRect(QPoint(xs, nTop + 1), QPoint(xe, nBottom)));
+        const QRect rcHighlight(QPoint(xs, nTop + 1), QPoint(xe, nBottom));
+        if (!FillNotSourceXorDirect(pPainter, rcHighlight, m_brushHighlight.color().rgba()))
+            pPainter->drawRect(rcHighlight);
         pPainter->setCompositionMode(modeOld);
         pPainter->setPen(m_penHighlightEdge);
         pPainter->drawLine(xs, nTop + 1, xs, nBottom);
@@ -175,9 +178,12 @@ void CChartCtrl::resizeEvent(QResizeEvent* pEvent) {
     QImage image(pEvent->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
     m_imgOffscreen = image;
-    // The redraw counter is left as it is: EnableRefresh(false) always holds drawing.
+    // One drawing for the axes' return and the new size; the redraw counter ends where
+    // it was, so EnableRefresh(false) always holds drawing back.
+    EnableRefresh(false);
     UndoPanZoom();
     RefreshCtrl(false);
+    EnableRefresh(true);
     QWidget::resizeEvent(pEvent);
 }
 
@@ -291,7 +297,10 @@ bool CChartCtrl::SetMarkerPosition(int nIndex, double dSeconds) {
 }
 
 void CChartCtrl::DeleteMarker(int nIndex) {
+    const int nBefore = m_cWaveDisplayMarkers.GetMarkerCount();
     m_cWaveDisplayMarkers.DeleteMarker(nIndex);
+    if (m_cWaveDisplayMarkers.GetMarkerCount() != nBefore)
+        ForgetObjects();
 }
 
 CWaveDisplayMarker* CChartCtrl::GetMarkerPointer(int nIndex) {
@@ -300,6 +309,7 @@ CWaveDisplayMarker* CChartCtrl::GetMarkerPointer(int nIndex) {
 
 void CChartCtrl::ClearMarkers(bool bRefresh) {
     m_cWaveDisplayMarkers.ClearMarkers();
+    ForgetObjects();
     if (bRefresh)
         RefreshCtrl(false);
 }
@@ -313,6 +323,7 @@ void CChartCtrl::SetLoopAxis(CChartAxis* pAxis) {
 
 void CChartCtrl::SetAudioDuration(double dSeconds) {
     m_dAudioDuration = dSeconds;
+    ForgetObjects();
     m_cWaveDisplayMarkers.SetAudioDuration(dSeconds);
     m_cWaveDisplayLoops.SetAudioDuration(dSeconds);
 }
@@ -362,13 +373,23 @@ bool CChartCtrl::SetLoopPosition(int nIndex, int nEdge, double dSeconds) {
     return true;
 }
 
+bool CChartCtrl::SetLoopEdges(int nIndex, double dStart, double dEnd) {
+    if (!m_cWaveDisplayLoops.SetLoopEdges(nIndex, dStart, dEnd))
+        return false;
+    RefreshCtrl(false);
+    return true;
+}
+
 void CChartCtrl::DeleteLoop(int nIndex) {
-    if (m_cWaveDisplayLoops.DeleteLoop(nIndex))
+    if (m_cWaveDisplayLoops.DeleteLoop(nIndex)) {
+        ForgetObjects();
         RefreshCtrl(false);
+    }
 }
 
 void CChartCtrl::ClearLoops(bool bRefresh) {
     m_cWaveDisplayLoops.ClearLoops();
+    ForgetObjects();
     if (bRefresh)
         RefreshCtrl(false);
 }
@@ -391,12 +412,16 @@ void CChartCtrl::ClearMarkersAndLoops(bool bRefresh, bool bClearHighlight, bool 
 bool CChartCtrl::ResetMarkersAndLoopsDelete(double dStart, double dEnd) {
     const bool bMarkers = m_cWaveDisplayMarkers.ResetMarkersDelete(dStart, dEnd);
     const bool bLoops = m_cWaveDisplayLoops.ResetLoopsDelete(dStart, dEnd);
+    if (bMarkers || bLoops)
+        ForgetObjects();
     return bMarkers || bLoops;
 }
 
 bool CChartCtrl::ResetMarkersAndLoopsInsert(double dPosition, double dLength) {
     const bool bMarkers = m_cWaveDisplayMarkers.ResetMarkersInsert(dPosition, dLength);
     const bool bLoops = m_cWaveDisplayLoops.ResetLoopsInsert(dPosition, dLength);
+    if (bMarkers || bLoops)
+        ForgetObjects();
     return bMarkers || bLoops;
 }
 

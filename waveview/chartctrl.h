@@ -146,6 +146,8 @@ public:
                  int nVR, const QString& csEQ, int nRepeatCount, int nDelay);
     bool SetLoopPosition(const CWaveDisplayLoop* pLoop, int nEdge, double dSeconds);
     bool SetLoopPosition(int nIndex, int nEdge, double dSeconds);
+    // Both edges or neither (see CWaveDisplayLoops::SetLoopEdges); redraws when moved.
+    bool SetLoopEdges(int nIndex, double dStart, double dEnd);
     void DeleteLoop(int nIndex);
     void ClearLoops(bool bRefresh);
     void ClearMarkersAndLoops(bool bRefresh, bool bClearHighlight, bool bResetMaster);
@@ -218,6 +220,12 @@ public:
     QPoint m_ptChartTopLeft;
     QRgb m_rgbBackground = 0xffbad2ed;
 
+signals:
+    // Markers or loops were deleted, cleared, shifted or reloaded: marker and loop
+    // indices handed out before (the nearest-object record among them) may name
+    // another object now. The view forgets its own nearest object first.
+    void objectsRemoved();
+
 public slots:
     void sizeCursorSlot();
     void arrowCursorSlot();
@@ -238,6 +246,7 @@ private:
     void SendToReceiver(QEvent::Type type, QMouseEvent* pEvent, Qt::MouseButton button,
                         Qt::KeyboardModifiers modifiers);
     void PushSizeCursor();
+    void ForgetObjects();
     int TimeToScreen(double dSeconds) const;
 
     CPropertiesBitmap* m_pPropertiesBitmap = nullptr;

@@ -2,6 +2,7 @@
 
 #include "waveview/chartaxis.h"
 #include "waveview/chartctrl.h"
+#include "waveview/rasterdirect.h"
 
 #include <QImage>
 #include <QPaintEngine>
@@ -283,17 +284,11 @@ constexpr unsigned kSummaryFanOut = 16;
 // and this keeps its redraw within a few milliseconds. False when the painter must
 // draw it.
 bool DrawPolylineDirect(QPainter* pPainter, const std::vector<QPoint>& points, QRgb rgbColor) {
-    if (qAlpha(rgbColor) != 255 || !pPainter->paintEngine() ||
-        pPainter->paintEngine()->type() != QPaintEngine::Raster)
+    if (qAlpha(rgbColor) != 255 || pPainter->hasClipping() ||
+        pPainter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
-    auto* pImage = dynamic_cast<QImage*>(pPainter->device());
-    if (!pImage || !pImage->isDetached() || pImage->depth() != 32 ||
-        (pImage->format() != QImage::Format_ARGB32_Premultiplied &&
-         pImage->format() != QImage::Format_ARGB32 && pImage->format() != QImage::Format_RGB32))
-        return false;
-    if (pPainter->hasClipping() || !pPainter->transform().isIdentity() ||
-        pPainter->compositionMode() != QPainter::CompositionMode_SourceOver ||
-        pPainter->testRenderHint(QPainter::Antialiasing))
+    QImage* pImage = DirectRasterImage(pPainter);
+    if (!pImage)
         return false;
     const int w = pImage->width(), h = pImage->height();
     uchar* pBits = pImage->bits();

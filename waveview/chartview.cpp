@@ -302,6 +302,11 @@ SChartNearestObject* CChartCtrl::GetNearestObjectAt(QPoint pt) {
     return nullptr;
 }
 
+void CChartCtrl::ForgetObjects() {
+    m_pNearestObject = nullptr;
+    emit objectsRemoved();
+}
+
 void CChartCtrl::PushSizeCursor() {
     // One override at a time, so the matching removal can never leave one stuck.
     if (m_bOverrideCursorSet)

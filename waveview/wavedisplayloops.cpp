@@ -199,6 +199,25 @@ bool CWaveDisplayLoops::SetLoopPosition(const CWaveDisplayLoop* pLoop, int nEdge
     return false;
 }
 
+bool CWaveDisplayLoops::SetLoopEdges(int nIndex, double dStart, double dEnd) {
+    if (!IsComplete(nIndex) || !std::isfinite(dStart) || !std::isfinite(dEnd))
+        return false;
+    if (dStart < 0.0 || !(dEnd > dStart + kLoopGuard))
+        return false;
+    for (int i = 0; i < m_nLoopCount; ++i) {
+        if (i == nIndex)
+            continue;
+        // Interval test: an edge test alone misses a loop that would lie inside the
+        // new pair, or around it.
+        const CWaveDisplayLoop& other = m_cLoops[i];
+        if (other.m_dStart <= dEnd + kLoopGuard && other.m_dEnd >= dStart - kLoopGuard)
+            return false;
+    }
+    m_cLoops[nIndex].m_dStart = dStart;
+    m_cLoops[nIndex].m_dEnd = dEnd;
+    return true;
+}
+
 bool CWaveDisplayLoops::DeleteLoop(int nIndex) {
     if (IsComplete(nIndex)) {
         const int nLast = m_nLoopCount < g_nWDLMaxLoop ? m_nLoopCount : m_nLoopCount - 1;

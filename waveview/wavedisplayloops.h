@@ -78,6 +78,10 @@ public:
     // and 0.1 s away from the others.
     bool SetLoopPosition(int nIndex, int nEdge, double dSeconds);
     bool SetLoopPosition(const CWaveDisplayLoop* pLoop, int nEdge, double dSeconds);
+    // Moves both edges of a complete loop at once, or neither: the new pair must
+    // start at 0 or later, be longer than 0.1 s and stay 0.1 s away from every other
+    // complete loop (also when it would lie wholly inside or around one).
+    bool SetLoopEdges(int nIndex, double dStart, double dEnd);
 
     // Removes a complete loop and closes the gap, or clears a slot from the pending
     // one on. False for an index outside 0..299.

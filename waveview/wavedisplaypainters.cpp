@@ -1,6 +1,7 @@
 #include "waveview/wavedisplaypainters.h"
 
 #include "waveview/chartaxis.h"
+#include "waveview/rasterdirect.h"
 #include "waveview/wavedisplayloops.h"
 #include "waveview/wavedisplaymarkers.h"
 
@@ -125,7 +126,9 @@ void CWaveDisplayLoopsPainter::DrawAllLoops(const CWaveDisplayLoops& loops, QPai
             pPainter->setBrush(m_brushRegion);
             pPainter->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
             const int nLeft = x[0] + 1;
-            pPainter->drawRect(QRect(nLeft, T, std::abs(x[1] - nLeft), B - T + 1));
+            const QRect rcRegion(nLeft, T, std::abs(x[1] - nLeft), B - T + 1);
+            if (!FillNotSourceXorDirect(pPainter, rcRegion, m_brushRegion.color().rgba()))
+                pPainter->drawRect(rcRegion);
             pPainter->setCompositionMode(modeOld);
             pPainter->setPen(penOld);
             pPainter->setBrush(brushOld);

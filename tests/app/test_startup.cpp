@@ -69,6 +69,8 @@ private slots:
         QCOMPARE(g_csFFMpegExe, QString("./ffmpeg"));
         QCOMPARE(g_csFFMpegAud, QString("-ab 192k"));
         QCOMPARE(g_csGuidePath, dataDir() + "/quickstartguide_v3");
+        QCOMPARE(w.m_cAppFilePaths.GetProjectPathFilenameExtension(),
+                 dataDir() + "/project/Untitled.qvp");
         // The test binary has no "./ffmpeg" beside it: the three missing-tool boxes, in order.
         QCOMPARE(boxes.texts.size(), 3);
         QVERIFY(boxes.texts[0].startsWith("Can't find the ffmpeg executable"));

@@ -6,7 +6,7 @@
 #include "app/quavoro3dlg_form.h"
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
-#include "engine/quavoroeqdlg.h"
+#include "engine/eqdlg.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
 #include "boxanswerer.h"
@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QToolTip>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -185,6 +186,11 @@ private slots:
         QCOMPARE(label(), QString());
         w.sendExportProgressEvent(static_cast<const char*>(nullptr));
         QCOMPARE(label(), QString());
+        // Queued reports are handled inside the call, after its own text.
+        w.sendPercentageEvent(7);
+        w.sendExportProgressEvent("Export... 1.0 %");
+        QCOMPARE(label(), QStringLiteral("Processing... 7%"));
+        w.sendExportProgressEvent("");
 
         w.sendPercentageEvent(42);
         w.sendPercentageEvent(43);
@@ -262,6 +268,23 @@ private slots:
                  QStringLiteral("Toggle between Performance and Transcribe Mode [Transcribe]"));
         w.setItemToolTip(pt);
         QCOMPARE(w.itemToolTip(pt), QStringLiteral("Performance"));
+
+        // Hovering shows the copied text of the item under the mouse.
+        QQuickWidget* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
+        auto* openItem = qobject_cast<QQuickItem*>(open);
+        const QPoint at = openItem->mapToScene(QPointF(20, 20)).toPoint();
+        QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
+        QCoreApplication::sendEvent(view, &help);
+        QTRY_COMPARE(QToolTip::text(),
+                     QStringLiteral("Open an Audio or QVP file (right-click for recent files)"));
+        QToolTip::hideText();
+        // Over the volume slider, inside a panel item of no size of its own.
+        auto* volume = qobject_cast<QQuickItem*>(w.volumeSlider);
+        const QPoint v = volume->mapToScene(QPointF(30, 5)).toPoint();
+        QHelpEvent overSlider(QEvent::ToolTip, v, view->mapToGlobal(v));
+        QCoreApplication::sendEvent(view, &overSlider);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Adjust the Volume Level"));
+        QToolTip::hideText();
     }
 
     void closeWithNothingChanged() {
@@ -396,7 +419,9 @@ private slots:
         QCOMPARE(QDir(QDir::homePath())
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  before);
-        QCOMPARE(w.headerText->property("text").toString(), QStringLiteral("Quavoro 3: Ready"));
+        // The untitled project without a song shows its own name and zero facts.
+        QCOMPARE(w.headerText->property("text").toString(),
+                 QStringLiteral("Quavoro 3: Untitled.qvp | 0 Kbps | 0.000 Hz | 0 Bit | Stereo | 0.00 MB"));
     }
 
     void recentFilesMenu() {

@@ -80,6 +80,7 @@ private slots:
     void dspOrderOnDecodingStream();
     void equaliserGain_data();
     void equaliserGain();
+    void equaliserOnPlayedStream();
     void equaliserLimitsAndBypass();
     void equaliserChangesWithoutClicks();
     void rateConversion();
@@ -316,6 +317,31 @@ void TestAudiolibOutput::equaliserGain() {
     const double db = BandGainDb(m_dir.path(), tone, p, &accepted);
     QVERIFY(accepted);
     QVERIFY2(std::fabs(db - expected) < 0.6, qPrintable(QString::number(db)));
+}
+
+void TestAudiolibOutput::equaliserOnPlayedStream() {
+    init("eqplay");
+    // A 16-bit stream as the engine makes it, the band set before and while it plays.
+    HSTREAM h = BASS_StreamCreate(44100, 2, 0, STREAMPROC_PUSH, nullptr);
+    HFX fx = BASS_ChannelSetFX(h, BASS_FX_DX8_PARAMEQ, 0);
+    BASS_DX8_PARAMEQ p{1000.0f, 12.0f, 6.0f};
+    QVERIFY(BASS_FXSetParameters(fx, &p));
+    const std::vector<float> tone = Tone(1000, 2.0, 44100, 0.1);
+    std::vector<int16_t> pcm = ToShorts(Interleave({tone, tone}));
+    BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2) | BASS_STREAMPROC_END);
+    BASS_ChannelPlay(h, FALSE);
+    QVERIFY(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > 44100 * 4; }, 3000));
+    p.fGain = -6.0f;
+    QVERIFY(BASS_FXSetParameters(fx, &p));
+    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 4000));
+    Audio a = finish();
+    const auto r = a.channel(1);
+    const long first = FirstAbove(r, 1e-4f), last = LastAbove(r, 1e-4f);
+    const double in = 0.1 / std::sqrt(2.0);
+    const double boosted = 20 * std::log10(Rms(r, first + 4410, first + 30000) / in);
+    const double cut = 20 * std::log10(Rms(r, last - 30000, last - 1000) / in);
+    QVERIFY2(std::fabs(boosted - 6.0) < 0.3, qPrintable(QString::number(boosted)));
+    QVERIFY2(std::fabs(cut + 6.0) < 0.3, qPrintable(QString::number(cut)));
 }
 
 void TestAudiolibOutput::equaliserLimitsAndBypass() {

@@ -2,8 +2,10 @@
 // highlight, play line and the details box, checked on the off-screen image.
 #include "chartfixture.h"
 
+#include "waveview/rasterdirect.h"
 #include "waveview/wavedisplaypainters.h"
 
+#include <QPainter>
 #include <QtTest>
 
 namespace {
@@ -55,6 +57,10 @@ private slots:
     void resizeKeepsTheCounter() {
         ChartFixture f(800, 300);
         f.Open(ToneFirstHalf());
+        const int nBefore = f.chart->GetDrawCount();
+        f.chart->resize(850, 300);
+        QCOMPARE(f.chart->GetDrawCount(), nBefore + 1); // one drawing per resize
+        QCOMPARE(f.chart->GetRefreshEnableCount(), 1);
         f.chart->EnableRefresh(false);
         const int n0 = f.chart->GetDrawCount();
         f.chart->resize(900, 320);
@@ -218,6 +224,56 @@ private slots:
             for (int x = xs - 4; x < xs + 20; ++x)
                 bText = bText || f.Pixel(x, y) == 0xff000000;
         QVERIFY(bText);
+    }
+
+    void directTintMatchesThePainter_data() {
+        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QRect>("clip"); // null: none
+        QTest::newRow("loop tint") << QRgb(0xffdcdcdc) << QRect();
+        QTest::newRow("highlight, clipped") << QRgb(0x640000ff) << QRect(30, 20, 100, 50);
+        QTest::newRow("past the image") << QRgb(0xffdcdcdc) << QRect(-50, -50, 500, 500);
+    }
+    void directTintMatchesThePainter() {
+        QFETCH(QRgb, colour);
+        QFETCH(QRect, clip);
+        QImage base(200, 120, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < base.height(); ++y)
+            for (int x = 0; x < base.width(); ++x)
+                base.setPixel(x, y, qRgba(x, y * 2, (x * y) & 0xff, 255));
+        const QRect rc(10, 5, 150, 130); // reaches past the bottom
+        QImage viaPainter = base.copy(), direct = base.copy();
+        {
+            QPainter p(&viaPainter);
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(colour));
+            p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+            p.drawRect(rc);
+        }
+        {
+            QPainter p(&direct);
+            if (!clip.isNull())
+                p.setClipRect(clip);
+            QVERIFY(FillNotSourceXorDirect(&p, rc, colour));
+        }
+        QCOMPARE(direct, viaPainter);
+        // On a transparent image (a view drawn before its background) as well.
+        QImage clear(64, 64, QImage::Format_ARGB32_Premultiplied);
+        clear.fill(0);
+        QImage clearPainter = clear.copy(), clearDirect = clear.copy();
+        {
+            QPainter p(&clearPainter);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(colour));
+            p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+            p.drawRect(QRect(4, 4, 30, 30));
+        }
+        {
+            QPainter p(&clearDirect);
+            QVERIFY(FillNotSourceXorDirect(&p, QRect(4, 4, 30, 30), colour));
+        }
+        QCOMPARE(clearDirect, clearPainter);
     }
 
     void pendingLoopIsYellow() {

@@ -1,0 +1,37 @@
+// The project state of the window as the project file stores it.
+#include "app/quavoro3dlg.h"
+
+#include "app/globals.h"
+#include "engine/vocalreduction.h"
+#include "project/projectfile.h"
+#include "project/projectmodels.h"
+#include "waveview/chartctrl.h"
+
+#include <QDebug>
+
+CProjectState CQuavoro3Dlg::CollectProjectState() const {
+    CProjectState state;
+    if (mcChartCtrl) {
+        state.m_nMasterPitch = mcChartCtrl->GetMasterPitch();
+        state.m_nMasterTempo = mcChartCtrl->GetMasterTempo();
+        AddModelsToProjectState(state, mcChartCtrl->GetMarkerModel(), mcChartCtrl->GetLoopModel());
+    }
+    // The level and preset in force, not the view's master ones.
+    state.m_nMasterVR = g_nVocalPosition.load();
+    state.m_csMasterEQ = g_csEQPreset;
+    const QObject* pt = qmlObject(QStringLiteral("ptButton"));
+    state.m_bTranscribe = pt && pt->property("state").toString() == QLatin1String("pos1");
+    state.m_csAudioFilePath = m_cAppFilePaths.GetAudioCopyPathFilenameExtension();
+    state.m_slScData = m_slScData;
+    return state;
+}
+
+bool CQuavoro3Dlg::WriteProjectDataToFile(const QString& path) {
+    qDebug() << "WriteProjectDataToFile" << path;
+    QString error;
+    if (!CProjectFile::Write(path, CollectProjectState(), &error)) {
+        qDebug() << "WriteProjectDataToFile:" << error;
+        return false;
+    }
+    return true;
+}
