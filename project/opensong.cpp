@@ -256,6 +256,8 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
     if (processingPersentText)
         processingPersentText->setProperty("text", QStringLiteral("Opening..."));
     clearSongView(bResetSettings);
+    // The loops are gone: no index of the old song's may name one of the new song's.
+    m_nCurrentLoop = -1;
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 
