@@ -1,4 +1,5 @@
 // Shell logic without widgets: utilities, data folders, configuration file, logging.
+#include "common/filetestutil.h"
 #include "app/configfile.h"
 #include "app/datafolders.h"
 #include "app/fileutil.h"
@@ -20,16 +21,6 @@
 #include <unistd.h>
 
 namespace {
-int modeOf(const QString& path) {
-    struct stat st;
-    if (::stat(path.toUtf8().constData(), &st) != 0)
-        return -1;
-    return st.st_mode & 07777;
-}
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -83,9 +74,9 @@ private slots:
         QVERIFY(!FileExists(dir.filePath("missing")));
 
         WriteStringToFile(full, QString());
-        QCOMPARE(readAll(full), QByteArray("\n"));
+        QCOMPARE(ReadAllBytes(full), QByteArray("\n"));
         WriteStringToFile(full, QStringLiteral("ä b"));
-        QCOMPARE(readAll(full), QByteArray("\xc3\xa4 b\n"));
+        QCOMPARE(ReadAllBytes(full), QByteArray("\xc3\xa4 b\n"));
 
         QVERIFY(DirectoryExists(dir.path()));
         QVERIFY(DirectoryExists(dir.path() + "\\"));
@@ -138,10 +129,10 @@ private slots:
         const QString path = GetAppDataDirectory("Quavoro 3", &ok);
         QVERIFY(ok);
         QCOMPARE(path, home + "/Quavoro 3");
-        QCOMPARE(modeOf(path), 0700);
+        QCOMPARE(ModeOf(path), 0700);
         ::chmod(path.toUtf8().constData(), 0755);
         GetAppDataDirectory("Quavoro 3");
-        QCOMPARE(modeOf(path), 0700);
+        QCOMPARE(ModeOf(path), 0700);
     }
 
     void dataFolderThatCannotBeMade() {
@@ -200,8 +191,8 @@ private slots:
         QTemporaryDir dir;
         const QString ini = dir.filePath("Quavoro3.ini");
         QVERIFY(WriteDefaultConfig(ini, dataDir));
-        QCOMPARE(modeOf(ini), 0600);
-        QCOMPARE(readAll(ini).count('\n'), 20);
+        QCOMPARE(ModeOf(ini), 0600);
+        QCOMPARE(ReadAllBytes(ini).count('\n'), 20);
         QSettings s(ini, QSettings::IniFormat);
         QCOMPARE(s.status(), QSettings::NoError);
         QCOMPARE(s.value("Quavoro 3/AudioFilePath").toString(), dataDir + "/audio");
@@ -244,11 +235,11 @@ private slots:
         if (stored.isValid())
             s.setValue("Quavoro 3/" + kind + "FilePath", stored);
         s.sync();
-        const QByteArray before = readAll(ini);
+        const QByteArray before = ReadAllBytes(ini);
         g_settings = &s;
         QCOMPARE(GetDefaultFilePath(kind), expected);
         g_settings = nullptr;
-        QCOMPARE(readAll(ini), before);
+        QCOMPARE(ReadAllBytes(ini), before);
     }
 
     void defaultFilePathKindsAreSeparate() {
@@ -382,13 +373,13 @@ private slots:
         myMessageOutput(QtInfoMsg, ctx, "info is not written");
         closeLogFile();
         QVERIFY(!isLoggingEnabled());
-        QCOMPARE(readAll(path), QByteArray("Debug: one \"two\"\nWarning: w\nCritical: c\n"));
+        QCOMPARE(ReadAllBytes(path), QByteArray("Debug: one \"two\"\nWarning: w\nCritical: c\n"));
 
         // Reopening the same name in the same second appends.
         QCOMPARE(openLogFile(dir.path(), when), path);
         myMessageOutput(QtDebugMsg, ctx, "again");
         closeLogFile();
-        QCOMPARE(readAll(path),
+        QCOMPARE(ReadAllBytes(path),
                  QByteArray("Debug: one \"two\"\nWarning: w\nCritical: c\nDebug: again\n"));
 
         QVERIFY(openLogFile(dir.filePath("no/such/folder"), when).isEmpty());
@@ -409,7 +400,7 @@ private slots:
         ::waitpid(pid, &status, 0);
         QVERIFY(WIFSIGNALED(status));
         QCOMPARE(WTERMSIG(status), SIGABRT);
-        QCOMPARE(readAll(dir.filePath(logFileName(when))), QByteArray("Fatal: boom\n"));
+        QCOMPARE(ReadAllBytes(dir.filePath(logFileName(when))), QByteArray("Fatal: boom\n"));
     }
 
     void toolPathResolution() {

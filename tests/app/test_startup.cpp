@@ -1,4 +1,5 @@
 // Start-up of the main window: data folder tree, configuration file, logging switch.
+#include "common/filetestutil.h"
 #include "app/globals.h"
 #include "app/logging.h"
 #include "app/quavoro3dlg.h"
@@ -12,16 +13,6 @@
 #include <sys/stat.h>
 
 namespace {
-int modeOf(const QString& path) {
-    struct stat st;
-    if (::stat(path.toUtf8().constData(), &st) != 0)
-        return -1;
-    return st.st_mode & 07777;
-}
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QString dataDir() {
     return QDir::homePath() + "/Quavoro 3";
 }
@@ -50,11 +41,11 @@ private slots:
         blocker.write("not a folder");
         blocker.close();
         { CQuavoro3Dlg w; }
-        QCOMPARE(modeOf(dataDir()), 0700);
+        QCOMPARE(ModeOf(dataDir()), 0700);
         for (const char* sub : {"audio", "project", "export", "sniffer"})
             QVERIFY2(QFileInfo(dataDir() + "/" + sub).isDir(), sub);
         QVERIFY(QFileInfo(dataDir() + "/temp").isFile());
-        QCOMPARE(readAll(dataDir() + "/temp"), QByteArray("not a folder"));
+        QCOMPARE(ReadAllBytes(dataDir() + "/temp"), QByteArray("not a folder"));
     }
 
     void firstStartWritesDefaultsThenReadsThem() {
@@ -64,8 +55,8 @@ private slots:
         QCOMPARE(w.size(), QSize(950, 550));
         const QString ini = dataDir() + "/Quavoro3.ini";
         QCOMPARE(g_csINIPath, ini);
-        QCOMPARE(modeOf(ini), 0600);
-        QVERIFY(readAll(ini).startsWith("[Quavoro%203]\nAudioFilePath="));
+        QCOMPARE(ModeOf(ini), 0600);
+        QVERIFY(ReadAllBytes(ini).startsWith("[Quavoro%203]\nAudioFilePath="));
         QCOMPARE(g_csFFMpegExe, QString("./ffmpeg"));
         QCOMPARE(g_csFFMpegAud, QString("-ab 192k"));
         QCOMPARE(g_csGuidePath, dataDir() + "/quickstartguide_v3");
@@ -81,7 +72,7 @@ private slots:
         // Later writes through the settings keep the file private.
         g_settings->setValue("Quavoro 3/AudioFilePath", "/x");
         g_settings->sync();
-        QCOMPARE(modeOf(ini), 0600);
+        QCOMPARE(ModeOf(ini), 0600);
     }
 
     void existingFileIsNeverOverwritten() {
@@ -93,7 +84,7 @@ private slots:
         BoxCloser boxes;
         CQuavoro3Dlg w;
         startUp(w);
-        QCOMPARE(readAll(ini), QByteArray());
+        QCOMPARE(ReadAllBytes(ini), QByteArray());
         QCOMPARE(boxes.texts.size(), 7); // every tool value empty
     }
 
@@ -114,7 +105,7 @@ private slots:
         QCOMPARE(boxes.texts.first(),
                  QString("Error has occured during reading the .ini file. Can't continue."));
         QCOMPARE(w.configBackupPath(), ini + ".bak");
-        QCOMPARE(readAll(ini + ".bak"), broken);
+        QCOMPARE(ReadAllBytes(ini + ".bak"), broken);
     }
 
     void loggingSwitch() {
@@ -135,7 +126,7 @@ private slots:
         QVERIFY(!isLoggingEnabled());
         QCOMPARE(boxes.texts,
                  (QStringList{"Logging has been enabled", "Logging has been turned off"}));
-        const QByteArray text = readAll(dataDir() + "/logs/" + logs.first());
+        const QByteArray text = ReadAllBytes(dataDir() + "/logs/" + logs.first());
         QVERIFY(text.contains("Debug: into the file\n"));
         QVERIFY2(text.contains("Debug: toggle logging\nDebug: setLoggingEnabled false\n"),
                  text.constData());
@@ -145,7 +136,8 @@ private slots:
         QVERIFY(isLoggingEnabled());
         w.toggleLog();
         qInstallMessageHandler(previous);
-        QVERIFY(readAll(dataDir() + "/logs/" + logs.first()).contains("Debug: into the file\n"));
+        QVERIFY(
+            ReadAllBytes(dataDir() + "/logs/" + logs.first()).contains("Debug: into the file\n"));
     }
 
     void loggingStaysOffWhenLogsIsAFile() {

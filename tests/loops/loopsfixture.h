@@ -21,6 +21,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace loopstest {
@@ -82,6 +83,28 @@ inline bool OpenSong(CQuavoro3Dlg& w, const QString& path, const QString& undoFo
 }
 
 // Number of undo steps recorded so far (step 0 is the opened song).
+// The generated 30-second song shared by a test class, opened into each window in a
+// fresh undo folder.
+class SongFixture {
+public:
+    bool prepare() {
+        g_argc = 0;
+        g_argv = nullptr;
+        return m_dir.isValid() && WriteSong(m_dir.filePath("song.wav"));
+    }
+    // Waits for the start-up, then opens the song.
+    bool open(CQuavoro3Dlg& w) {
+        if (!QTest::qWaitFor([&] { return w.isVisible(); }))
+            return false;
+        m_undo = std::make_unique<QTemporaryDir>();
+        return OpenSong(w, m_dir.filePath("song.wav"), m_undo->path());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_undo;
+};
+
 inline int UndoSteps(const CQuavoro3Dlg& w) {
     return w.m_cAppFilePaths.UndoFileName().GetLastUndoNumber();
 }

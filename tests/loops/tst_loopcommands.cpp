@@ -30,16 +30,9 @@ void record(QtMsgType, const QMessageLogContext&, const QString& text) {
 class TestLoopCommands : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_csSong;
-    std::unique_ptr<QTemporaryDir> m_undo;
+    SongFixture m_song;
 
-    bool open(CQuavoro3Dlg& w) {
-        if (!QTest::qWaitFor([&] { return w.isVisible(); }))
-            return false;
-        m_undo = std::make_unique<QTemporaryDir>();
-        return OpenSong(w, m_csSong, m_undo->path());
-    }
+    bool open(CQuavoro3Dlg& w) { return m_song.open(w); }
 
     // Loops starting at 5, 10 and 15 s, 3 s long.
     static void threeLoops(CQuavoro3Dlg& w) {
@@ -49,13 +42,7 @@ class TestLoopCommands : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        g_argc = 0;
-        g_argv = nullptr;
-        QVERIFY(m_dir.isValid());
-        m_csSong = m_dir.filePath("song.wav");
-        QVERIFY(WriteSong(m_csSong));
-    }
+    void initTestCase() { QVERIFY(m_song.prepare()); }
 
     void loopButtons() {
         BoxAnswerer boxes;

@@ -12,16 +12,9 @@ using namespace loopstest;
 class TestLoopsMouse : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    QString m_csSong;
-    std::unique_ptr<QTemporaryDir> m_undo;
+    SongFixture m_song;
 
-    bool open(CQuavoro3Dlg& w) {
-        if (!QTest::qWaitFor([&] { return w.isVisible(); }))
-            return false;
-        m_undo = std::make_unique<QTemporaryDir>();
-        return OpenSong(w, m_csSong, m_undo->path());
-    }
+    bool open(CQuavoro3Dlg& w) { return m_song.open(w); }
 
     // One pixel of the view in seconds, with the whole song shown.
     static double pixel(Pointer& p) { return p.time(p.x(10.0) + 1) - p.time(p.x(10.0)); }
@@ -37,13 +30,7 @@ class TestLoopsMouse : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        g_argc = 0;
-        g_argv = nullptr;
-        QVERIFY(m_dir.isValid());
-        m_csSong = m_dir.filePath("song.wav");
-        QVERIFY(WriteSong(m_csSong));
-    }
+    void initTestCase() { QVERIFY(m_song.prepare()); }
 
     void clickAndRightClickMakeALoop() {
         BoxAnswerer boxes;
