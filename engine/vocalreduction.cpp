@@ -32,7 +32,7 @@ void VocalReduCallbackFloat(HDSP, DWORD, void* buffer, DWORD length, void*) {
     const DWORD frames = length / (2 * sizeof(float));
     for (DWORD f = 0; f < frames; ++f) {
         const float k = static_cast<float>(g_nVocalPosition.load(std::memory_order_relaxed));
-        const float v = ((256.0f - k) * s[0] - k * s[1]) * 0.001953125f;
+        const float v = VocalReductionMixFloat(s[0], s[1], k);
         s[0] = v;
         s[1] = v;
         s += 2;

@@ -11,6 +11,11 @@
 // or CVocalReductionDlg::SetLiveVocalReductionValue); read lock-free by the callbacks.
 extern std::atomic<int> g_nVocalPosition;
 
+// One frame of the float mix at level k: ((256 - k) * L - k * R) / 512, single precision.
+inline float VocalReductionMixFloat(float left, float right, float k) {
+    return ((256.0f - k) * left - k * right) * 0.001953125f;
+}
+
 // Clamps to 0..255 (a project file can carry anything) and stores the level.
 int SetVocalReductionLevel(int level);
 

@@ -2,6 +2,7 @@
 
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
+#include "engine/vocalreduction.h"
 #include "media/exportwavfile.h"
 #include "platform/diracoffline.h"
 
@@ -141,7 +142,7 @@ void ExportVocalReduCallbackFloat(HDSP, DWORD, void* buffer, DWORD length, void*
     auto* s = static_cast<float*>(buffer);
     const DWORD frames = length / (2 * sizeof(float));
     for (DWORD f = 0; f < frames; ++f) {
-        const float v = ((256.0f - k) * s[0] - k * s[1]) * 0.001953125f;
+        const float v = VocalReductionMixFloat(s[0], s[1], k);
         s[0] = v;
         s[1] = v;
         s += 2;
