@@ -1,0 +1,445 @@
+// Audio CDs: volumes from folders and CUE/BIN images, the rip dialog's listing, preview
+// and rips through the real converter, the overwrite question, cancelling, eject.
+#include "app/datafolders.h"
+#include "app/globals.h"
+#include "common/boxcloser.h"
+#include "engine/basicplayer.h"
+#include "engine/enginetestutil.h"
+#include "media/cdvolumes.h"
+#include "media/quavoroimportprogressdlg.h"
+#include "media/quavororipcdtrackdlg.h"
+#include "media/mediatestutil.h"
+
+#include <QCryptographicHash>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace testaudio;
+
+namespace {
+
+// The form's widgets, found by their object names.
+template <typename T> T* child(QObject* dlg, const char* name) {
+    T* w = dlg->findChild<T*>(QString::fromLatin1(name));
+    Q_ASSERT(w);
+    return w;
+}
+QListWidget* tracks(QObject* d) { return child<QListWidget>(d, "lw_cdtrack"); }
+QComboBox* drives(QObject* d) { return child<QComboBox>(d, "cb_cdDrive"); }
+QComboBox* types(QObject* d) { return child<QComboBox>(d, "cb_filetype"); }
+QLineEdit* whereToSave(QObject* d) { return child<QLineEdit>(d, "le_wheretosave"); }
+QPushButton* ripButton(QObject* d) { return child<QPushButton>(d, "pb_riptrack"); }
+QPushButton* closeButton(QObject* d) { return child<QPushButton>(d, "pb_close"); }
+QCheckBox* autoplay(QObject* d) { return child<QCheckBox>(d, "chb_autoplay"); }
+
+QByteArray fileHash(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+bool writeAiffTone(const QString& path, double seconds, double freq) {
+    const auto tone = Tone(freq, seconds, 44100, 0.4);
+    return WriteWav(path.toStdString(), 44100, 2, Interleave({tone, tone}), SF_FORMAT_PCM_16,
+                    SF_FORMAT_AIFF);
+}
+
+QStringList listedTexts(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+void selectAll(CQuavoroRipCDTrackDlg& dlg) {
+    for (int i = 0; i < tracks(&dlg)->count(); ++i)
+        tracks(&dlg)->item(i)->setSelected(true);
+}
+
+// 16-bit stereo PCM of one track: a tone whose pitch tells the track, plus a ramp in the
+// low bits so every sample differs.
+std::vector<qint16> trackPcm(int sectors, double freq) {
+    const int frames = sectors * 588;
+    std::vector<qint16> pcm(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double s = 0.3 * std::sin(2.0 * M_PI * freq * i / 44100.0);
+        pcm[size_t(i) * 2] = qint16(std::lround(s * 32767.0)) + qint16(i % 7);
+        pcm[size_t(i) * 2 + 1] = qint16(-pcm[size_t(i) * 2]);
+    }
+    return pcm;
+}
+
+std::vector<qint16> readPcm(const QString& path, int* rate = nullptr) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.toUtf8().constData(), SFM_READ, &info);
+    std::vector<qint16> pcm;
+    if (!f)
+        return pcm;
+    pcm.resize(size_t(info.frames) * info.channels);
+    sf_readf_short(f, pcm.data(), info.frames);
+    sf_close(f);
+    if (rate)
+        *rate = info.samplerate;
+    return pcm;
+}
+
+} // namespace
+
+class TestRipCD : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listsTheVolumeFolder();
+    void emptyOrVanishedDriveListsNothing();
+    void ripsIntoTheChosenType_data();
+    void ripsIntoTheChosenType();
+    void overwriteQuestion();
+    void overwriteSwitchAsks();
+    void missingDestinationFolder();
+    void ripIntoTheVolumeItselfIsRefused();
+    void cancelSecondOfThreeStillRipsTheThird();
+    void noVolumeOpensNoDialog();
+    void cueBinImageRipsItsSamples();
+    void ejectWithoutDriveDoesNothing();
+    void previewPlaysAndStopsWithTheDialog();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_disc;
+    QString m_out;
+};
+
+void TestRipCD::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir().mkpath(GetDefaultFilePath(QStringLiteral("Temp"))));
+    g_csFFMpegExe = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    QVERIFY(!g_csFFMpegExe.isEmpty());
+    m_disc = m_dir.filePath(QStringLiteral("disc"));
+    QVERIFY(QDir().mkpath(m_disc + QStringLiteral("/sub")));
+    QVERIFY(writeAiffTone(m_disc + QStringLiteral("/1 Audio Track.aiff"), 3.0, 440));
+    QVERIFY(writeAiffTone(m_disc + QStringLiteral("/2 Why: Now.aiff"), 0.5, 550));
+    QVERIFY(writeAiffTone(m_disc + QStringLiteral("/10 Ten.aiff"), 0.3, 660));
+    QVERIFY(writeAiffTone(m_disc + QStringLiteral("/.hidden.aiff"), 0.1, 770));
+    m_out = m_dir.filePath(QStringLiteral("out"));
+}
+
+void TestRipCD::init() {
+    QDir(m_out).removeRecursively();
+    QVERIFY(QDir().mkpath(m_out));
+    qputenv("QUAVORO_CD_FOLDERS", m_disc.toUtf8());
+    qunsetenv("QUAVORO_CD_IMAGES");
+    g_csRipPath = m_out;
+}
+
+void TestRipCD::cleanup() {
+    qunsetenv("QUAVORO_CD_FOLDERS");
+    qunsetenv("QUAVORO_CD_IMAGES");
+}
+
+void TestRipCD::listsTheVolumeFolder() {
+    QVERIFY(isAudioCDAvailable());
+    QCOMPARE(getAudioCDFSVolumeList(), QStringList{m_disc});
+    g_csRipPath.clear();
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Rip CD Track"));
+    QCOMPARE(dlg.size(), QSize(443, 517));
+    QCOMPARE(whereToSave(&dlg)->text(), GetDefaultFilePath(QStringLiteral("Audio")));
+    QCOMPARE(drives(&dlg)->currentText(), m_disc);
+    QCOMPARE(listedTexts(tracks(&dlg)),
+             (QStringList{"01 Audio Track", "02 Why: Now", "10 Ten"}));
+    QCOMPARE(tracks(&dlg)->item(1)->data(Qt::UserRole).toString(),
+             QStringLiteral("2 Why: Now.aiff"));
+    QCOMPARE(types(&dlg)->currentIndex(), 6);
+    QCOMPARE(types(&dlg)->count(), 7);
+    QCOMPARE(dlg.m_nFileType, 6);
+    QVERIFY(ripButton(&dlg)->isEnabled());
+    tracks(&dlg)->item(0)->setSelected(true);
+    tracks(&dlg)->item(0)->setSelected(false);
+    QVERIFY(!ripButton(&dlg)->isEnabled());
+}
+
+void TestRipCD::emptyOrVanishedDriveListsNothing() {
+    // The working folder holds files too; an empty drive text must not list them.
+    QDir::setCurrent(m_disc);
+    qunsetenv("QUAVORO_CD_FOLDERS");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->count(), 0);
+    QCOMPARE(tracks(&dlg)->count(), 0);
+    drives(&dlg)->addItem(m_dir.filePath(QStringLiteral("gone")));
+    emit drives(&dlg)->activated(0);
+    QCOMPARE(tracks(&dlg)->count(), 0);
+    QDir::setCurrent(m_dir.path());
+}
+
+void TestRipCD::ripsIntoTheChosenType_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("mp3") << 1 << ".mp3" << "mp3";
+    QTest::newRow("aif by default") << 6 << ".aif" << "pcm_s16be";
+}
+
+void TestRipCD::ripsIntoTheChosenType() {
+    QFETCH(int, type);
+    QFETCH(QString, ext);
+    QFETCH(QString, codec);
+    const QStringList sources{"1 Audio Track.aiff", "2 Why: Now.aiff", "10 Ten.aiff"};
+    QList<QByteArray> before;
+    for (const QString& s : sources)
+        before << fileHash(m_disc + "/" + s);
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    if (type != 6)
+        emit types(&dlg)->activated(type);
+    QCOMPARE(dlg.m_nFileType, type);
+    selectAll(dlg);
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    ripButton(&dlg)->click();
+    QVERIFY(responder.m_slBoxTexts.isEmpty());
+    const QList<QPair<QString, double>> expected{
+        {"1 Audio Track", 3.0}, {"2 Why- Now", 0.5}, {"10 Ten", 0.3}};
+    for (const auto& e : expected) {
+        const QString path = m_out + "/" + e.first + ext;
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+        const auto probe = probeAudioStream(path);
+        QCOMPARE(probe.value("codec_name"), codec);
+        // mp3 frames pad the end by less than 0.06 s.
+        QVERIFY2(std::fabs(probe.value("duration").toDouble() - e.second) < 0.06,
+                 qPrintable(probe.value("duration")));
+    }
+    for (int i = 0; i < sources.size(); ++i)
+        QCOMPARE(fileHash(m_disc + "/" + sources[i]), before[i]);
+    QCOMPARE(g_csRipPath, m_out);
+}
+
+void TestRipCD::overwriteQuestion() {
+    const QString dest = m_out + "/10 Ten.aif";
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        QFile f(dest);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("old contents");
+        f.close();
+        const QByteArray old = fileHash(dest);
+        CQuavoroRipCDTrackDlg dlg(nullptr);
+        tracks(&dlg)->item(2)->setSelected(true);
+        ModalResponder responder;
+        responder.setHandler([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            responder.m_slBoxTitles << box->windowTitle();
+            responder.m_slBoxTexts << box->text();
+            QMetaObject::invokeMethod(box->button(answer), "click", Qt::QueuedConnection);
+            return true;
+        });
+        QMetaObject::invokeMethod(&dlg, "riptrack");
+        QCOMPARE(responder.m_slBoxTitles, QStringList{"Overwrite?"});
+        QCOMPARE(responder.m_slBoxTexts,
+                 QStringList{"The destination file already exists:\n\n\t" + dest +
+                             "\n\nDo you want to overwrite it?"});
+        if (answer == QMessageBox::No)
+            QCOMPARE(fileHash(dest), old);
+        else
+            QCOMPARE(probeAudioStream(dest).value("codec_name"), QStringLiteral("pcm_s16be"));
+    }
+}
+
+void TestRipCD::overwriteSwitchAsks() {
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    auto* box = child<QCheckBox>(&dlg, "chb_overwrite");
+    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        BoxCloser closer(answer);
+        box->setChecked(true);
+        QCOMPARE(closer.titles, QStringList{"Overwrite Existing Files?"});
+        QCOMPARE(box->isChecked(), answer == QMessageBox::Yes);
+        QCOMPARE(dlg.m_bOverwrite, answer == QMessageBox::Yes);
+    }
+    BoxCloser closer;
+    box->setChecked(false); // switching off never asks
+    QVERIFY(closer.titles.isEmpty());
+    QVERIFY(!dlg.m_bOverwrite);
+}
+
+void TestRipCD::missingDestinationFolder() {
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    const QString missing = m_dir.filePath(QStringLiteral("nowhere"));
+    whereToSave(&dlg)->setText(missing);
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    QMetaObject::invokeMethod(&dlg, "riptrack"); // nothing selected either: only the folder is reported
+    QCOMPARE(responder.m_slBoxTexts,
+             QStringList{"The destination path can not be found:\n\n\t" + missing});
+    QCOMPARE(g_csRipPath, m_out);
+    // An existing folder with nothing selected is remembered, then reported.
+    whereToSave(&dlg)->setText(m_dir.path());
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    QCOMPARE(responder.m_slBoxTitles.last(), QStringLiteral("No Tracks Selected"));
+    QCOMPARE(g_csRipPath, m_dir.path());
+}
+
+void TestRipCD::ripIntoTheVolumeItselfIsRefused() {
+    const QByteArray before = fileHash(m_disc + "/10 Ten.aiff");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    whereToSave(&dlg)->setText(m_disc + "/sub/..");
+    tracks(&dlg)->item(2)->setSelected(true);
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    QCOMPARE(responder.m_slBoxTexts.size(), 1);
+    QVERIFY(responder.m_slBoxTexts.first().contains("CD's own folder"));
+    QVERIFY(!QFile::exists(m_disc + "/10 Ten.aif"));
+    QCOMPARE(fileHash(m_disc + "/10 Ten.aiff"), before);
+}
+
+void TestRipCD::cancelSecondOfThreeStillRipsTheThird() {
+    // The second track's conversion hangs until cancelled; the others run the converter.
+    const QString real = g_csFFMpegExe;
+    g_csFFMpegExe = writeScript(
+        m_dir.path(), "slowfake",
+        "for last; do :; done\n"
+        "if [ \"$#\" -gt 2 ]; then case \"$last\" in *Why*) printf part > \"$last\"; exec sleep 30;; "
+        "esac; fi\nexec " + shellQuote(real) + " \"$@\"");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    selectAll(dlg);
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) {
+        if (auto* p = qobject_cast<QuavoroImportProgressDlg*>(w)) {
+            if (!p->findChild<QLabel*>("lbFileInfo")->text().contains("Why"))
+                return false;
+            QMetaObject::invokeMethod(p->findChild<QPushButton*>("pbCancel"), "click",
+                                      Qt::QueuedConnection);
+            return true;
+        }
+        return responder.answerMessageBox(w);
+    });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    g_csFFMpegExe = real;
+    QCOMPARE(responder.m_slBoxTexts, QStringList{"Import canceled."});
+    QVERIFY(QFile::exists(m_out + "/1 Audio Track.aif"));
+    QVERIFY(!QFile::exists(m_out + "/2 Why- Now.aif"));
+    QVERIFY(QFile::exists(m_out + "/10 Ten.aif"));
+}
+
+void TestRipCD::noVolumeOpensNoDialog() {
+    qunsetenv("QUAVORO_CD_FOLDERS");
+    QVERIFY(!isAudioCDAvailable());
+    QVERIFY(getAudioCDFSVolumeList().isEmpty());
+    bool sawDialog = false;
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) {
+        if (qobject_cast<CQuavoroRipCDTrackDlg*>(w)) {
+            sawDialog = true;
+            static_cast<QDialog*>(w)->reject();
+            return true;
+        }
+        return responder.answerMessageBox(w);
+    });
+    RunRipCDCommand(nullptr);
+    QVERIFY(!sawDialog);
+    QCOMPARE(responder.m_slBoxTitles, QStringList{"Error"});
+    QCOMPARE(responder.m_slBoxTexts, QStringList{"No audio CD found."});
+}
+
+void TestRipCD::cueBinImageRipsItsSamples() {
+    qunsetenv("QUAVORO_CD_FOLDERS");
+    const QString imageDir = m_dir.filePath(QStringLiteral("image"));
+    QVERIFY(QDir().mkpath(imageDir));
+    const auto one = trackPcm(75, 440); // 1 s
+    const auto two = trackPcm(45, 880); // 0.6 s
+    QFile bin(imageDir + "/disc.bin");
+    QVERIFY(bin.open(QIODevice::WriteOnly));
+    bin.write(reinterpret_cast<const char*>(one.data()), qint64(one.size() * 2));
+    bin.write(reinterpret_cast<const char*>(two.data()), qint64(two.size() * 2));
+    bin.close();
+    QFile cue(imageDir + "/disc.cue");
+    QVERIFY(cue.open(QIODevice::WriteOnly));
+    cue.write("FILE \"disc.bin\" BINARY\n"
+              "  TRACK 01 AUDIO\n"
+              "    INDEX 01 00:00:00\n"
+              "  TRACK 02 AUDIO\n"
+              "    TITLE \"Left/Right\"\n"
+              "    INDEX 01 00:01:00\n");
+    cue.close();
+    qputenv("QUAVORO_CD_IMAGES", cue.fileName().toUtf8());
+
+    const QStringList volumes = getAudioCDFSVolumeList();
+    QCOMPARE(volumes.size(), 1);
+    const QString root = volumes.first();
+    QVERIFY(root.startsWith(GetDefaultFilePath(QStringLiteral("Temp")) + "/"));
+    {
+        CQuavoroRipCDTrackDlg dlg(nullptr);
+        QCOMPARE(tracks(&dlg)->count(), 2);
+        const QString first = tracks(&dlg)->item(0)->data(Qt::UserRole).toString();
+        const QString second = tracks(&dlg)->item(1)->data(Qt::UserRole).toString();
+        QCOMPARE(first, QStringLiteral("1 Audio Track.aiff"));
+        // The CD-TEXT title, with the "/" a file name cannot hold replaced.
+        QCOMPARE(second, QStringLiteral("2 Left-Right.aiff"));
+        // Listing reads no audio.
+        QCOMPARE(QFileInfo(root + "/" + first).size(), qint64(0));
+        emit types(&dlg)->activated(0);
+        selectAll(dlg);
+        ModalResponder responder;
+        responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+        QMetaObject::invokeMethod(&dlg, "riptrack");
+        QVERIFY(responder.m_slBoxTexts.isEmpty());
+        int rate = 0;
+        QCOMPARE(readPcm(m_out + "/1 Audio Track.wav", &rate), one);
+        QCOMPARE(rate, 44100);
+        QCOMPARE(readPcm(m_out + "/" + QString(second).replace(".aiff", ".wav")), two);
+    }
+    // Eject drops the image and its folder.
+    QCOMPARE(ejectAudioCD(), 0);
+    QVERIFY(getAudioCDFSVolumeList().isEmpty());
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+void TestRipCD::ejectWithoutDriveDoesNothing() {
+    qunsetenv("QUAVORO_CD_FOLDERS");
+    QCOMPARE(ejectAudioCD(), 1);
+    QVERIFY(!isAudioCDAvailable());
+}
+
+void TestRipCD::previewPlaysAndStopsWithTheDialog() {
+    CaptureSession cap(m_dir.filePath(QStringLiteral("preview.wav")));
+    QVERIFY(cap.ok());
+    long closedAt = 0;
+    {
+        CQuavoroRipCDTrackDlg dlg(nullptr);
+        autoplay(&dlg)->setChecked(true);
+        tracks(&dlg)->item(0)->setSelected(true); // the 3-second track
+        QVERIFY(dlg.m_pPreviewPlayer->IsPlaying());
+        QCOMPARE(dlg.m_pPreviewPlayer->m_csPath, m_disc + "/1 Audio Track.aiff");
+        // A second track joins the selection: the first goes on.
+        tracks(&dlg)->item(1)->setSelected(true);
+        QCOMPARE(dlg.m_pPreviewPlayer->m_csPath, m_disc + "/1 Audio Track.aiff");
+        QVERIFY(SpinUntil([&] { return cap.frameNow() > 44100 / 2; }, 5000));
+        QVERIFY(dlg.m_pPreviewPlayer->IsPlaying());
+        closeButton(&dlg)->click();
+        closedAt = cap.frameNow();
+    }
+    QVERIFY(SpinUntil([&] { return cap.frameNow() > closedAt + 44100 / 2; }, 5000));
+    const Audio a = cap.finish();
+    const auto left = a.channel(0);
+    QVERIFY(FirstAbove(left, 0.1f) >= 0);
+    // Nothing is heard once the dialog is gone (a device block of slack).
+    QVERIFY(FirstAbove(left, 1e-4f, closedAt + 44100 / 10) < 0);
+}
+
+QTEST_MAIN(TestRipCD)
+#include "tst_ripcd.moc"
