@@ -360,26 +360,41 @@ void iSheetMusic(QPainter& p, const QRectF& r) {
 }
 
 void iGuitarNeck(QPainter& p, const QRectF& r) {
-    const QRectF neck(r.left(), r.top() + 7, r.width(), 14);
-    p.setPen(QPen(QColor(0x6b, 0x42, 0x1e), 1));
-    p.setBrush(QColor(0xa8, 0x6c, 0x38));
-    p.drawRect(neck.adjusted(0.5, 0.5, -0.5, -0.5));
+    // A headstock with its pegs on the left, then the fretted neck.
+    const double l = r.left(), t = r.top();
+    const QColor wood(0xa8, 0x6c, 0x38), dark(0x6b, 0x42, 0x1e);
+    QPainterPath head;
+    head.moveTo(l + 9, t + 8);
+    head.lineTo(l + 1, t + 4);
+    head.lineTo(l + 0.5, t + 24);
+    head.lineTo(l + 9, t + 20);
+    head.closeSubpath();
+    p.setPen(QPen(dark, 1));
+    p.setBrush(dark.lighter(115));
+    p.drawPath(head);
+    p.setBrush(QColor(0xe6, 0xe6, 0xe6));
+    for (int i = 0; i < 3; ++i) {
+        p.drawEllipse(QPointF(l + 2.5 + i * 2.5, t + 3 + i * 1.2), 1.5, 1.5);
+        p.drawEllipse(QPointF(l + 2.5 + i * 2.5, t + 25 - i * 1.2), 1.5, 1.5);
+    }
+    const QRectF neck(l + 9, t + 8, r.width() - 9, 12);
+    p.setBrush(wood);
+    p.drawRect(neck.adjusted(0, 0.5, 0, -0.5));
     p.setBrush(Qt::NoBrush);
-    p.fillRect(QRectF(neck.left() + 1, neck.top() + 1, 3, neck.height() - 2),
-               QColor(0xf2, 0xea, 0xd8)); // the nut
-    p.setPen(QPen(QColor(0xe8, 0xe8, 0xe8), 1.2));
-    for (double x : {10.5, 17.5, 23.5, 28.5})
-        p.drawLine(QPointF(r.left() + x, neck.top() + 1), QPointF(r.left() + x, neck.bottom() - 1));
+    p.fillRect(QRectF(neck.left(), neck.top(), 2, neck.height()), QColor(0xf2, 0xea, 0xd8));
+    p.setPen(QPen(QColor(0xee, 0xee, 0xee), 1.2));
+    for (double x : {16.5, 22.5, 27.5})
+        p.drawLine(QPointF(l + x, neck.top() + 1), QPointF(l + x, neck.bottom() - 1));
     p.setPen(Qt::NoPen);
     p.setBrush(kPaper);
-    p.drawEllipse(QPointF(r.left() + 14, neck.center().y()), 1.4, 1.4);
-    p.drawEllipse(QPointF(r.left() + 20.5, neck.center().y()), 1.4, 1.4);
+    p.drawEllipse(QPointF(l + 19.5, neck.center().y()), 1.3, 1.3);
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xf0, 0xf0, 0xf0), 0.6));
     for (int i = 0; i < 6; ++i) {
-        const double y = neck.top() + 2.5 + i * 2;
-        p.setPen(
-            QPen(i < 3 ? QColor(0xf4, 0xf4, 0xf0) : QColor(0xe6, 0xc2, 0x6e), i < 3 ? 0.8 : 1.0));
-        p.drawLine(QPointF(neck.left() + 1, y), QPointF(neck.right() - 1, y));
+        const double y = neck.top() + 1.5 + i * 1.8;
+        p.drawLine(QPointF(l + 4, t + (i < 3 ? 4.5 + i * 1.2 : 23.5 - (5 - i) * 1.2)),
+                   QPointF(neck.left(), y));
+        p.drawLine(QPointF(neck.left(), y), QPointF(neck.right(), y));
     }
 }
 
