@@ -22,32 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-const char* const kPadServerName = "quavorqt";
-
-// True when a server listens on the local socket `name` (Linux: /proc/net/unix lists
-// listening sockets with the accept flag). Asking this way never connects, so a
-// running instance's pad server does not take the question for its pad.
-bool localServerListening(const QString& name) {
-    QFile table(QStringLiteral("/proc/net/unix"));
-    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
-        return false;
-    const QByteArray path =
-        QFile::encodeName(QDir::cleanPath(QDir::tempPath() + QLatin1Char('/') + name));
-    table.readLine(); // header
-    while (!table.atEnd()) {
-        const QList<QByteArray> f = table.readLine().simplified().split(' ');
-        // Num RefCount Protocol Flags Type St Inode [Path]
-        if (f.size() < 8 || f.at(7) != path)
-            continue;
-        bool ok = false;
-        const uint flags = f.at(3).toUInt(&ok, 16);
-        if (ok && (flags & 0x10000u))
-            return true;
-    }
-    return false;
-}
-} // namespace
 
 // The scene and pictures are a resource of the static window library; naming the
 // initialiser keeps it in every program that links the library.
@@ -98,13 +72,6 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
 
     checkConfigAndDirStructures();
     setMinimumSize(930, 470);
-
-    // A name left by a crashed run would stop the pad server from listening; the name
-    // of a running instance is left alone so that its pad link keeps working.
-    if (!localServerListening(QLatin1String(kPadServerName))) {
-        if (!QLocalServer::removeServer(QLatin1String(kPadServerName)))
-            qDebug() << "quavorqt server remove error";
-    }
 
     QMetaObject::invokeMethod(this, "completeStartUp", Qt::QueuedConnection);
 }

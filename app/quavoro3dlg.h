@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "app/padwire.h"
 #include "project/appfilepaths.h"
 #include "waveview/chartctrl.h"
 
@@ -535,6 +536,27 @@ public slots:
     void OnMenuExportcurrentloop();
     void OnMenuExportallloops();
     void OnMenuExportsong();
+
+    // --- notation-pad link (app/padlink.cpp) ---
+public slots:
+    // Starts the pad, or brings a connected one forward.
+    void on_scorellaButton_clicked();
+    void onSCConnection();
+    void handleScRead();
+    void scUndo();
+    void scRedo();
+    void onScFinished(int exitCode, QProcess::ExitStatus exitStatus);
+
+public:
+    // Sends prefix + body to a connected pad, framed; nothing when there is none.
+    void SendToPad(const QString& message);
+    // Sends m_slScData to a connected pad (an empty list too: the pad clears its page).
+    void SendPadList();
+    // The path the pad server listens on (per instance).
+    QString padServerPath() const;
+
+private:
+    PadMessageReader m_cScReader;
 
 public:
 

@@ -126,6 +126,9 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::openProjectFile(const QString& path, bo
     applyProjectEqualiser();
     CVocalReductionDlg::SetLiveVocalReductionValue(g_nVocalPosition.load());
     UpdatePitchAndTempo(false);
+    // A restored step is sent by undo and redo themselves.
+    if (!bUndoRedo)
+        SendPadList();
     return OpenDone;
 }
 

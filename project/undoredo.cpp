@@ -9,7 +9,6 @@
 #include "project/projectfile.h"
 
 #include <QDebug>
-#include <QLocalSocket>
 #include <QVariant>
 
 bool CQuavoro3Dlg::RestoreUndoRedoProjectFile(QString path) {
@@ -67,9 +66,9 @@ bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
                              : m_cAppFilePaths.GetUndoRedoPathFilenameExtension(project, wav);
     if (!moved) {
         if (bFromPad) {
-            if (m_pScSocket && m_pScSocket->state() == QLocalSocket::ConnectedState)
-                m_pScSocket->write(bUndo ? "qv2scorella state:nothingtoundo"
-                                         : "qv2scorella state:nothingtoredo");
+            SendToPad(QLatin1String(kQuavoroToPadPrefix) +
+                      (bUndo ? QStringLiteral("state:nothingtoundo")
+                             : QStringLiteral("state:nothingtoredo")));
         } else if (bUndo) {
             MsgBoxF(QStringLiteral("Undo"), QStringLiteral("Nothing to Undo."), QMessageBox::Ok);
         } else {
@@ -98,6 +97,8 @@ bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
         RestoreUndoRedoProjectFile(project);
         SetProjectSaved(false, SaveForUndoNone);
     }
+    // The pad shows the restored step's page, whoever asked.
+    SendPadList();
     return true;
 }
 

@@ -11,10 +11,8 @@
 #include "waveview/chartserie.h"
 #include "boxanswerer.h"
 
-#include <QLocalServer>
 #include <QMenu>
 #include <QMimeData>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QToolTip>
 #include <QQuickItem>
@@ -551,33 +549,6 @@ private slots:
         QCOMPARE(chart->GetMasterVR(), 0);
         QCOMPARE(chart->GetMasterEQ(), QString());
         QVERIFY(chart->GetDrawCount() >= 1);
-    }
-
-    void staleServerNameRemoved() {
-        const QString path = QDir::tempPath() + QStringLiteral("/quavorqt");
-        QLocalServer::removeServer(QStringLiteral("quavorqt"));
-        {
-            QFile stale(path);
-            QVERIFY(stale.open(QIODevice::WriteOnly));
-        }
-        BoxAnswerer boxes;
-        CQuavoro3Dlg w;
-        QVERIFY(!QFile::exists(path));
-    }
-
-    void runningServerKept() {
-        QLocalServer::removeServer(QStringLiteral("quavorqt"));
-        QLocalServer server;
-        QVERIFY(server.listen(QStringLiteral("quavorqt")));
-        {
-            BoxAnswerer boxes;
-            CQuavoro3Dlg w;
-            QVERIFY(!server.hasPendingConnections()); // nobody knocked to find out
-        }
-        QLocalSocket client;
-        client.connectToServer(QStringLiteral("quavorqt"));
-        QVERIFY(client.waitForConnected(2000));
-        QTRY_VERIFY(server.hasPendingConnections());
     }
 
     void startUpThatCannotBindRecentFilesFails() {
