@@ -1,0 +1,126 @@
+#pragma once
+// The pad's one window: three tool bars over the view of the pages and the page
+// bar. It owns the scene, the printer, the socket of the link to Quavoro and the
+// action tables; the scene and the items reach it through scorella::g_pMainWin.
+
+#include <QHash>
+#include <QLocalSocket>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPrinter>
+
+class QAction;
+class QMenu;
+class QToolButton;
+class ScorellaBitmap;
+class ScorellaScene;
+class Ui_ScorellaMainWin;
+
+class ScorellaMainWin : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit ScorellaMainWin(QWidget* parent = nullptr);
+    ~ScorellaMainWin() override;
+
+    // The link's address: $QUAVORO_PAD_SOCKET when set, else the private runtime
+    // folder's "quavorqt".
+    static QString linkAddress();
+
+    QToolButton* constructToolButton(const QIcon& icon, QMenu* menu);
+    void swapTb2();
+    void constructBitmapSymbols();
+    ScorellaBitmap* InsertBitmapSymbol(int id, bool isNew, bool withAlternate);
+    ScorellaBitmap* InsertNoteRest(int id);
+    QMenu* constructMenuClef();
+    QMenu* constructMenuTempo();
+    QMenu* constructMenuTimesig();
+    QMenu* constructMenuFlatsharp();
+    QMenu* constructMenuSymRef();
+
+    // The current page: the page under the top-left corner of the visible area.
+    int currentPage() const;
+
+    Ui_ScorellaMainWin* ui;
+    QHash<int, QAction*> m_hashToolActions;
+    QHash<int, QAction*> m_hashMenuActions;
+    QHash<int, QPixmap> m_hashSymbolPixmaps;
+    QHash<int, QPixmap> m_hashTb2NotePixmaps;
+    QHash<int, QPixmap> m_hashTb2RestPixmaps;
+    ScorellaScene* m_pScene = nullptr;
+    QPrinter m_cPrinter;
+    QToolButton* m_pSymRefButton = nullptr;
+    QLocalSocket m_cSocket;
+    int m_nTb2ButtonCount = 0;
+    int m_nPageCount = 0;
+    bool m_bRestMode = false;
+    bool m_bQuickTextMode = false;
+
+signals:
+    // Emitted by notifyQV: the one point where the pad's reports leave.
+    void qvNotified();
+
+public slots:
+    void notifyQV();
+    void onQVData();
+    void onQVConnect();
+    void onViewScroll(QPointF point);
+
+    void OnToolBar1ButtonQuavoro();
+    void OnToolBar1ButtonSheetMusic();
+    void OnToolBar1ButtonGuitarTabs();
+    void OnToolBar1ButtonPrintPreview();
+    void OnToolBar1ButtonPageSetup();
+    void OnToolBar1ButtonPrint();
+    void OnToolBar1ButtonUndo();
+    void OnToolBar1ButtonRedo();
+
+    void OnToolBar2ButtonText();
+    void OnToolBar2ButtonGrandstaff();
+    void OnToolBar2ButtonRepeatB();
+    void OnToolBar2ButtonRepeatE();
+    void OnToolBar2ButtonStaffLine();
+    void OnToolBar2ButtonNote1();
+    void OnToolBar2ButtonNote2();
+    void OnToolBar2ButtonNote4();
+    void OnToolBar2ButtonNote8();
+    void OnToolBar2ButtonNote16();
+    void OnToolBar2ButtonNote32();
+    void OnToolBar2ButtonNote64();
+    void OnToolBar2ButtonNote128();
+    void OnToolBar2ButtonNoteDot();
+    void OnToolBar2ButtonNoteTrip();
+    void OnToolBar2ButtonNoteTie();
+
+    void OnToolBar3ButtonTextBlock();
+    void OnToolBar3ButtonLineTab();
+    void OnToolBar3ButtonInteractiveLine();
+
+    void OnMenuButtonGClef();
+    void OnMenuButtonFClef();
+    void OnMenuButtonSharp();
+    void OnMenuButtonFlat();
+    void OnMenuButtonNatural();
+    void OnMenuButtonCReg();
+    void OnMenuButtonCCut();
+
+    void OnInsertPageClicked();
+    void OnMenuAddPageBeginning();
+    void OnMenuAddPageBeforeCurPage();
+    void OnMenuAddPageAfterCurPage();
+    void OnMenuAddPageEnd();
+    void OnMenuDeletePage();
+    void OnSetCurPage(int n);
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildToolBar1();
+    void buildToolBar3();
+    void buildToolBar2();
+    void connectActions();
+    void insertDuration(int nDuration);
+};

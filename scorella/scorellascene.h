@@ -1,0 +1,83 @@
+#pragma once
+// The pad's one scene: a column of equal pages sized from the window's printer,
+// and the mouse dispatch that decides which items receive each event. The scene
+// owns every item handed to addNewItem and deletes items only through
+// deleteSceneItem, which forgets them in the three item pointers first.
+
+#include "scorella/pagegeometry.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QString>
+
+class QGraphicsTextItem;
+class SelectionFrame;
+
+class ScorellaScene : public QGraphicsScene {
+    Q_OBJECT
+public:
+    explicit ScorellaScene(QObject* parent = nullptr);
+    ~ScorellaScene() override;
+
+    ScorellaPageGeometry geometry() const;
+    float getCoordByPageNum(int nPage);
+    int getPageAt(QPointF point);
+
+    void addPage();
+    void setPageNum(int n);
+    void addPageAtBegining();
+    void addPageBeforeCurPage(int nPage);
+    void addPageAfterCurPage(int nPage);
+    void addPageAtEnd();
+    void deletePage(int nPage);
+    void clearScene();
+
+    void addNewItem(QGraphicsItem* item);
+    bool isNewItemIsAdding();
+    // Removes a top-level item from the scene and deletes it, clearing every item
+    // pointer that names it. All deletion paths go through here.
+    void deleteSceneItem(QGraphicsItem* item);
+
+    QGraphicsItem* newItem() const { return m_pNewItem; }
+    bool isRubberBand() const { return m_bRubberBand; }
+
+    void DrawPageBoundary(QPainter* painter, int nIndex);
+
+    // Item pointers of the scene; null when they name nothing. Later tools set the
+    // menu text item and the typing block.
+    QGraphicsItem* m_pNewItem = nullptr;
+    QGraphicsTextItem* m_pMenuTextItem = nullptr;
+    QGraphicsTextItem* m_pTypingTextBlock = nullptr;
+
+    QRectF m_rcPage;
+    QRectF m_rcPrintable;
+    double m_dPageGap = 0;
+    bool m_bRubberBand = false;
+    QRectF m_rcRubberBand;
+    QList<QString> m_slClipboard;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* e) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void insertPage(int nIndex);
+    QList<QGraphicsItem*> topLevelItemsIn(const QRectF& band) const;
+    // The frame under the point, or null when the topmost item there is no frame.
+    SelectionFrame* frameAt(QPointF scenePos) const;
+    bool onAnchor(SelectionFrame* frame, QPointF scenePos) const;
+    QGraphicsTextItem* editedTextBlockAt(QPointF scenePos, bool bStopOthers);
+    void beginRubberBand(QPointF scenePos);
+    void setPageCount(int n);
+    int pageCount() const;
+};
+
+// True while a text block is being edited (any of its text-editor interactions on).
+bool ScorellaIsEditedTextBlock(QGraphicsItem* item);
