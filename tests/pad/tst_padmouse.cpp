@@ -8,7 +8,9 @@
 #include "ui_ScorellaMainWin.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -26,6 +28,8 @@ private slots:
     void clickKeepsSelectionAndDragMovesAll();
     void rightAndMiddleReportNothing();
     void emptyClickReportsNothing();
+    void arrowKeysReachTheScene();
+    void frameDrawsAnchorsOnlyWhenSelected();
 
 private:
     QPoint vp(QPointF scenePos) const { return m_pWin->ui->graphicsView->mapFromScene(scenePos); }
@@ -203,6 +207,56 @@ void TestPadMouse::emptyClickReportsNothing() {
     QVERIFY(!b->isSelected());
     QVERIFY(!m_pWin->m_pScene->isRubberBand());
     QCOMPARE(m_pReports->count(), 0);
+}
+
+namespace {
+class KeySpy : public QObject {
+public:
+    QList<int> keys;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress)
+            keys << static_cast<QKeyEvent*>(e)->key();
+        return false;
+    }
+};
+
+int GreenPixels(QGraphicsScene* scene, const QRectF& area) {
+    QImage img(area.size().toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    scene->render(&painter, QRectF(QPointF(0, 0), area.size()), area);
+    painter.end();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += img.pixel(x, y) == qRgb(0, 255, 0);
+    return n;
+}
+} // namespace
+
+void TestPadMouse::arrowKeysReachTheScene() {
+    m_pWin->m_pScene->addPageAtEnd();
+    ScorellaView* view = m_pWin->ui->graphicsView;
+    QScrollBar* bar = view->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    const int nValue = bar->value();
+    KeySpy spy;
+    m_pWin->m_pScene->installEventFilter(&spy);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right})
+        QTest::keyPress(view, key);
+    QCOMPARE(bar->value(), nValue);
+    QCOMPARE(spy.keys, QList<int>({Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Right}));
+}
+
+void TestPadMouse::frameDrawsAnchorsOnlyWhenSelected() {
+    ScorellaBitmap* b = PlaceSymbol(*m_pWin, 19, QPointF(100, 100));
+    const QRectF area(60, 50, 80, 100);
+    QCOMPARE(GreenPixels(m_pWin->m_pScene, area), 0);
+    b->setSelected(true);
+    // One 10 x 10 square on the top-left corner of the picture.
+    QVERIFY(GreenPixels(m_pWin->m_pScene, area) >= 100);
+    QCOMPARE(b->selectionFrame().anchors(), QList<QPointF>({b->boundingRect().topLeft()}));
 }
 
 QTEST_MAIN(TestPadMouse)
