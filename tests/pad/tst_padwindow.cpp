@@ -46,6 +46,7 @@ private slots:
     void closeUnlinkedEnds();
     void closeLinkedHides();
     void teardown();
+    void bitmapLine();
 };
 
 void TestPadWindow::init() {
@@ -468,6 +469,24 @@ void TestPadWindow::teardown() {
     delete view;
     QCOMPARE(scene->items().size(), 2);
     QCOMPARE(win.ui->graphicsView->scene(), scene);
+}
+
+void TestPadWindow::bitmapLine() {
+    ScorellaMainWin win;
+    FillMissingSymbolPictures(win);
+    ScorellaBitmap* note = PlaceSymbol(win, 19, QPointF(100.7, -3.9));
+    QCOMPARE(note->getParamStr(), QString("scorella_bitmap 19 100 -3 0\n"));
+    note->setInverted(true);
+    QCOMPARE(note->getParamStr(), QString("scorella_bitmap 19 100 -3 1\n"));
+    // No alternate: asking for it keeps the main picture.
+    ScorellaBitmap* sharp = PlaceSymbol(win, 4, QPointF(-0.9, 12.9));
+    sharp->setInverted(true);
+    QVERIFY(!sharp->isInverted());
+    QCOMPARE(sharp->getParamStr(), QString("scorella_bitmap 4 0 12 0\n"));
+    // An id beyond the table: an empty picture, the id written back unchanged.
+    ScorellaBitmap* odd = PlaceSymbol(win, 99, QPointF(5, 5));
+    QVERIFY(odd->pixmap().isNull());
+    QCOMPARE(odd->getParamStr(), QString("scorella_bitmap 99 5 5 0\n"));
 }
 
 QTEST_MAIN(TestPadWindow)
