@@ -87,9 +87,13 @@ ScorellaMainWin::ScorellaMainWin(QWidget* parent)
 ScorellaMainWin::~ScorellaMainWin() {
     m_cSocket.disconnectFromServer();
     m_cSocket.close();
-    // The scene outlives nothing that uses it: the view drops it, then its items go.
-    delete m_pScene;
+    // The view lets go of the scene first: its scroll bars would otherwise report a
+    // scroll to onViewScroll while the scene is half destroyed.
+    disconnect(ui->graphicsView, nullptr, this, nullptr);
+    ui->graphicsView->setScene(nullptr);
+    ScorellaScene* pScene = m_pScene;
     m_pScene = nullptr;
+    delete pScene;
     delete ui;
     if (scorella::g_pMainWin == this)
         scorella::g_pMainWin = nullptr;

@@ -18,6 +18,8 @@ int ScorellaMainWin::currentPage() const {
 }
 
 void ScorellaMainWin::onViewScroll(QPointF point) {
+    if (!m_pScene)
+        return;
     // Above the first page or below the last in a short view the raw page is 0 or
     // count + 1; the indicator never names a page that does not exist.
     const int nPage = std::clamp(m_pScene->getPageAt(point), 1, std::max(1, m_nPageCount));
