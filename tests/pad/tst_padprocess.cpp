@@ -16,6 +16,7 @@ private slots:
     void initTestCase();
     void connectsOnceWritingNothing();
     void runsWithoutServer();
+    void fallbackAddress();
     void startsWithoutFont();
 
 private:
@@ -35,7 +36,10 @@ void TestPadProcess::start(QProcess& pad, const QString& program, const QString&
                            QByteArray* pErr) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("QUAVORO_PAD_SOCKET", socketPath);
+    if (socketPath.isEmpty())
+        env.remove("QUAVORO_PAD_SOCKET");
+    else
+        env.insert("QUAVORO_PAD_SOCKET", socketPath);
     pad.setProcessEnvironment(env);
     connect(&pad, &QProcess::readyReadStandardError, &pad, [&pad, pErr] { *pErr += pad.readAllStandardError(); });
     pad.start(program, QStringList());
@@ -87,6 +91,21 @@ void TestPadProcess::runsWithoutServer() {
     pad.kill();
     QVERIFY(pad.waitForFinished(30000));
     QCOMPARE(pad.exitStatus(), QProcess::CrashExit);
+}
+
+void TestPadProcess::fallbackAddress() {
+    // Without QUAVORO_PAD_SOCKET the pad tries "quavorqt" in the private runtime folder.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/quavorqt";
+    QLocalServer::removeServer(path);
+    QLocalServer server;
+    QVERIFY(server.listen(path));
+    QProcess pad;
+    QByteArray err;
+    start(pad, m_csProgram, QString(), &err);
+    QVERIFY(server.waitForNewConnection(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains("connected to QV"), 30000);
+    pad.kill();
+    QVERIFY(pad.waitForFinished(30000));
 }
 
 void TestPadProcess::startsWithoutFont() {
