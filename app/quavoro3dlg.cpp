@@ -104,6 +104,9 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
     BASS_Free();
     delete m_pRecentFiles;
     m_pRecentFiles = nullptr;
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = m_psPeaksRight = nullptr;
     delete ui;
     ui = nullptr;
     qDebug() << "CQuavoro3Dlg::~CQuavoro3Dlg 2";

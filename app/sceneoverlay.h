@@ -35,7 +35,10 @@ protected:
 private:
     void trackAncestors();
 
-    QPointer<QQuickWidget> m_view;
+    // Held as a plain widget: the view notifies its children and filters while its
+    // QQuickWidget part is already gone, and a guard of the derived type would then
+    // downcast a half-destroyed object.
+    QPointer<QWidget> m_view;
     QPointer<QQuickItem> m_item;
     QPointer<QWidget> m_widget;
 };
