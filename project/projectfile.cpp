@@ -55,7 +55,9 @@ void composePadLines(const QStringList& elements, QByteArray& out) {
     for (const QString& element : elements) {
         const QList<QByteArray> lines = element.toUtf8().split('\n');
         for (QByteArray line : lines) {
-            if (line.endsWith('\r'))
+            // Every CR at the end goes: one left there would read back as part of
+            // the line end, and the line would not read back as written.
+            while (line.endsWith('\r'))
                 line.chop(1);
             if (inBlock) {
                 if (line.startsWith(kBlockEnd))

@@ -93,7 +93,7 @@ public:
     // The bytes of a project file for this state. Names and paths have a double quote
     // replaced by ' and line breaks by blanks (the format cannot carry them). Outside
     // text blocks only lines whose first token starts with "scorella_" are written;
-    // pad lines lose a CR at their end.
+    // pad lines lose the CRs at their end.
     static QByteArray Compose(const CProjectState& state);
     // Writes Compose(state) to path through a temporary file that replaces the old
     // one only when complete. False (the old file untouched) on any error; errorText

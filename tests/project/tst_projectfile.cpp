@@ -309,6 +309,7 @@ void TstProjectFile::writerFiltersPadLines() {
                     "",
                     "junk outside",
                     "  scorella_b 2\r",
+                    "scorella_e 5\r\r",
                     "scorella_textblock_begin 1 2 3 4",
                     "text line",
                     "",
@@ -321,6 +322,7 @@ void TstProjectFile::writerFiltersPadLines() {
     const QByteArray pad = bytes.mid(bytes.indexOf("scorella_a"));
     QCOMPARE(pad, QByteArray("scorella_a 1\n"
                              "  scorella_b 2\n"
+                             "scorella_e 5\n"
                              "scorella_textblock_begin 1 2 3 4\n"
                              "text line\n"
                              "\n"

@@ -1,0 +1,27 @@
+// The project file reader on any bytes: parse, build the state, write it again, and
+// writing what was read must read back to the same bytes.
+#include "fuzzutil.h"
+#include "project/projectfile.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzutil::setUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QVector<CProjectRecord> records = CProjectFile::Parse(bytes);
+    CProjectFile::HasAudioFilePath(records);
+    const CProjectState state = CProjectFile::StateFromRecords(records);
+    for (const CProjectLoop& loop : state.m_vLoops)
+        CProjectFile::SnapLoopEnd(loop.m_dEnd, 10.0);
+    const QByteArray composed = CProjectFile::Compose(state);
+    const QByteArray again =
+        CProjectFile::Compose(CProjectFile::StateFromRecords(CProjectFile::Parse(composed)));
+    if (again != composed)
+        std::abort();
+    CProjectFile::ReplaceAudioFilePath(bytes, QStringLiteral("/tmp/song \"x\".wav"));
+    return 0;
+}
