@@ -9,13 +9,6 @@ QMenu* ScorellaMainWin::constructMenuTempo() {
     return new QMenu(this);
 }
 
-QMenu* ScorellaMainWin::constructMenuTimesig() {
-    auto* menu = new QMenu(this);
-    m_hashMenuActions.insert(4864, menu->addAction("C"));
-    m_hashMenuActions.insert(4865, menu->addAction("C(cut)"));
-    return menu;
-}
-
 QMenu* ScorellaMainWin::constructMenuSymRef() {
     return new QMenu(this);
 }
@@ -23,12 +16,3 @@ QMenu* ScorellaMainWin::constructMenuSymRef() {
 void ScorellaMainWin::OnToolBar1ButtonPrintPreview() {}
 void ScorellaMainWin::OnToolBar1ButtonPageSetup() {}
 void ScorellaMainWin::OnToolBar1ButtonPrint() {}
-
-void ScorellaMainWin::OnToolBar2ButtonText() {}
-void ScorellaMainWin::OnToolBar2ButtonGrandstaff() {}
-void ScorellaMainWin::OnToolBar2ButtonNoteTrip() {}
-void ScorellaMainWin::OnToolBar2ButtonNoteTie() {}
-
-void ScorellaMainWin::OnToolBar3ButtonTextBlock() {}
-void ScorellaMainWin::OnToolBar3ButtonLineTab() {}
-void ScorellaMainWin::OnToolBar3ButtonInteractiveLine() {}

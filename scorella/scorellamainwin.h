@@ -90,6 +90,7 @@ public slots:
     void OnToolBar2ButtonNoteDot();
     void OnToolBar2ButtonNoteTrip();
     void OnToolBar2ButtonNoteTie();
+    void OnToolBar2ActionTimesig();
 
     void OnToolBar3ButtonTextBlock();
     void OnToolBar3ButtonLineTab();

@@ -3,6 +3,7 @@
 #include "scorella/globals.h"
 #include "scorella/itemnumbers.h"
 #include "scorella/scorellamainwin.h"
+#include "scorella/scorellatext.h"
 
 #include <QDebug>
 #include <QGraphicsItem>

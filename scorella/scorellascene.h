@@ -11,6 +11,7 @@
 #include <QString>
 
 class QGraphicsTextItem;
+class ScorellaText;
 class SelectionFrame;
 
 class ScorellaScene : public QGraphicsScene {
@@ -43,10 +44,9 @@ public:
 
     void DrawPageBoundary(QPainter* painter, int nIndex);
 
-    // Item pointers of the scene; null when they name nothing. Later tools set the
-    // menu text item and the typing block.
+    // Item pointers of the scene; null when they name nothing.
     QGraphicsItem* m_pNewItem = nullptr;
-    QGraphicsTextItem* m_pMenuTextItem = nullptr;
+    ScorellaText* m_pMenuTextItem = nullptr; // the text whose "Edit..." menu opened last
     QGraphicsTextItem* m_pTypingTextBlock = nullptr;
 
     QRectF m_rcPage;
@@ -55,6 +55,13 @@ public:
     bool m_bRubberBand = false;
     QRectF m_rcRubberBand;
     QList<QString> m_slClipboard;
+
+public slots:
+    // A text item's menu of one entry, "Edit...", at the pointer.
+    void onTextItemContextMenu(ScorellaText* item);
+    // Edits the text of the last menu in the "Simple Text" dialog; an accepted
+    // edit reports the page once.
+    void onEditTextItem();
 
 protected:
     bool event(QEvent* e) override;

@@ -162,7 +162,11 @@ void TestPadWindow::actionKeys() {
     QCOMPARE(keys, expected);
     QList<int> menuKeys = win.m_hashMenuActions.keys();
     std::sort(menuKeys.begin(), menuKeys.end());
-    QCOMPARE(menuKeys, QList<int>({4352, 4353, 4864, 4865, 5120, 5121, 5122}));
+    QList<int> expectedMenu{4352, 4353};
+    for (int k = 4864; k <= 4884; ++k) // the time-signature menu
+        expectedMenu << k;
+    expectedMenu << 5120 << 5121 << 5122;
+    QCOMPARE(menuKeys, expectedMenu);
 }
 
 namespace {

@@ -1,0 +1,218 @@
+#include "scorella/scorellatextblock.h"
+
+#include "scorella/itemlines.h"
+#include "scorella/itemtypes.h"
+#include "scorella/mousegrab.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDebug>
+#include <QGraphicsSceneMouseEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QStyleOptionGraphicsItem>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+const char* const kHintText = "Text Block:\r\n\r\nSet the size with the Mouse.\r\nDouble-click to Edit.";
+const char* const kSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18", "20",
+                              "22", "24", "26", "28", "30", "32", "34", "36"};
+constexpr int kEditingBits = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+} // namespace
+
+ScorellaTextBlock::ScorellaTextBlock(bool bAdding, const QString& text, const QRectF& rect, QGraphicsItem* parent)
+    : QGraphicsTextItem(parent), m_ptPressScene(0, 0), m_frame(this), m_p1(0, 0), m_p2(0, 0) {
+    setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
+    m_nMouseState = bAdding ? 1 : 0;
+    setZValue(10.0);
+    m_frame.setZValue(0.0);
+    setSelected(bAdding);
+    qDebug() << "scrltextblock " << text;
+    double w = rect.width();
+    double h = rect.height();
+    if (text.isEmpty() && rect.width() == 0.0 && rect.height() == 0.0) {
+        setPlainText(QString::fromLatin1(kHintText));
+        w = document()->size().width();
+        h = document()->size().height();
+    } else {
+        setPlainText(text);
+    }
+    m_p1 = QPointF(0, 0);
+    m_p2 = QPointF(w + 1.0, h);
+    QList<QPointF> anchors{boundingRect().topLeft(), boundingRect().bottomRight()};
+    m_frame.setAnchors(anchors);
+    m_nAnchor = 1;
+    setTextWidth(boundingRect().width() - 1.0);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setData(ScorellaDataKeyword, QStringLiteral("scorella_textblock_begin"));
+
+    m_fontSizeMenu.addAction(QStringLiteral("Font point size"));
+    m_fontSizeMenu.addSeparator();
+    for (const char* size : kSizes) {
+        qDebug() << size;
+        QAction* a = m_fontSizeMenu.addAction(QString::fromLatin1(size));
+        connect(a, &QAction::triggered, this, &ScorellaTextBlock::onFontSizeChange);
+    }
+}
+
+ScorellaTextBlock::~ScorellaTextBlock() = default;
+
+bool ScorellaTextBlock::isEditing() const {
+    return int(textInteractionFlags()) & kEditingBits;
+}
+
+QRectF ScorellaTextBlock::boundingRect() const {
+    return QRectF(m_p1, QSizeF(m_p2.x() - m_p1.x(), m_p2.y() - m_p1.y()));
+}
+
+void ScorellaTextBlock::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    if (dynamic_cast<QPrinter*>(painter->device())) {
+        QStyleOptionGraphicsItem plain(*option);
+        plain.state = QStyle::State_None;
+        QGraphicsTextItem::paint(painter, &plain, widget);
+        return;
+    }
+    QGraphicsTextItem::paint(painter, option, widget);
+}
+
+int ScorellaTextBlock::type() const {
+    return ScorellaItemType::TextBlock;
+}
+
+QString ScorellaTextBlock::getParamStr() {
+    return ScorellaTextBlockLines(data(ScorellaDataKeyword).toString(), pos(), boundingRect().size(),
+                                  toPlainText(), m_nPointSize);
+}
+
+void ScorellaTextBlock::updateFrame() {
+    const QRectF r = QGraphicsTextItem::boundingRect();
+    prepareGeometryChange();
+    m_frame.announceGeometryChange();
+    m_p1 = r.topLeft();
+    m_p2 = QPointF(r.x() + r.width(), r.y() + r.height());
+    m_frame.setAnchor(0, m_p1);
+    m_frame.setAnchor(1, m_p2);
+}
+
+// The text wraps at the frame's width less one.
+void ScorellaTextBlock::fitTextWidth() {
+    adjustSize();
+    setTextWidth(boundingRect().width() - 1.0);
+}
+
+void ScorellaTextBlock::onFontSizeChange() {
+    qDebug() << "textblock on font size change";
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action)
+        return;
+    const int n = action->text().toInt();
+    if (n <= 0)
+        return;
+    QFont f = font();
+    f.setPointSize(n);
+    setFont(f);
+    m_nPointSize = n;
+    fitTextWidth();
+    update();
+}
+
+void ScorellaTextBlock::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    if (textInteractionFlags() == Qt::TextEditorInteraction) {
+        QGraphicsTextItem::mousePressEvent(event);
+        return;
+    }
+    if (event->buttons() != Qt::LeftButton)
+        return;
+    m_ptPressScene = event->scenePos();
+    if (m_nMouseState != 0)
+        return;
+    m_bGrabbing = ScorellaGrabMouse(this);
+    m_nMouseState = 2;
+    QPointF anchor;
+    if (m_frame.getAnchor(mapFromScene(event->scenePos()), anchor) == 1) {
+        m_nAnchor = 1;
+        m_nMouseState = 3;
+    }
+}
+
+void ScorellaTextBlock::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    if (textInteractionFlags() == Qt::TextEditorInteraction) {
+        QGraphicsTextItem::mouseMoveEvent(event);
+        return;
+    }
+    if (m_nMouseState == 1) {
+        setPos(event->scenePos());
+    } else if (m_nMouseState == 2 && event->buttons() == Qt::LeftButton) {
+        setPos(event->scenePos() - m_ptPressScene + pos());
+        m_ptPressScene = event->scenePos();
+    } else if (m_nMouseState == 3 && event->buttons() == Qt::LeftButton) {
+        qDebug() << "bitmap mouse move event resize";
+        QPointF p = mapFromScene(event->scenePos());
+        // Past the top-left corner the frame would turn inside out.
+        p.setX(std::max(p.x(), m_p1.x() + kScorellaMinBlockSize));
+        p.setY(std::max(p.y(), m_p1.y() + kScorellaMinBlockSize));
+        prepareGeometryChange();
+        m_frame.announceGeometryChange();
+        m_p2 = p;
+        m_frame.setAnchor(m_nAnchor, p);
+        // No event processing here: a queued page or a Delete could delete the
+        // block while this handler runs.
+        fitTextWidth();
+        update();
+    }
+}
+
+void ScorellaTextBlock::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    qDebug() << "sctbl mouse release event " << int(event->button());
+    if (textInteractionFlags() == Qt::TextEditorInteraction)
+        QGraphicsTextItem::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        if (m_nMouseState == 1 || m_nMouseState == 2) {
+            m_nMouseState = 0;
+            ScorellaUngrabMouse(this, m_bGrabbing);
+        } else if (m_nMouseState == 3) {
+            m_nMouseState = 0;
+            ScorellaUngrabMouse(this, m_bGrabbing);
+            fitTextWidth();
+            update();
+        }
+    } else if (event->button() == Qt::RightButton) {
+        qDebug() << "status = " << m_nMouseState;
+        if (m_nMouseState == 0)
+            m_fontSizeMenu.exec(QCursor::pos());
+    }
+}
+
+void ScorellaTextBlock::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
+    qDebug() << " ScorellaTextBlock::mouseDoubleClickEvent";
+    if (textInteractionFlags() == Qt::NoTextInteraction)
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+    QGraphicsTextItem::mouseDoubleClickEvent(event);
+}
+
+void ScorellaTextBlock::keyPressEvent(QKeyEvent* event) {
+    if (!isEditing())
+        return;
+    QGraphicsTextItem::keyPressEvent(event);
+    qDebug() << "ScorellaTextBlock::keyPressEvent  TextEditorInteraction";
+    adjustSize();
+    updateFrame();
+    update();
+}
+
+void ScorellaTextBlock::keyReleaseEvent(QKeyEvent* event) {
+    if (!isEditing())
+        return;
+    QGraphicsTextItem::keyReleaseEvent(event);
+    qDebug() << "ScorellaTextBlock::keyReleaseEvent  TextEditorInteraction";
+    adjustSize();
+    update();
+}
+
+void ScorellaTextBlock::focusOutEvent(QFocusEvent* event) {
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    QGraphicsTextItem::focusOutEvent(event);
+}

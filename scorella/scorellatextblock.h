@@ -1,0 +1,67 @@
+#pragma once
+// A sized, word-wrapped block of plain text. Dropped like any new item, resized by
+// its bottom-right handle, edited in place after a double click, and given a point
+// size from its own menu (right release). The frame m_p1..m_p2 is its bounding
+// rectangle, one unit wider than the text; it is a cache that only the
+// constructor, updateFrame and a resize change.
+//
+// m_nMouseState: 0 idle, 1 new and following the pointer, 2 moved, 3 resized.
+// Editing is the text interaction Qt::TextEditorInteraction; the state machine
+// rests while it is on.
+
+#include "scorella/selectionframe.h"
+
+#include <QGraphicsTextItem>
+#include <QMenu>
+
+class ScorellaTextBlock : public QGraphicsTextItem {
+    Q_OBJECT
+    Q_PROPERTY(int itemStatus READ itemStatus)
+public:
+    // An empty text with a zero-sized rect shows the hint text at its natural size;
+    // otherwise the rect's width and height are the text's (its x and y are unused).
+    ScorellaTextBlock(bool bAdding, const QString& text, const QRectF& rect, QGraphicsItem* parent = nullptr);
+    ~ScorellaTextBlock() override;
+
+    int itemStatus() const { return m_nMouseState; }
+    const SelectionFrame& frame() const { return m_frame; }
+    QMenu& fontSizeMenu() { return m_fontSizeMenu; }
+    // The size chosen from the menu, 0 while none was.
+    int chosenPointSize() const { return m_nPointSize; }
+    bool isEditing() const;
+
+    QRectF boundingRect() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    int type() const override;
+
+public slots:
+    QString getParamStr();
+    void onFontSizeChange();
+    void updateFrame();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void fitTextWidth();
+
+    int m_nMouseState = 0;
+    QPointF m_ptPressScene;
+    SelectionFrame m_frame;
+    QPointF m_p1;
+    QPointF m_p2;
+    int m_nAnchor = 1;
+    QMenu m_fontSizeMenu;
+    int m_nPointSize = 0;
+    bool m_bGrabbing = false;
+};
+
+// The smallest frame a resize leaves: the dragged corner stays this far right of
+// and below the top-left corner.
+constexpr double kScorellaMinBlockSize = 10.0;
