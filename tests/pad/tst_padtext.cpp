@@ -1,0 +1,4 @@
+#include <QtTest>
+class TestPadText : public QObject { Q_OBJECT };
+QTEST_MAIN(TestPadText)
+#include "tst_padtext.moc"
