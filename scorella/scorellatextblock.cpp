@@ -17,6 +17,16 @@
 #include <algorithm>
 
 namespace {
+// The scene hands events on with sendEvent, which leaves the item position unset;
+// the text item's own handlers read it (caret, word, and its edge test, which
+// would otherwise take every event for a press on the edge and drag the selection).
+void mapEventToItem(QGraphicsItem* item, QGraphicsSceneMouseEvent* event) {
+    event->setPos(item->mapFromScene(event->scenePos()));
+    event->setLastPos(item->mapFromScene(event->lastScenePos()));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        event->setButtonDownPos(b, item->mapFromScene(event->buttonDownScenePos(b)));
+}
+
 const char* const kHintText = "Text Block:\r\n\r\nSet the size with the Mouse.\r\nDouble-click to Edit.";
 const char* const kSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18", "20",
                               "22", "24", "26", "28", "30", "32", "34", "36"};
@@ -121,6 +131,7 @@ void ScorellaTextBlock::onFontSizeChange() {
 
 void ScorellaTextBlock::mousePressEvent(QGraphicsSceneMouseEvent* event) {
     if (textInteractionFlags() == Qt::TextEditorInteraction) {
+        mapEventToItem(this, event);
         QGraphicsTextItem::mousePressEvent(event);
         return;
     }
@@ -140,6 +151,7 @@ void ScorellaTextBlock::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 
 void ScorellaTextBlock::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     if (textInteractionFlags() == Qt::TextEditorInteraction) {
+        mapEventToItem(this, event);
         QGraphicsTextItem::mouseMoveEvent(event);
         return;
     }
@@ -167,8 +179,10 @@ void ScorellaTextBlock::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
 
 void ScorellaTextBlock::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
     qDebug() << "sctbl mouse release event " << int(event->button());
-    if (textInteractionFlags() == Qt::TextEditorInteraction)
+    if (textInteractionFlags() == Qt::TextEditorInteraction) {
+        mapEventToItem(this, event);
         QGraphicsTextItem::mouseReleaseEvent(event);
+    }
     if (event->button() == Qt::LeftButton) {
         if (m_nMouseState == 1 || m_nMouseState == 2) {
             m_nMouseState = 0;
@@ -190,6 +204,7 @@ void ScorellaTextBlock::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     qDebug() << " ScorellaTextBlock::mouseDoubleClickEvent";
     if (textInteractionFlags() == Qt::NoTextInteraction)
         setTextInteractionFlags(Qt::TextEditorInteraction);
+    mapEventToItem(this, event);
     QGraphicsTextItem::mouseDoubleClickEvent(event);
 }
 

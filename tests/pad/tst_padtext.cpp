@@ -1,4 +1,466 @@
+// Texts on the page: the "Simple Text" dialog, the text tool and the "Edit..."
+// menu of a text item, and the sized text block (hint, resize, editing, the mouse
+// grab, its point-size menu).
+
+#include "padtestutil.h"
+#include "paditemutil.h"
+
+#include "scorella/scorellasimpletextdlg.h"
+#include "scorella/scorellatext.h"
+#include "scorella/scorellatextblock.h"
+#include "scorella/scorellaview.h"
+#include "ui_ScorellaMainWin.h"
+#include "ui_ScorellaSimpleTextDlg.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTextDocument>
 #include <QtTest>
-class TestPadText : public QObject { Q_OBJECT };
+
+class TestPadText : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void dialogDefaults();
+    void dialogWeights_data();
+    void dialogWeights();
+    void dialogFontRoundTrip();
+    void dialogFamilies();
+    void dialogColour();
+    void dialogAngle();
+    void dialogKeyboard();
+
+    void textToolPlacesText();
+    void textToolCancelled();
+    void editMenuChangesText();
+    void editKeepsPositiveRotation();
+
+    void blockHint();
+    void blockResize();
+    void blockResizeStopsAtMinimum();
+    void blockEditByDoubleClick();
+    void blockGrabEndsWithRelease();
+    void blockFontSizeMenu();
+
+private:
+    QGraphicsScene* scene() const { return m_pWin->m_pScene; }
+    ScorellaTextBlock* placeBlock(const QString& text, QRectF rect, QPointF pos);
+    ScorellaMainWin* m_pWin = nullptr;
+    QSignalSpy* m_pReports = nullptr;
+};
+
+namespace {
+ScorellaSimpleTextDlg* Dlg(QWidget* w) {
+    return qobject_cast<ScorellaSimpleTextDlg*>(w);
+}
+} // namespace
+
+void TestPadText::init() {
+    qputenv("QUAVORO_PAD_SOCKET", QDir::temp().filePath("no-such-pad-server").toUtf8());
+    m_pWin = new ScorellaMainWin;
+    FillMissingSymbolPictures(*m_pWin);
+    m_pWin->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWin));
+    m_pReports = new QSignalSpy(m_pWin, &ScorellaMainWin::qvNotified);
+}
+
+void TestPadText::cleanup() {
+    delete m_pReports;
+    m_pReports = nullptr;
+    delete m_pWin;
+    m_pWin = nullptr;
+}
+
+ScorellaTextBlock* TestPadText::placeBlock(const QString& text, QRectF rect, QPointF pos) {
+    auto* block = new ScorellaTextBlock(false, text, rect);
+    m_pWin->m_pScene->addNewItem(block);
+    block->setPos(pos);
+    return block;
+}
+
+// ---- The dialog ---------------------------------------------------------------
+
+void TestPadText::dialogDefaults() {
+    ScorellaSimpleTextDlg dlg;
+    QCOMPARE(dlg.windowTitle(), QString("Simple Text"));
+    QStringList families;
+    for (int i = 0; i < dlg.ui->cb_font->count(); ++i)
+        families << dlg.ui->cb_font->itemText(i);
+    QCOMPARE(families, QStringList({"Arial", "Times New Roman", "Verdana", "Courier New", "Musica"}));
+    const QFont f = dlg.textFont();
+    QCOMPARE(f.family(), QString("Arial"));
+    QCOMPARE(f.pointSize(), 12);
+    QCOMPARE(f.weight(), QFont::Normal);
+    QVERIFY(!f.italic() && !f.underline());
+    QCOMPARE(dlg.text(), QString());
+    QCOMPARE(dlg.color(), QColor(Qt::black));
+    QCOMPARE(dlg.angle(), 0);
+}
+
+void TestPadText::dialogWeights_data() {
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("Light") << int(QFont::Light) << false;
+    QTest::newRow("Normal") << int(QFont::Normal) << false;
+    QTest::newRow("Medium") << int(QFont::Medium) << true;
+    QTest::newRow("DemiBold") << int(QFont::DemiBold) << true;
+    QTest::newRow("Bold") << int(QFont::Bold) << true;
+    QTest::newRow("Black") << int(QFont::Black) << true;
+}
+
+void TestPadText::dialogWeights() {
+    QFETCH(int, weight);
+    QFETCH(bool, bold);
+    ScorellaSimpleTextDlg dlg;
+    QFont f("Arial", 12);
+    f.setWeight(QFont::Weight(weight));
+    dlg.setFont(f);
+    QCOMPARE(dlg.ui->cb_bold->isChecked(), bold);
+    QCOMPARE(dlg.textFont().weight(), bold ? QFont::Bold : QFont::Normal);
+}
+
+void TestPadText::dialogFontRoundTrip() {
+    ScorellaSimpleTextDlg dlg;
+    QFont oblique("Courier New", 12);
+    oblique.setStyle(QFont::StyleOblique);
+    oblique.setUnderline(true);
+    oblique.setStrikeOut(true);
+    dlg.setFont(oblique);
+    QCOMPARE(dlg.ui->cb_font->currentText(), QString("Courier New"));
+    QFont back = dlg.textFont();
+    QCOMPARE(back.style(), QFont::StyleItalic);
+    QVERIFY(back.underline());
+    QVERIFY(!back.strikeOut());
+    QFont sized("Arial");
+    sized.setPointSizeF(12.5);
+    dlg.setFont(sized);
+    QCOMPARE(dlg.ui->sb_pointSize->value(), 12.5);
+    QCOMPARE(dlg.textFont().pointSize(), 12);
+    QFont pixels("Arial");
+    pixels.setPixelSize(20);
+    dlg.setFont(pixels);
+    QCOMPARE(dlg.textFont().pointSize(), 1);
+}
+
+void TestPadText::dialogFamilies() {
+    ScorellaSimpleTextDlg dlg;
+    dlg.setFont(QFont("Times New Roman", 12));
+    QCOMPARE(dlg.ui->cb_font->currentText(), QString("Times New Roman"));
+    dlg.setFont(QFont("courier new", 12)); // wrong case: the entry shown stays
+    QCOMPARE(dlg.ui->cb_font->currentText(), QString("Times New Roman"));
+    QCOMPARE(dlg.ui->cb_font->count(), 5);
+    // A family the list lacks (from an item line) is kept, not turned into another.
+    ScorellaSimpleTextDlg other;
+    other.setFont(QFont("DejaVu Serif", 14));
+    QCOMPARE(other.ui->cb_font->currentText(), QString("DejaVu Serif"));
+    QCOMPARE(other.textFont().family(), QString("DejaVu Serif"));
+    QCOMPARE(other.ui->cb_font->count(), 6);
+}
+
+void TestPadText::dialogColour() {
+    ScorellaSimpleTextDlg dlg;
+    dlg.setDefaultTextColor(Qt::red);
+    QCOMPARE(dlg.ui->pb_color->palette().brush(dlg.ui->pb_color->backgroundRole()).color(), QColor(Qt::red));
+    QColor shownOnOpen;
+    ModalDriver cancel({[&](QWidget* w) {
+        auto* chooser = qobject_cast<QColorDialog*>(w);
+        QVERIFY(chooser);
+        shownOnOpen = chooser->currentColor();
+        chooser->reject();
+    }});
+    dlg.ui->pb_color->click();
+    QCOMPARE(cancel.titles, QStringList({"Select Color"}));
+    QCOMPARE(shownOnOpen, QColor(Qt::black));
+    QCOMPARE(dlg.color(), QColor(Qt::red));
+    ModalDriver choose({[](QWidget* w) {
+        auto* chooser = qobject_cast<QColorDialog*>(w);
+        chooser->setCurrentColor(Qt::blue);
+        chooser->accept();
+    }});
+    dlg.ui->pb_color->click();
+    QCOMPARE(dlg.color(), QColor(Qt::blue));
+    QCOMPARE(dlg.ui->pb_color->palette().brush(dlg.ui->pb_color->backgroundRole()).color(), QColor(Qt::blue));
+}
+
+void TestPadText::dialogAngle() {
+    ScorellaSimpleTextDlg dlg;
+    dlg.setAngle(45.6f);
+    QCOMPARE(dlg.angle(), 46);
+    dlg.setAngle(-30.0f); // a text rotated +30 from its item line
+    QCOMPARE(dlg.angle(), -30);
+    dlg.setAngle(400.0f);
+    QCOMPARE(dlg.angle(), 360);
+    dlg.setAngle(-400.0f);
+    QCOMPARE(dlg.angle(), -360);
+}
+
+void TestPadText::dialogKeyboard() {
+    ScorellaSimpleTextDlg dlg;
+    QCOMPARE(dlg.ui->pb_color->focusPolicy(), Qt::NoFocus);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.ui->le_text->setFocus();
+    QTRY_VERIFY(dlg.ui->le_text->hasFocus());
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != dlg.ui->pb_color);
+    }
+    dlg.ui->le_text->setFocus();
+    QTRY_VERIFY(dlg.ui->le_text->hasFocus());
+    QTest::keyClicks(dlg.ui->le_text, "e|--0--|");
+    QTest::keyClick(dlg.ui->le_text, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(dlg.text(), QString("e|--0--|"));
+}
+
+// ---- The text item --------------------------------------------------------------
+
+void TestPadText::textToolPlacesText() {
+    ModalDriver driver({[](QWidget* w) {
+        ScorellaSimpleTextDlg* dlg = Dlg(w);
+        QVERIFY(dlg);
+        dlg->ui->le_text->setText("Allegro 50%1");
+        dlg->ui->cb_bold->setChecked(true);
+        dlg->ui->cb_italic->setChecked(true);
+        dlg->ui->sb_angle->setValue(30);
+        dlg->ui->pb_ok->click();
+    }});
+    m_pWin->m_hashToolActions.value(256)->trigger();
+    QCOMPARE(driver.titles, QStringList({"Simple Text"}));
+    auto* text = dynamic_cast<ScorellaText*>(m_pWin->m_pScene->m_pNewItem);
+    QVERIFY(text);
+    QCOMPARE(text->type(), 65537);
+    QCOMPARE(text->itemStatus(), 1);
+    QVERIFY(text->isSelected());
+    QCOMPARE(text->rotation(), -30.0);
+    QCOMPARE(text->font().weight(), QFont::Bold);
+    QCOMPARE(text->frame().anchors(), QList<QPointF>({text->boundingRect().bottomLeft()}));
+    Move(scene(), QPointF(100, 50));
+    QCOMPARE(text->pos(), QPointF(100, 50));
+    Click(scene(), QPointF(100, 50));
+    QCOMPARE(text->itemStatus(), 0);
+    QCOMPARE(m_pReports->count(), 1);
+    const QString line = text->getParamStr();
+    QVERIFY2(line.startsWith("scorella_text 100 50 "), qPrintable(line));
+    QVERIFY2(line.endsWith(" Allegro 50%1 Arial 12 ff000000 -30 style=bi\n"), qPrintable(line));
+}
+
+void TestPadText::textToolCancelled() {
+    m_pWin->m_hashToolActions.value(267)->trigger(); // a note follows the pointer
+    QPointer<ScorellaBitmap> note = dynamic_cast<ScorellaBitmap*>(m_pWin->m_pScene->m_pNewItem);
+    QVERIFY(note);
+    ModalDriver driver({[](QWidget* w) { Dlg(w)->ui->pb_cancel->click(); }});
+    m_pWin->m_hashToolActions.value(256)->trigger();
+    QCOMPARE(driver.handled(), 1);
+    QVERIFY(note.isNull());
+    QVERIFY(scene()->items().isEmpty());
+    QCOMPARE(m_pReports->count(), 0);
+}
+
+void TestPadText::editMenuChangesText() {
+    auto* text = new ScorellaText(false);
+    text->setFont(QFont("Arial", 12));
+    text->setPlainText("Largo");
+    text->setDefaultTextColor(Qt::red);
+    connect(text, &ScorellaText::showTextItemMenu, m_pWin->m_pScene, &ScorellaScene::onTextItemContextMenu);
+    m_pWin->m_pScene->addNewItem(text);
+    text->setPos(200, 200);
+    text->updateFrame();
+    const QPointF on = text->mapToScene(text->boundingRect().center());
+    // Cancelled: nothing changes, nothing is reported.
+    {
+        ModalDriver driver({ChooseMenuEntry("Edit..."), [](QWidget* w) { Dlg(w)->ui->pb_cancel->click(); }});
+        Press(scene(), on, Qt::RightButton);
+        Release(scene(), on, Qt::RightButton);
+        QCOMPARE(driver.handled(), 2);
+    }
+    QCOMPARE(text->toPlainText(), QString("Largo"));
+    QCOMPARE(m_pReports->count(), 0);
+    QCOMPARE(m_pWin->m_pScene->m_pMenuTextItem, text);
+    QString shownText;
+    QColor shownColour;
+    {
+        ModalDriver driver({ChooseMenuEntry("Edit..."), [&](QWidget* w) {
+                                ScorellaSimpleTextDlg* dlg = Dlg(w);
+                                shownText = dlg->text();
+                                shownColour = dlg->color();
+                                dlg->ui->le_text->setText("Presto");
+                                dlg->ui->cb_underline->setChecked(true);
+                                dlg->ui->sb_pointSize->setValue(18);
+                                dlg->ui->pb_ok->click();
+                            }});
+        Press(scene(), on, Qt::RightButton);
+        Release(scene(), on, Qt::RightButton);
+        QCOMPARE(driver.handled(), 2);
+    }
+    QCOMPARE(shownText, QString("Largo"));
+    QCOMPARE(shownColour, QColor(Qt::red));
+    QCOMPARE(text->toPlainText(), QString("Presto"));
+    QCOMPARE(text->font().pointSize(), 18);
+    QVERIFY(text->font().underline());
+    QCOMPARE(text->defaultTextColor(), QColor(Qt::red));
+    QCOMPARE(m_pReports->count(), 1);
+    QVERIFY(text->getParamStr().endsWith(" Presto Arial 18 ffff0000 0 style=u\n"));
+}
+
+void TestPadText::editKeepsPositiveRotation() {
+    auto* text = new ScorellaText(false);
+    text->setFont(QFont("DejaVu Serif", 12));
+    text->setPlainText("rit.");
+    m_pWin->m_pScene->addNewItem(text);
+    text->setRotation(30);
+    text->updateFrame();
+    m_pWin->m_pScene->m_pMenuTextItem = text;
+    int shownAngle = 0;
+    ModalDriver driver({[&](QWidget* w) {
+        shownAngle = Dlg(w)->angle();
+        Dlg(w)->ui->pb_ok->click();
+    }});
+    m_pWin->m_pScene->onEditTextItem();
+    QCOMPARE(shownAngle, -30);
+    QCOMPARE(text->rotation(), 30.0);
+    QCOMPARE(text->font().family(), QString("DejaVu Serif"));
+    QCOMPARE(m_pReports->count(), 1);
+}
+
+// ---- The text block ---------------------------------------------------------------
+
+void TestPadText::blockHint() {
+    m_pWin->m_hashToolActions.value(512)->trigger();
+    auto* block = dynamic_cast<ScorellaTextBlock*>(m_pWin->m_pScene->m_pNewItem);
+    QVERIFY(block);
+    QCOMPARE(block->type(), 65538);
+    QCOMPARE(block->itemStatus(), 1);
+    QCOMPARE(block->toPlainText(), QString("Text Block:\n\nSet the size with the Mouse.\nDouble-click to Edit."));
+    QCOMPARE(block->document()->blockCount(), 4);
+    QVERIFY(!block->isEditing());
+    QCOMPARE(block->boundingRect().width(), block->textWidth() + 1);
+    QCOMPARE(block->frame().anchors(), QList<QPointF>({QPointF(0, 0), block->boundingRect().bottomRight()}));
+    Move(scene(), QPointF(100, 100));
+    Click(scene(), QPointF(100, 100));
+    QCOMPARE(block->pos(), QPointF(100, 100));
+    QCOMPARE(block->itemStatus(), 0);
+    QCOMPARE(m_pReports->count(), 1);
+    // An empty text with a size stays empty.
+    ScorellaTextBlock empty(false, QString(), QRectF(0, 0, 50, 20));
+    QCOMPARE(empty.toPlainText(), QString());
+    QCOMPARE(empty.boundingRect(), QRectF(0, 0, 51, 20));
+    QCOMPARE(empty.textWidth(), 50.0);
+}
+
+void TestPadText::blockResize() {
+    ScorellaTextBlock* block = placeBlock("one two three four five six seven", QRectF(0, 0, 200, 40), {100, 100});
+    block->setSelected(true);
+    const int linesBefore = block->document()->lineCount();
+    const QPointF handle = block->mapToScene(block->boundingRect().bottomRight());
+    Press(scene(), handle);
+    QCOMPARE(block->itemStatus(), 3);
+    Move(scene(), QPointF(200, 150), Qt::LeftButton);
+    Move(scene(), QPointF(250, 180), Qt::LeftButton);
+    QCOMPARE(block->pos(), QPointF(100, 100));
+    Release(scene(), QPointF(250, 180));
+    QCOMPARE(block->itemStatus(), 0);
+    QCOMPARE(m_pReports->count(), 1);
+    QCOMPARE(block->boundingRect(), QRectF(0, 0, 150, 80));
+    QCOMPARE(block->textWidth(), 149.0);
+    QVERIFY(block->document()->lineCount() >= linesBefore); // rewrapped to the narrower width
+    QCOMPARE(block->getParamStr(),
+             QString("scorella_textblock_begin 100 100 150 80\none two three four five six seven\n"
+                     "scorella_textblock_end\n"));
+    // The top-left handle moves the block instead.
+    Press(scene(), QPointF(100, 100));
+    QCOMPARE(block->itemStatus(), 2);
+    Move(scene(), QPointF(110, 120), Qt::LeftButton);
+    Release(scene(), QPointF(110, 120));
+    QCOMPARE(block->pos(), QPointF(110, 120));
+    QCOMPARE(block->boundingRect(), QRectF(0, 0, 150, 80));
+}
+
+void TestPadText::blockResizeStopsAtMinimum() {
+    ScorellaTextBlock* block = placeBlock("x", QRectF(0, 0, 100, 40), {300, 300});
+    block->setSelected(true);
+    Press(scene(), QPointF(401, 340));
+    QCOMPARE(block->itemStatus(), 3);
+    Move(scene(), QPointF(250, 200), Qt::LeftButton);
+    Release(scene(), QPointF(250, 200));
+    QCOMPARE(block->boundingRect(), QRectF(0, 0, 10, 10));
+    QVERIFY(block->getParamStr().startsWith("scorella_textblock_begin 300 300 10 10\n"));
+    QCOMPARE(block->frame().anchors().value(1), QPointF(10, 10));
+}
+
+void TestPadText::blockEditByDoubleClick() {
+    ScorellaTextBlock* block = placeBlock("abc def", QRectF(0, 0, 200, 40), {100, 100});
+    m_pWin->activateWindow();
+    m_pWin->ui->graphicsView->setFocus();
+    QTRY_VERIFY(scene()->isActive());
+    const QPointF inWord = block->mapToScene(QPointF(8, 8));
+    DoubleClick(scene(), inWord);
+    QVERIFY(block->isEditing());
+    QCOMPARE(scene()->focusItem(), static_cast<QGraphicsItem*>(block));
+    QTest::keyClicks(m_pWin->ui->graphicsView, "xyz");
+    QVERIFY2(block->toPlainText().contains("xyz"), qPrintable(block->toPlainText()));
+    QVERIFY(block->toPlainText() != "abc def");
+    QCOMPARE(block->pos(), QPointF(100, 100));
+    QVERIFY(block->getParamStr().contains("xyz"));
+    // A click elsewhere ends the editing.
+    Click(scene(), QPointF(600, 600));
+    QVERIFY(!block->isEditing());
+}
+
+// After one click on block A, a drag inside the edited block B must not move A.
+void TestPadText::blockGrabEndsWithRelease() {
+    ScorellaTextBlock* a = placeBlock("block A", QRectF(0, 0, 120, 40), {100, 100});
+    ScorellaTextBlock* b = placeBlock("block B text", QRectF(0, 0, 120, 40), {400, 100});
+    Click(scene(), QPointF(150, 120));
+    QVERIFY(a->isSelected());
+    QCOMPARE(scene()->mouseGrabberItem(), nullptr);
+    DoubleClick(scene(), QPointF(450, 120));
+    QVERIFY(b->isEditing());
+    QCOMPARE(scene()->mouseGrabberItem(), nullptr);
+    Press(scene(), QPointF(410, 115));
+    Move(scene(), QPointF(460, 125), Qt::LeftButton);
+    Move(scene(), QPointF(490, 130), Qt::LeftButton);
+    Release(scene(), QPointF(490, 130));
+    QCOMPARE(a->pos(), QPointF(100, 100));
+    QCOMPARE(b->pos(), QPointF(400, 100));
+    QCOMPARE(a->itemStatus(), 0);
+}
+
+void TestPadText::blockFontSizeMenu() {
+    ScorellaTextBlock* block = placeBlock("Verse", QRectF(0, 0, 120, 40), {100, 100});
+    block->setSelected(true);
+    const QRectF frameBefore = block->boundingRect();
+    QStringList entries;
+    ModalDriver driver({[&](QWidget* w) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        ChooseMenuEntry("24")(w);
+    }});
+    Press(scene(), QPointF(150, 120), Qt::RightButton);
+    Release(scene(), QPointF(150, 120), Qt::RightButton);
+    QCOMPARE(driver.handled(), 1);
+    QCOMPARE(entries, QStringList({"Font point size", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
+                                   "26", "28", "30", "32", "34", "36"}));
+    QCOMPARE(block->font().pointSize(), 24);
+    QCOMPARE(block->boundingRect(), frameBefore);
+    QCOMPARE(block->textWidth(), frameBefore.width() - 1);
+    QCOMPARE(block->getParamStr(),
+             QString("scorella_textblock_begin 100 100 121 40 pt=24\nVerse\nscorella_textblock_end\n"));
+    QCOMPARE(m_pReports->count(), 0);
+    // Moving or resizing, a right release opens no menu.
+    Press(scene(), QPointF(150, 120));
+    QCOMPARE(block->itemStatus(), 2);
+    ModalDriver none({[](QWidget* w) { w->close(); }});
+    SceneMouse(scene(), QEvent::GraphicsSceneMouseRelease, QPointF(150, 120), Qt::RightButton, Qt::LeftButton);
+    QCOMPARE(none.handled(), 0);
+    Release(scene(), QPointF(150, 120));
+}
+
 QTEST_MAIN(TestPadText)
 #include "tst_padtext.moc"
