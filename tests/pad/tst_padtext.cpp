@@ -8,6 +8,7 @@
 #include "scorella/scorellasimpletextdlg.h"
 #include "scorella/scorellatext.h"
 #include "scorella/scorellatextblock.h"
+#include "scorella/scorellatimesig.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"
 #include "ui_ScorellaSimpleTextDlg.h"
@@ -15,7 +16,10 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -38,6 +42,7 @@ private slots:
     void textToolCancelled();
     void editMenuChangesText();
     void editKeepsPositiveRotation();
+    void printedWithoutSelectionMarks();
 
     void blockHint();
     void blockResize();
@@ -325,6 +330,71 @@ void TestPadText::editKeepsPositiveRotation() {
     QCOMPARE(text->rotation(), 30.0);
     QCOMPARE(text->font().family(), QString("DejaVu Serif"));
     QCOMPARE(m_pReports->count(), 1);
+}
+
+namespace {
+// The item (and its frame) painted on a one-page PDF at screen resolution, read back
+// as pixels through pdftoppm; a null image when the tool is missing.
+QImage PrintedItem(QGraphicsItem* item, bool selected, const QString& dir) {
+    item->setSelected(selected);
+    const QString pdf = dir + (selected ? "/sel.pdf" : "/plain.pdf");
+    {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        QPainter p(&printer);
+        p.translate(60, 60);
+        QStyleOptionGraphicsItem opt;
+        opt.state = selected ? QStyle::State_Selected : QStyle::State_None;
+        opt.exposedRect = item->boundingRect().adjusted(-20, -20, 20, 20);
+        item->paint(&p, &opt, nullptr);
+        for (QGraphicsItem* child : item->childItems())
+            child->paint(&p, &opt, nullptr);
+    }
+    const QString png = dir + (selected ? "/sel" : "/plain");
+    if (QProcess::execute("pdftoppm", {"-r", "96", "-png", "-singlefile", pdf, png}) != 0)
+        return {};
+    return QImage(png + ".png").convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+// Printed, a selected text, block or time signature shows neither outline, dashed
+// frame nor anchor: the page is the same as for the unselected item.
+void TestPadText::printedWithoutSelectionMarks() {
+    QTemporaryDir dir;
+    ScorellaText text(false);
+    text.setPlainText("Fine");
+    text.updateFrame();
+    ScorellaTextBlock block(false, "da capo\nal fine", QRectF(0, 0, 120, 40));
+    ScorellaTimeSig sig(3, 4, false);
+    for (QGraphicsItem* item : std::initializer_list<QGraphicsItem*>{&text, &block, &sig}) {
+        const QImage plain = PrintedItem(item, false, dir.path());
+        if (plain.isNull())
+            QSKIP("pdftoppm is not installed");
+        const QImage selected = PrintedItem(item, true, dir.path());
+        QVERIFY(InkCount(plain) > 0);
+        QCOMPARE(InkCount(selected), InkCount(plain));
+        QVERIFY(selected == plain);
+        // On screen the selection shows.
+        QStyleOptionGraphicsItem opt;
+        opt.state = QStyle::State_Selected;
+        opt.exposedRect = item->boundingRect().adjusted(-20, -20, 20, 20);
+        QImage screen(400, 300, QImage::Format_RGB32);
+        screen.fill(Qt::white);
+        QPainter p(&screen);
+        p.translate(60, 60);
+        item->paint(&p, &opt, nullptr);
+        p.end();
+        QImage screenPlain(400, 300, QImage::Format_RGB32);
+        screenPlain.fill(Qt::white);
+        QPainter q(&screenPlain);
+        q.translate(60, 60);
+        item->setSelected(false);
+        opt.state = QStyle::State_None;
+        item->paint(&q, &opt, nullptr);
+        q.end();
+        QVERIFY(InkCount(screen) > InkCount(screenPlain));
+    }
 }
 
 // ---- The text block ---------------------------------------------------------------
