@@ -75,6 +75,7 @@ private slots:
     void placeWithTwoClicks();
     void reshapeFreeLineByItsFirstEnd();
     void moveByDrag();
+    void buttonSets();
     void toolsReplaceOrJoinFollowingItem();
     void timeSignatureMenu();
     void timeSignaturePlaced();
@@ -298,6 +299,39 @@ void TestPadItems::moveByDrag() {
     QCOMPARE(tie->p1(), QPointF(0, 0));
     QCOMPARE(tie->itemStatus(), 0);
     QCOMPARE(m_pReports->count(), 2);
+}
+
+// Only exactly the left button acts; other buttons and combinations change nothing.
+void TestPadItems::buttonSets() {
+    m_pWin->m_hashToolActions.value(257)->trigger(); // grand staff
+    auto* staff = dynamic_cast<ScorellaVectorGrandstaff*>(m_pWin->m_pScene->m_pNewItem);
+    Move(scene(), QPointF(100, 100));
+    Click(scene(), QPointF(100, 100));
+    QCOMPARE(staff->itemStatus(), 4);
+    Press(scene(), QPointF(180, 150), Qt::RightButton);
+    Release(scene(), QPointF(180, 150), Qt::RightButton);
+    QCOMPARE(staff->itemStatus(), 4); // a right release does not end the sizing
+    Move(scene(), QPointF(190, 200));
+    QCOMPARE(staff->p2(), QPointF(90, 100));
+    Click(scene(), QPointF(190, 200));
+    QCOMPARE(staff->itemStatus(), 0);
+    QCOMPARE(m_pReports->count(), 1);
+    // Left and right together: no drag.
+    SceneMouse(scene(), QEvent::GraphicsSceneMousePress, QPointF(140, 100), Qt::LeftButton,
+               Qt::LeftButton | Qt::RightButton);
+    QCOMPARE(staff->itemStatus(), 0);
+    Move(scene(), QPointF(160, 120), Qt::LeftButton | Qt::RightButton);
+    QCOMPARE(staff->pos(), QPointF(100, 100));
+    // On anchor 1 with exactly the left button: a reshape that a middle-held move ignores.
+    Press(scene(), QPointF(190, 200));
+    QCOMPARE(staff->itemStatus(), 3);
+    Move(scene(), QPointF(230, 230), Qt::LeftButton | Qt::MiddleButton);
+    QCOMPARE(staff->p2(), QPointF(90, 100));
+    Move(scene(), QPointF(195, 205), Qt::LeftButton);
+    Release(scene(), QPointF(195, 205));
+    QCOMPARE(staff->p2(), QPointF(95, 105));
+    QCOMPARE(staff->p1(), QPointF(0, 0));
+    QCOMPARE(staff->getParamStr(), QString("scorella_grandstaff 100 100 0 0 95 105\n"));
 }
 
 void TestPadItems::toolsReplaceOrJoinFollowingItem() {
