@@ -29,8 +29,8 @@ int escapeRun(const QString& line) {
 
 QString ScorellaVectorItemLine(const QString& keyword, QPointF pos, QPointF p1, QPointF p2) {
     const QChar sp(' ');
-    return keyword + sp + num(pos.x()) + sp + num(pos.y()) + sp + num(p1.x()) + sp + num(p1.y()) + sp +
-           num(p2.x()) + sp + num(p2.y()) + QLatin1Char('\n');
+    return keyword + sp + num(pos.x()) + sp + num(pos.y()) + sp + num(p1.x()) + sp + num(p1.y()) +
+           sp + num(p2.x()) + sp + num(p2.y()) + QLatin1Char('\n');
 }
 
 QString ScorellaTimeSigLine(const QString& keyword, QPointF pos, int numerator, int denominator) {
@@ -45,9 +45,9 @@ QString ScorellaTextItemLine(const ScorellaTextLineFields& f) {
     text.replace(QLatin1Char('\n'), sp);
     text.replace(QLatin1Char('\r'), sp);
     const double rotation = f.rotation == 0 ? 0.0 : f.rotation; // never "-0"
-    QString line = f.keyword + sp + num(f.pos.x()) + sp + num(f.pos.y()) + sp + num(f.size.width()) + sp +
-                   num(f.size.height()) + sp + text + sp + withoutNul(f.family) + sp +
-                   QString::number(f.pointSize) + sp +
+    QString line = f.keyword + sp + num(f.pos.x()) + sp + num(f.pos.y()) + sp +
+                   num(f.size.width()) + sp + num(f.size.height()) + sp + text + sp +
+                   withoutNul(f.family) + sp + QString::number(f.pointSize) + sp +
                    QString::number(f.rgb, 16).rightJustified(8, QLatin1Char('0')) + sp +
                    QString::number(rotation, 'g', 6);
     if (f.bold || f.italic || f.underline) {
@@ -78,13 +78,13 @@ QString ScorellaUnescapeBlockText(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString ScorellaTextBlockLines(const QString& keyword, QPointF pos, QSizeF size, const QString& text,
-                               int pointSize) {
+QString ScorellaTextBlockLines(const QString& keyword, QPointF pos, QSizeF size,
+                               const QString& text, int pointSize) {
     const QChar sp(' ');
     QString header = keyword + sp + num(pos.x()) + sp + num(pos.y()) + sp + num(size.width()) + sp +
                      num(size.height());
     if (pointSize > 0)
         header += QLatin1String(" pt=") + QString::number(pointSize);
-    return header + QLatin1Char('\n') + ScorellaEscapeBlockText(withoutNul(text)) + QLatin1Char('\n') +
-           QLatin1String("scorella_textblock_end") + QLatin1Char('\n');
+    return header + QLatin1Char('\n') + ScorellaEscapeBlockText(withoutNul(text)) +
+           QLatin1Char('\n') + QLatin1String("scorella_textblock_end") + QLatin1Char('\n');
 }

@@ -35,8 +35,8 @@ QString ScorellaTextItemLine(const ScorellaTextLineFields& f);
 // The block's header "keyword x y w h [pt=N]", its text and the end line. pointSize
 // 0 writes no "pt=" field. Each text line beginning with zero or more "\" and then
 // "scorella_" gets one more leading "\" so no text line reads as a keyword.
-QString ScorellaTextBlockLines(const QString& keyword, QPointF pos, QSizeF size, const QString& text,
-                               int pointSize = 0);
+QString ScorellaTextBlockLines(const QString& keyword, QPointF pos, QSizeF size,
+                               const QString& text, int pointSize = 0);
 
 // The block text's escape and its inverse (the reader removes one "\").
 QString ScorellaEscapeBlockText(const QString& text);

@@ -21,10 +21,10 @@ struct TimesigEntry {
 };
 // Two groups, in menu order; a separator before each.
 const TimesigEntry kTimesigs[] = {
-    {0x1302, "2/2"},  {0x1303, "2/4"},  {0x1304, "3/4"},  {0x1305, "3/8"},  {0x1306, "4/2"},
-    {0x1307, "4/4"},  {0x1308, "6/8"},  {0x1309, "9/8"},  {0x130A, "3/2"},  {0x130B, "3/16"},
-    {0x130C, "4/8"},  {0x130D, "5/2"},  {0x130E, "5/4"},  {0x130F, "5/8"},  {0x1310, "5/16"},
-    {0x1311, "6/4"},  {0x1312, "7/16"}, {0x1313, "9/16"}, {0x1314, "12/8"},
+    {0x1302, "2/2"}, {0x1303, "2/4"},  {0x1304, "3/4"},  {0x1305, "3/8"},  {0x1306, "4/2"},
+    {0x1307, "4/4"}, {0x1308, "6/8"},  {0x1309, "9/8"},  {0x130A, "3/2"},  {0x130B, "3/16"},
+    {0x130C, "4/8"}, {0x130D, "5/2"},  {0x130E, "5/4"},  {0x130F, "5/8"},  {0x1310, "5/16"},
+    {0x1311, "6/4"}, {0x1312, "7/16"}, {0x1313, "9/16"}, {0x1314, "12/8"},
 };
 } // namespace
 
@@ -90,7 +90,8 @@ void ScorellaMainWin::OnToolBar2ButtonNoteTie() {
 void ScorellaMainWin::OnToolBar3ButtonInteractiveLine() {
     if (m_pScene->isNewItemIsAdding())
         return;
-    m_pScene->addNewItem(new ScorellaVectorInteractiveLine(true, QPointF(0, 0), QPointF(0, 0), nullptr));
+    m_pScene->addNewItem(
+        new ScorellaVectorInteractiveLine(true, QPointF(0, 0), QPointF(0, 0), nullptr));
 }
 
 // Unlike the others, a tablature item joins an item that still follows the pointer.

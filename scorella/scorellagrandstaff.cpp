@@ -8,7 +8,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 
-ScorellaVectorGrandstaff::ScorellaVectorGrandstaff(bool isNew, QPointF pt1, QPointF pt2, QGraphicsItem* parent)
+ScorellaVectorGrandstaff::ScorellaVectorGrandstaff(bool isNew, QPointF pt1, QPointF pt2,
+                                                   QGraphicsItem* parent)
     : QGraphicsObject(parent), m_ptLastScenePos(0, 0), m_cSelectionFrame(this) {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     setSelected(isNew);

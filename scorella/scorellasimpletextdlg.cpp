@@ -5,7 +5,8 @@
 #include <QColorDialog>
 #include <QPalette>
 
-ScorellaSimpleTextDlg::ScorellaSimpleTextDlg(QWidget* parent) : QDialog(parent), ui(new Ui_ScorellaSimpleTextDlg) {
+ScorellaSimpleTextDlg::ScorellaSimpleTextDlg(QWidget* parent)
+    : QDialog(parent), ui(new Ui_ScorellaSimpleTextDlg) {
     ui->setupUi(this);
     m_color = QColor(Qt::black);
     paintColorButton();
@@ -84,6 +85,7 @@ void ScorellaSimpleTextDlg::on_pb_color_clicked() {
 
 void ScorellaSimpleTextDlg::paintColorButton() {
     QPalette palette;
-    palette.setBrush(QPalette::All, ui->pb_color->backgroundRole(), QBrush(m_color, Qt::SolidPattern));
+    palette.setBrush(QPalette::All, ui->pb_color->backgroundRole(),
+                     QBrush(m_color, Qt::SolidPattern));
     ui->pb_color->setPalette(palette);
 }

@@ -32,7 +32,8 @@ int ScorellaText::type() const {
     return ScorellaItemType::Text;
 }
 
-void ScorellaText::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+void ScorellaText::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                         QWidget* widget) {
     if (dynamic_cast<QPrinter*>(painter->device())) {
         QStyleOptionGraphicsItem plain(*option);
         plain.state = QStyle::State_None;
@@ -76,7 +77,8 @@ void ScorellaText::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     if (m_nItemStatus == 1) {
         setPos(event->scenePos());
     } else if (m_nItemStatus == 2 && event->buttons() == Qt::LeftButton) {
-        moveBy(event->scenePos().x() - m_ptLastScenePos.x(), event->scenePos().y() - m_ptLastScenePos.y());
+        moveBy(event->scenePos().x() - m_ptLastScenePos.x(),
+               event->scenePos().y() - m_ptLastScenePos.y());
         m_ptLastScenePos = event->scenePos();
     }
 }

@@ -27,13 +27,16 @@ void mapEventToItem(QGraphicsItem* item, QGraphicsSceneMouseEvent* event) {
         event->setButtonDownPos(b, item->mapFromScene(event->buttonDownScenePos(b)));
 }
 
-const char* const kHintText = "Text Block:\r\n\r\nSet the size with the Mouse.\r\nDouble-click to Edit.";
-const char* const kSizes[] = {"8", "9", "10", "11", "12", "14", "16", "18", "20",
+const char* const kHintText =
+    "Text Block:\r\n\r\nSet the size with the Mouse.\r\nDouble-click to Edit.";
+const char* const kSizes[] = {"8",  "9",  "10", "11", "12", "14", "16", "18", "20",
                               "22", "24", "26", "28", "30", "32", "34", "36"};
-constexpr int kEditingBits = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+constexpr int kEditingBits =
+    Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
 } // namespace
 
-ScorellaTextBlock::ScorellaTextBlock(bool bAdding, const QString& text, const QRectF& rect, QGraphicsItem* parent)
+ScorellaTextBlock::ScorellaTextBlock(bool bAdding, const QString& text, const QRectF& rect,
+                                     QGraphicsItem* parent)
     : QGraphicsTextItem(parent), m_ptPressScene(0, 0), m_frame(this), m_p1(0, 0), m_p2(0, 0) {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     m_nMouseState = bAdding ? 1 : 0;
@@ -78,7 +81,8 @@ QRectF ScorellaTextBlock::boundingRect() const {
     return QRectF(m_p1, QSizeF(m_p2.x() - m_p1.x(), m_p2.y() - m_p1.y()));
 }
 
-void ScorellaTextBlock::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+void ScorellaTextBlock::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                              QWidget* widget) {
     if (dynamic_cast<QPrinter*>(painter->device())) {
         QStyleOptionGraphicsItem plain(*option);
         plain.state = QStyle::State_None;
@@ -93,8 +97,8 @@ int ScorellaTextBlock::type() const {
 }
 
 QString ScorellaTextBlock::getParamStr() {
-    return ScorellaTextBlockLines(data(ScorellaDataKeyword).toString(), pos(), boundingRect().size(),
-                                  toPlainText(), m_nPointSize);
+    return ScorellaTextBlockLines(data(ScorellaDataKeyword).toString(), pos(),
+                                  boundingRect().size(), toPlainText(), m_nPointSize);
 }
 
 void ScorellaTextBlock::updateFrame() {

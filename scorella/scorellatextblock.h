@@ -20,7 +20,8 @@ class ScorellaTextBlock : public QGraphicsTextItem {
 public:
     // An empty text with a zero-sized rect shows the hint text at its natural size;
     // otherwise the rect's width and height are the text's (its x and y are unused).
-    ScorellaTextBlock(bool bAdding, const QString& text, const QRectF& rect, QGraphicsItem* parent = nullptr);
+    ScorellaTextBlock(bool bAdding, const QString& text, const QRectF& rect,
+                      QGraphicsItem* parent = nullptr);
     ~ScorellaTextBlock() override;
 
     int itemStatus() const { return m_nMouseState; }

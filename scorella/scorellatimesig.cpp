@@ -10,7 +10,8 @@
 #include <QPrinter>
 #include <QTextOption>
 
-ScorellaTimeSig::ScorellaTimeSig(int numerator, int denominator, bool bAdding, QGraphicsItem* parent)
+ScorellaTimeSig::ScorellaTimeSig(int numerator, int denominator, bool bAdding,
+                                 QGraphicsItem* parent)
     : QGraphicsObject(parent), m_ptPressScene(0, 0), m_frame(this), m_nNumerator(numerator),
       m_nDenominator(denominator) {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
@@ -51,7 +52,8 @@ void ScorellaTimeSig::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
 }
 
 QString ScorellaTimeSig::getParamStr() {
-    return ScorellaTimeSigLine(data(ScorellaDataKeyword).toString(), pos(), m_nNumerator, m_nDenominator);
+    return ScorellaTimeSigLine(data(ScorellaDataKeyword).toString(), pos(), m_nNumerator,
+                               m_nDenominator);
 }
 
 void ScorellaTimeSig::mousePressEvent(QGraphicsSceneMouseEvent* event) {

@@ -112,8 +112,10 @@ void ScorellaVectorItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 
 // Triplet ------------------------------------------------------------------------
 
-ScorellaVectorTriplet::ScorellaVectorTriplet(bool bAdding, QPointF p1, QPointF p2, QGraphicsItem* parent)
-    : ScorellaVectorItem(bAdding, p1, p2, QPointF(100, 0), QStringLiteral("scorella_triplet"), parent) {}
+ScorellaVectorTriplet::ScorellaVectorTriplet(bool bAdding, QPointF p1, QPointF p2,
+                                             QGraphicsItem* parent)
+    : ScorellaVectorItem(bAdding, p1, p2, QPointF(100, 0), QStringLiteral("scorella_triplet"),
+                         parent) {}
 
 int ScorellaVectorTriplet::type() const {
     return ScorellaItemType::Triplet;
@@ -139,8 +141,10 @@ QRectF ScorellaTieBounds(QPointF p1, QPointF p2) {
     return path.boundingRect();
 }
 
-ScorellaVectorNoteTie::ScorellaVectorNoteTie(bool bAdding, QPointF p1, QPointF p2, QGraphicsItem* parent)
-    : ScorellaVectorItem(bAdding, p1, p2, QPointF(100, 0), QStringLiteral("scorella_notetie"), parent) {
+ScorellaVectorNoteTie::ScorellaVectorNoteTie(bool bAdding, QPointF p1, QPointF p2,
+                                             QGraphicsItem* parent)
+    : ScorellaVectorItem(bAdding, p1, p2, QPointF(100, 0), QStringLiteral("scorella_notetie"),
+                         parent) {
     m_rcBounds = ScorellaTieBounds(m_p1, m_p2);
 }
 
@@ -165,8 +169,10 @@ void ScorellaVectorNoteTie::paint(QPainter* painter, const QStyleOptionGraphicsI
 
 // Tablature lines ------------------------------------------------------------------
 
-ScorellaVectorLineTab::ScorellaVectorLineTab(bool bAdding, QPointF p1, QPointF p2, QGraphicsItem* parent)
-    : ScorellaVectorItem(bAdding, p1, p2, QPointF(70, 70), QStringLiteral("scorella_linetab"), parent) {}
+ScorellaVectorLineTab::ScorellaVectorLineTab(bool bAdding, QPointF p1, QPointF p2,
+                                             QGraphicsItem* parent)
+    : ScorellaVectorItem(bAdding, p1, p2, QPointF(70, 70), QStringLiteral("scorella_linetab"),
+                         parent) {}
 
 int ScorellaVectorLineTab::type() const {
     return ScorellaItemType::LineTab;
@@ -182,14 +188,15 @@ void ScorellaVectorLineTab::paint(QPainter* painter, const QStyleOptionGraphicsI
 
 ScorellaVectorInteractiveLine::ScorellaVectorInteractiveLine(bool bAdding, QPointF p1, QPointF p2,
                                                              QGraphicsItem* parent)
-    : ScorellaVectorItem(bAdding, p1, p2, QPointF(100, 0), QStringLiteral("scorella_interactiveline"),
-                         parent) {}
+    : ScorellaVectorItem(bAdding, p1, p2, QPointF(100, 0),
+                         QStringLiteral("scorella_interactiveline"), parent) {}
 
 int ScorellaVectorInteractiveLine::type() const {
     return ScorellaItemType::InteractiveLine;
 }
 
-void ScorellaVectorInteractiveLine::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void ScorellaVectorInteractiveLine::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
+                                          QWidget*) {
     const QLine l = ScorellaFreeLine(m_p1, m_p2);
     painter->drawLines(&l, 1);
 }

@@ -30,8 +30,8 @@ public slots:
 
 protected:
     // bAdding true: selected, state 1, points (0, 0) and defaultP2; else the given points.
-    ScorellaVectorItem(bool bAdding, QPointF p1, QPointF p2, QPointF defaultP2, const QString& keyword,
-                       QGraphicsItem* parent);
+    ScorellaVectorItem(bool bAdding, QPointF p1, QPointF p2, QPointF defaultP2,
+                       const QString& keyword, QGraphicsItem* parent);
     // Called after the points changed, inside the geometry-change notice.
     virtual void pointsChanged() {}
 
@@ -83,7 +83,8 @@ public:
 class ScorellaVectorInteractiveLine : public ScorellaVectorItem {
     Q_OBJECT
 public:
-    ScorellaVectorInteractiveLine(bool bAdding, QPointF p1, QPointF p2, QGraphicsItem* parent = nullptr);
+    ScorellaVectorInteractiveLine(bool bAdding, QPointF p1, QPointF p2,
+                                  QGraphicsItem* parent = nullptr);
     int type() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 };

@@ -22,8 +22,8 @@ bool coincide(QPointF p1, QPointF p2) {
 }
 } // namespace
 
-void ArcValuesFromPoints(float x1, float y1, float x2, float y2, float sweep, float* radius, float* angle1,
-                         float* angle2, float* cx, float* cy) {
+void ArcValuesFromPoints(float x1, float y1, float x2, float y2, float sweep, float* radius,
+                         float* angle1, float* angle2, float* cx, float* cy) {
     const float t = (y2 - y1) / (x2 - x1);
     const float theta = float(std::atan(double(t)) * 180.0 / kPi);
     const float a = theta - 90.0f;
@@ -83,7 +83,8 @@ ScorellaTieArc ScorellaTieArcFromPoints(QPointF p1, QPointF p2) {
     if (coincide(p1, p2))
         return arc;
     float r = 0, a1 = 0, a2 = 0, cx = 0, cy = 0;
-    ArcValuesFromPoints(float(p1.x()), float(p1.y()), float(p2.x()), float(p2.y()), 45.0f, &r, &a1, &a2, &cx, &cy);
+    ArcValuesFromPoints(float(p1.x()), float(p1.y()), float(p2.x()), float(p2.y()), 45.0f, &r, &a1,
+                        &a2, &cx, &cy);
     if (!std::isfinite(r) || !std::isfinite(a2) || !std::isfinite(cx) || !std::isfinite(cy))
         return arc;
     arc.bDraws = true;

@@ -14,8 +14,8 @@
 // The circle on which (x1, y1) and (x2, y2) lie sweep degrees apart: its radius and
 // centre, and the angles (QPainter convention: counter-clockwise, y down) of the first
 // and second point, angle1 - angle2 = sweep. Undefined (NaN) for equal points.
-void ArcValuesFromPoints(float x1, float y1, float x2, float y2, float sweep, float* radius, float* angle1,
-                         float* angle2, float* cx, float* cy);
+void ArcValuesFromPoints(float x1, float y1, float x2, float y2, float sweep, float* radius,
+                         float* angle1, float* angle2, float* cx, float* cy);
 
 struct ScorellaTripletDrawing {
     bool bDraws = false; // false when the two points coincide: no direction
@@ -25,11 +25,11 @@ struct ScorellaTripletDrawing {
 ScorellaTripletDrawing ScorellaTripletGeometry(QPointF p1, QPointF p2);
 
 struct ScorellaTieArc {
-    bool bDraws = false;  // false when the two points coincide
-    QRect rcDraw;         // drawArc rectangle, truncated
-    int nStart16 = 0;     // drawArc start, sixteenths of a degree
-    int nSpan16 = 720;    // 45 degrees
-    QRectF rcArc;         // the unrounded circle's rectangle
+    bool bDraws = false;    // false when the two points coincide
+    QRect rcDraw;           // drawArc rectangle, truncated
+    int nStart16 = 0;       // drawArc start, sixteenths of a degree
+    int nSpan16 = 720;      // 45 degrees
+    QRectF rcArc;           // the unrounded circle's rectangle
     double dStartAngle = 0; // angle2, degrees
 };
 ScorellaTieArc ScorellaTieArcFromPoints(QPointF p1, QPointF p2);

@@ -17,8 +17,8 @@
 #include <functional>
 
 // One mouse event delivered to the scene as the view would deliver it.
-inline void SceneMouse(QGraphicsScene* scene, QEvent::Type type, QPointF pos, Qt::MouseButton button,
-                       Qt::MouseButtons buttons) {
+inline void SceneMouse(QGraphicsScene* scene, QEvent::Type type, QPointF pos,
+                       Qt::MouseButton button, Qt::MouseButtons buttons) {
     QGraphicsSceneMouseEvent e(type);
     e.setScenePos(pos);
     e.setScreenPos(pos.toPoint());
@@ -50,7 +50,8 @@ inline void DoubleClick(QGraphicsScene* s, QPointF p) {
 
 // The item painted alone on white at 1:1, without antialiasing, its origin at
 // `origin` of the image.
-inline QImage RenderItem(QGraphicsItem* item, QPoint origin = QPoint(200, 200), QSize size = QSize(400, 400)) {
+inline QImage RenderItem(QGraphicsItem* item, QPoint origin = QPoint(200, 200),
+                         QSize size = QSize(400, 400)) {
     QImage img(size, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter p(&img);

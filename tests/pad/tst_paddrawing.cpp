@@ -41,12 +41,16 @@ void TestPadDrawing::arcValues_data() {
     QTest::addColumn<QPointF>("centre");
     QTest::addColumn<double>("radius");
     const double r = 130.6563;
-    QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << 112.5 << 67.5 << QPointF(50, 120.7107) << r;
-    QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 0) << 292.5 << 247.5 << QPointF(50, -120.7107) << r;
-    QTest::newRow("vertical down") << QPointF(0, 0) << QPointF(0, 100) << 22.5 << -22.5 << QPointF(-120.7107, 50) << r;
-    QTest::newRow("vertical up") << QPointF(0, 0) << QPointF(0, -100) << 202.5 << 157.5 << QPointF(120.7107, -50) << r;
-    QTest::newRow("diagonal") << QPointF(0, 0) << QPointF(100, 100) << 67.5 << 22.5 << QPointF(-70.7107, 170.7107)
-                              << 184.7759;
+    QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << 112.5 << 67.5
+                                << QPointF(50, 120.7107) << r;
+    QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 0) << 292.5 << 247.5
+                               << QPointF(50, -120.7107) << r;
+    QTest::newRow("vertical down")
+        << QPointF(0, 0) << QPointF(0, 100) << 22.5 << -22.5 << QPointF(-120.7107, 50) << r;
+    QTest::newRow("vertical up") << QPointF(0, 0) << QPointF(0, -100) << 202.5 << 157.5
+                                 << QPointF(120.7107, -50) << r;
+    QTest::newRow("diagonal") << QPointF(0, 0) << QPointF(100, 100) << 67.5 << 22.5
+                              << QPointF(-70.7107, 170.7107) << 184.7759;
 }
 
 void TestPadDrawing::arcValues() {
@@ -57,7 +61,8 @@ void TestPadDrawing::arcValues() {
     QFETCH(QPointF, centre);
     QFETCH(double, radius);
     float r = 0, a1 = 0, a2 = 0, cx = 0, cy = 0;
-    ArcValuesFromPoints(float(p1.x()), float(p1.y()), float(p2.x()), float(p2.y()), 45.0f, &r, &a1, &a2, &cx, &cy);
+    ArcValuesFromPoints(float(p1.x()), float(p1.y()), float(p2.x()), float(p2.y()), 45.0f, &r, &a1,
+                        &a2, &cx, &cy);
     QVERIFY2(std::fabs(a1 - angle1) < 1e-4, qPrintable(QString::number(a1)));
     QVERIFY2(std::fabs(a2 - angle2) < 1e-4, qPrintable(QString::number(a2)));
     QVERIFY2(std::fabs(cx - centre.x()) < 1e-3, qPrintable(QString::number(cx)));
@@ -72,7 +77,8 @@ void TestPadDrawing::arcNearVerticalRadius() {
     const QPointF p1(37, 11);
     const QPointF p2(37 + 100 * std::cos(rad), 11 + 100 * std::sin(rad));
     float r = 0, a1 = 0, a2 = 0, cx = 0, cy = 0;
-    ArcValuesFromPoints(float(p1.x()), float(p1.y()), float(p2.x()), float(p2.y()), 45.0f, &r, &a1, &a2, &cx, &cy);
+    ArcValuesFromPoints(float(p1.x()), float(p1.y()), float(p2.x()), float(p2.y()), 45.0f, &r, &a1,
+                        &a2, &cx, &cy);
     QVERIFY(std::fabs(a1 - 90.0f) < 1e-3);
     QVERIFY(std::fabs(std::tan(-double(a1) * M_PI / 180.0)) >= 100000);
     QVERIFY2(std::fabs(cx - 37) < 0.01, qPrintable(QString::number(cx)));
@@ -87,10 +93,14 @@ void TestPadDrawing::tieDrawArc_data() {
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<int>("start");
     // -80.66 truncates to -80 and 261.3 to 261.
-    QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << true << QRect(-80, -9, 261, 261) << 1080;
-    QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 0) << true << QRect(-80, -251, 261, 261) << 3960;
-    QTest::newRow("vertical down") << QPointF(0, 0) << QPointF(0, 100) << true << QRect(-251, -80, 261, 261) << -360;
-    QTest::newRow("vertical up") << QPointF(0, 0) << QPointF(0, -100) << true << QRect(-9, -180, 261, 261) << 2520;
+    QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << true
+                                << QRect(-80, -9, 261, 261) << 1080;
+    QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 0) << true
+                               << QRect(-80, -251, 261, 261) << 3960;
+    QTest::newRow("vertical down")
+        << QPointF(0, 0) << QPointF(0, 100) << true << QRect(-251, -80, 261, 261) << -360;
+    QTest::newRow("vertical up") << QPointF(0, 0) << QPointF(0, -100) << true
+                                 << QRect(-9, -180, 261, 261) << 2520;
     QTest::newRow("coincident") << QPointF(5, 5) << QPointF(5, 5) << false << QRect() << 0;
 }
 
@@ -116,21 +126,26 @@ void TestPadDrawing::triplet_data() {
     QTest::addColumn<Lines>("lines");
     auto L = [](int a, int b, int c, int d) { return QLine(a, b, c, d); };
     QTest::newRow("rightwards") << QPointF(0, 0) << QPointF(100, 0) << QPoint(50, 7)
-                                << Lines{L(0, 10, 0, 0), L(0, 0, 40, 0), L(60, 0, 100, 0), L(100, 0, 100, 10)};
+                                << Lines{L(0, 10, 0, 0), L(0, 0, 40, 0), L(60, 0, 100, 0),
+                                         L(100, 0, 100, 10)};
     QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 0) << QPoint(50, 7)
-                               << Lines{L(100, -10, 100, 0), L(100, 0, 60, 0), L(40, 0, 0, 0), L(0, 0, 0, -10)};
+                               << Lines{L(100, -10, 100, 0), L(100, 0, 60, 0), L(40, 0, 0, 0),
+                                        L(0, 0, 0, -10)};
     QTest::newRow("rising rightwards")
         << QPointF(0, 100) << QPointF(101, 21) << QPoint(50, 67)
         << Lines{L(0, 110, 0, 100), L(0, 100, 42, 66), L(58, 54, 101, 21), L(101, 21, 101, 31)};
     QTest::newRow("rising leftwards")
         << QPointF(101, 21) << QPointF(0, 100) << QPoint(50, 67)
         << Lines{L(101, 11, 101, 21), L(101, 21, 58, 54), L(42, 66, 0, 100), L(0, 100, 0, 90)};
-    QTest::newRow("vertical down") << QPointF(0, 0) << QPointF(0, 100) << QPoint(0, 57)
-                                   << Lines{L(0, 10, 0, 0), L(0, 0, 0, 40), L(0, 60, 0, 100), L(0, 100, 0, 110)};
+    QTest::newRow("vertical down")
+        << QPointF(0, 0) << QPointF(0, 100) << QPoint(0, 57)
+        << Lines{L(0, 10, 0, 0), L(0, 0, 0, 40), L(0, 60, 0, 100), L(0, 100, 0, 110)};
     QTest::newRow("vertical up") << QPointF(0, 100) << QPointF(0, 0) << QPoint(0, 57)
-                                 << Lines{L(0, 110, 0, 100), L(0, 100, 0, 60), L(0, 40, 0, 0), L(0, 0, 0, 10)};
-    QTest::newRow("shorter than 20") << QPointF(0, 0) << QPointF(10, 0) << QPoint(5, 7)
-                                     << Lines{L(0, 10, 0, 0), L(0, 0, -5, 0), L(15, 0, 10, 0), L(10, 0, 10, 10)};
+                                 << Lines{L(0, 110, 0, 100), L(0, 100, 0, 60), L(0, 40, 0, 0),
+                                          L(0, 0, 0, 10)};
+    QTest::newRow("shorter than 20")
+        << QPointF(0, 0) << QPointF(10, 0) << QPoint(5, 7)
+        << Lines{L(0, 10, 0, 0), L(0, 0, -5, 0), L(15, 0, 10, 0), L(10, 0, 10, 10)};
     QTest::newRow("coincident") << QPointF(5, 5) << QPointF(5, 5) << QPoint() << Lines{};
 }
 
@@ -159,16 +174,22 @@ void TestPadDrawing::lineTab_data() {
     QTest::addColumn<QPointF>("p1");
     QTest::addColumn<QPointF>("p2");
     QTest::addColumn<Lines>("lines");
-    QTest::newRow("new item") << QPointF(0, 0) << QPointF(70, 70) << TabLines(0, 70, {0, 14, 28, 42, 56});
-    QTest::newRow("height 84") << QPointF(0, 0) << QPointF(70, 84) << TabLines(0, 70, {0, 14, 28, 42, 56, 70});
+    QTest::newRow("new item") << QPointF(0, 0) << QPointF(70, 70)
+                              << TabLines(0, 70, {0, 14, 28, 42, 56});
+    QTest::newRow("height 84") << QPointF(0, 0) << QPointF(70, 84)
+                               << TabLines(0, 70, {0, 14, 28, 42, 56, 70});
     QTest::newRow("height 97.99") << QPointF(0, 0) << QPointF(70, 97.99)
                                   << TabLines(0, 70, {0, 14, 28, 42, 56, 70});
-    QTest::newRow("height 98") << QPointF(0, 0) << QPointF(70, 98) << TabLines(0, 70, {0, 14, 28, 42, 56, 70, 84});
+    QTest::newRow("height 98") << QPointF(0, 0) << QPointF(70, 98)
+                               << TabLines(0, 70, {0, 14, 28, 42, 56, 70, 84});
     QTest::newRow("height 20") << QPointF(0, 0) << QPointF(70, 20) << TabLines(0, 70, {0, 14});
     QTest::newRow("height 0") << QPointF(0, 0) << QPointF(70, 0) << TabLines(0, 70, {0, 14});
-    QTest::newRow("second point above") << QPointF(0, 0) << QPointF(70, -30) << TabLines(0, 70, {0, 14});
-    QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 42) << TabLines(100, 0, {0, 14, 28});
-    QTest::newRow("truncation") << QPointF(-3.7, 10.9) << QPointF(50, 50.9) << TabLines(-3, 50, {10, 24});
+    QTest::newRow("second point above")
+        << QPointF(0, 0) << QPointF(70, -30) << TabLines(0, 70, {0, 14});
+    QTest::newRow("leftwards") << QPointF(100, 0) << QPointF(0, 42)
+                               << TabLines(100, 0, {0, 14, 28});
+    QTest::newRow("truncation") << QPointF(-3.7, 10.9) << QPointF(50, 50.9)
+                                << TabLines(-3, 50, {10, 24});
     QTest::newRow("coincident") << QPointF(5, 5) << QPointF(5, 5) << TabLines(5, 5, {5, 19});
 }
 
@@ -228,32 +249,40 @@ void TestPadDrawing::grandstaff() {
 void TestPadDrawing::itemLines_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("triplet") << ScorellaVectorItemLine("scorella_triplet", {312.6, -4.5}, {0, 0}, {100, 0.7})
+    QTest::newRow("triplet") << ScorellaVectorItemLine("scorella_triplet", {312.6, -4.5}, {0, 0},
+                                                       {100, 0.7})
                              << "scorella_triplet 312 -4 0 0 100 0\n";
-    QTest::newRow("grand staff") << ScorellaVectorItemLine("scorella_grandstaff", {100.7, 40.2}, {0, 0}, {120.6, 96.9})
+    QTest::newRow("grand staff") << ScorellaVectorItemLine("scorella_grandstaff", {100.7, 40.2},
+                                                           {0, 0}, {120.6, 96.9})
                                  << "scorella_grandstaff 100 40 0 0 120 96\n";
     QTest::newRow("-0.9 as 0, 2.999 as 2")
-        << ScorellaVectorItemLine("scorella_interactiveline", {-0.9, -0.4}, {-0.9, 2.999}, {10.75, -3.5})
+        << ScorellaVectorItemLine("scorella_interactiveline", {-0.9, -0.4}, {-0.9, 2.999},
+                                  {10.75, -3.5})
         << "scorella_interactiveline 0 0 0 2 10 -3\n";
-    QTest::newRow("beyond int") << ScorellaVectorItemLine("scorella_linetab", {1e300, -1e300}, {qQNaN(), 0}, {0, 2e9})
+    QTest::newRow("beyond int") << ScorellaVectorItemLine("scorella_linetab", {1e300, -1e300},
+                                                          {qQNaN(), 0}, {0, 2e9})
                                 << "scorella_linetab 2147483647 -2147483648 0 0 0 2000000000\n";
     QTest::newRow("6/8") << ScorellaTimeSigLine("scorella_timesig", {123.9, -45.7}, 6, 8)
                          << "scorella_timesig 123 -45 6 8\n";
     QTest::newRow("4/4 near 0") << ScorellaTimeSigLine("scorella_timesig", {-0.5, -1.5}, 4, 4)
                                 << "scorella_timesig 0 -1 4 4\n";
-    QTest::newRow("block") << ScorellaTextBlockLines("scorella_textblock_begin", {120.7, 48.2}, {201.5, 76},
-                                                     "Allegro\nda capo")
-                           << "scorella_textblock_begin 120 48 201 76\nAllegro\nda capo\nscorella_textblock_end\n";
-    QTest::newRow("block, empty") << ScorellaTextBlockLines("scorella_textblock_begin", {120.7, 48.2}, {201.5, 76}, "")
-                                  << "scorella_textblock_begin 120 48 201 76\n\nscorella_textblock_end\n";
+    QTest::newRow("block")
+        << ScorellaTextBlockLines("scorella_textblock_begin", {120.7, 48.2}, {201.5, 76},
+                                  "Allegro\nda capo")
+        << "scorella_textblock_begin 120 48 201 76\nAllegro\nda capo\nscorella_textblock_end\n";
+    QTest::newRow("block, empty")
+        << ScorellaTextBlockLines("scorella_textblock_begin", {120.7, 48.2}, {201.5, 76}, "")
+        << "scorella_textblock_begin 120 48 201 76\n\nscorella_textblock_end\n";
     QTest::newRow("block, keyword lines escaped")
-        << ScorellaTextBlockLines("scorella_textblock_begin", {0, 0}, {50, 20},
-                                  "A\n\nscorella_textblock_end\n\\scorella_text x\nsay scorella_x %1")
-        << "scorella_textblock_begin 0 0 50 20\nA\n\n\\scorella_textblock_end\n\\\\scorella_text x\n"
+        << ScorellaTextBlockLines(
+               "scorella_textblock_begin", {0, 0}, {50, 20},
+               "A\n\nscorella_textblock_end\n\\scorella_text x\nsay scorella_x %1")
+        << "scorella_textblock_begin 0 0 50 20\nA\n\n\\scorella_textblock_end\n\\\\scorella_text "
+           "x\n"
            "say scorella_x %1\nscorella_textblock_end\n";
-    QTest::newRow("block, point size") << ScorellaTextBlockLines("scorella_textblock_begin", {-3.7, 5}, {150.9, 80},
-                                                                 "x", 24)
-                                       << "scorella_textblock_begin -3 5 150 80 pt=24\nx\nscorella_textblock_end\n";
+    QTest::newRow("block, point size")
+        << ScorellaTextBlockLines("scorella_textblock_begin", {-3.7, 5}, {150.9, 80}, "x", 24)
+        << "scorella_textblock_begin -3 5 150 80 pt=24\nx\nscorella_textblock_end\n";
     ScorellaTextLineFields t;
     t.keyword = "scorella_text";
     t.pos = {100, 50};
@@ -263,24 +292,28 @@ void TestPadDrawing::itemLines_data() {
     t.pointSize = 12;
     t.rgb = 0xffff0000u;
     t.rotation = -45;
-    QTest::newRow("text %1 verbatim") << ScorellaTextItemLine(t) << "scorella_text 100 50 40 20 50%1 Arial 12 ffff0000 -45\n";
+    QTest::newRow("text %1 verbatim")
+        << ScorellaTextItemLine(t) << "scorella_text 100 50 40 20 50%1 Arial 12 ffff0000 -45\n";
     ScorellaTextLineFields bi = t;
     bi.text = "Allegro";
     bi.bold = bi.italic = true;
-    QTest::newRow("bold italic") << ScorellaTextItemLine(bi)
-                                 << "scorella_text 100 50 40 20 Allegro Arial 12 ffff0000 -45 style=bi\n";
+    QTest::newRow("bold italic")
+        << ScorellaTextItemLine(bi)
+        << "scorella_text 100 50 40 20 Allegro Arial 12 ffff0000 -45 style=bi\n";
     ScorellaTextLineFields u = t;
     u.text = "a\nb\rc";
     u.underline = true;
     u.rotation = -0.0;
     u.rgb = 0xff00ff00u;
-    QTest::newRow("line breaks, underline, -0") << ScorellaTextItemLine(u)
-                                                << "scorella_text 100 50 40 20 a b c Arial 12 ff00ff00 0 style=u\n";
+    QTest::newRow("line breaks, underline, -0")
+        << ScorellaTextItemLine(u)
+        << "scorella_text 100 50 40 20 a b c Arial 12 ff00ff00 0 style=u\n";
     ScorellaTextLineFields e = t;
     e.text = "";
     e.rgb = 0xff000000u;
     e.rotation = 30;
-    QTest::newRow("empty text") << ScorellaTextItemLine(e) << "scorella_text 100 50 40 20  Arial 12 ff000000 30\n";
+    QTest::newRow("empty text") << ScorellaTextItemLine(e)
+                                << "scorella_text 100 50 40 20  Arial 12 ff000000 30\n";
 }
 
 void TestPadDrawing::itemLines() {
@@ -292,7 +325,8 @@ void TestPadDrawing::itemLines() {
 void TestPadDrawing::blockEscapeRoundTrip_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("plain") << "Verse\nChorus";
-    QTest::newRow("keyword lines") << "scorella_textblock_end\n\\scorella_bitmap 1 2 3 0\n\\\\\\scorella_";
+    QTest::newRow("keyword lines")
+        << "scorella_textblock_end\n\\scorella_bitmap 1 2 3 0\n\\\\\\scorella_";
     QTest::newRow("backslashes without keyword") << "\\\\x\n\\scorellax\n\\";
     QTest::newRow("empty lines") << "\n\n";
 }

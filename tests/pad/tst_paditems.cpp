@@ -29,11 +29,16 @@ enum Kind { Grandstaff, Triplet, Tie, LineTab, FreeLine };
 
 QGraphicsObject* MakeItem(Kind kind, bool bAdding, QPointF p1, QPointF p2) {
     switch (kind) {
-    case Grandstaff: return new ScorellaVectorGrandstaff(bAdding, p1, p2);
-    case Triplet: return new ScorellaVectorTriplet(bAdding, p1, p2);
-    case Tie: return new ScorellaVectorNoteTie(bAdding, p1, p2);
-    case LineTab: return new ScorellaVectorLineTab(bAdding, p1, p2);
-    case FreeLine: return new ScorellaVectorInteractiveLine(bAdding, p1, p2);
+    case Grandstaff:
+        return new ScorellaVectorGrandstaff(bAdding, p1, p2);
+    case Triplet:
+        return new ScorellaVectorTriplet(bAdding, p1, p2);
+    case Tie:
+        return new ScorellaVectorNoteTie(bAdding, p1, p2);
+    case LineTab:
+        return new ScorellaVectorLineTab(bAdding, p1, p2);
+    case FreeLine:
+        return new ScorellaVectorInteractiveLine(bAdding, p1, p2);
     }
     return nullptr;
 }
@@ -57,7 +62,8 @@ QList<QPointF> AnchorsOf(QGraphicsItem* item) {
 }
 
 bool Finite(const QRectF& r) {
-    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) &&
+           std::isfinite(r.height());
 }
 } // namespace
 
@@ -111,35 +117,42 @@ void TestPadItems::drawing_data() {
     QTest::addColumn<Probes>("ink");
     QTest::addColumn<Probes>("blank");
     // Points in item coordinates; the figure "3" sits below the gap and is not probed.
-    QTest::newRow("triplet rightwards") << int(Triplet) << QPointF(0, 0) << QPointF(100, 0)
-                                        << Probes{{20, 0}, {80, 0}, {0, 8}, {100, 8}}
-                                        << Probes{{50, 0}, {0, -8}, {100, -8}};
-    QTest::newRow("triplet leftwards") << int(Triplet) << QPointF(100, 0) << QPointF(0, 0)
-                                       << Probes{{20, 0}, {80, 0}, {0, -8}, {100, -8}}
-                                       << Probes{{50, 0}, {0, 8}, {100, 8}};
-    QTest::newRow("triplet rising") << int(Triplet) << QPointF(0, 100) << QPointF(101, 21)
-                                    << Probes{{21, 83}, {80, 37}, {0, 108}, {101, 29}} << Probes{{50, 61}};
-    QTest::newRow("triplet vertical") << int(Triplet) << QPointF(0, 0) << QPointF(0, 100)
-                                      << Probes{{0, 20}, {0, 80}, {0, 108}} << Probes{{0, 50}, {0, -8}};
-    QTest::newRow("triplet shorter than 20") << int(Triplet) << QPointF(0, 0) << QPointF(10, 0)
-                                             << Probes{{-4, 0}, {14, 0}, {0, 8}, {10, 8}} << Probes{{5, -6}};
+    QTest::newRow("triplet rightwards")
+        << int(Triplet) << QPointF(0, 0) << QPointF(100, 0)
+        << Probes{{20, 0}, {80, 0}, {0, 8}, {100, 8}} << Probes{{50, 0}, {0, -8}, {100, -8}};
+    QTest::newRow("triplet leftwards")
+        << int(Triplet) << QPointF(100, 0) << QPointF(0, 0)
+        << Probes{{20, 0}, {80, 0}, {0, -8}, {100, -8}} << Probes{{50, 0}, {0, 8}, {100, 8}};
+    QTest::newRow("triplet rising")
+        << int(Triplet) << QPointF(0, 100) << QPointF(101, 21)
+        << Probes{{21, 83}, {80, 37}, {0, 108}, {101, 29}} << Probes{{50, 61}};
+    QTest::newRow("triplet vertical")
+        << int(Triplet) << QPointF(0, 0) << QPointF(0, 100) << Probes{{0, 20}, {0, 80}, {0, 108}}
+        << Probes{{0, 50}, {0, -8}};
+    QTest::newRow("triplet shorter than 20")
+        << int(Triplet) << QPointF(0, 0) << QPointF(10, 0)
+        << Probes{{-4, 0}, {14, 0}, {0, 8}, {10, 8}} << Probes{{5, -6}};
     QTest::newRow("tab lines") << int(LineTab) << QPointF(0, 0) << QPointF(70, 70)
-                               << Probes{{35, 0}, {35, 14}, {35, 56}, {0, 30}} << Probes{{35, 7}, {35, 70}, {70, 30}};
-    QTest::newRow("tab lines leftwards") << int(LineTab) << QPointF(100, 0) << QPointF(0, 42)
-                                         << Probes{{50, 28}, {100, 20}} << Probes{{50, 42}, {0, 20}};
+                               << Probes{{35, 0}, {35, 14}, {35, 56}, {0, 30}}
+                               << Probes{{35, 7}, {35, 70}, {70, 30}};
+    QTest::newRow("tab lines leftwards")
+        << int(LineTab) << QPointF(100, 0) << QPointF(0, 42) << Probes{{50, 28}, {100, 20}}
+        << Probes{{50, 42}, {0, 20}};
     QTest::newRow("tab lines flat") << int(LineTab) << QPointF(0, 0) << QPointF(70, -30)
                                     << Probes{{35, 0}, {35, 14}} << Probes{{35, 28}, {35, -14}};
-    QTest::newRow("grand staff 80 below") << int(Grandstaff) << QPointF(0, 0) << QPointF(70, 80)
-                                          << Probes{{35, 0}, {35, 32}, {0, 16}} << Probes{{35, 48}, {35, 80}, {0, 60}};
-    QTest::newRow("grand staff 80.5 below") << int(Grandstaff) << QPointF(0, 0) << QPointF(70, 80.5)
-                                            << Probes{{35, 0}, {35, 32}, {35, 48}, {35, 80}, {0, 60}, {70, 60}}
-                                            << Probes{{35, 40}, {35, 88}};
-    QTest::newRow("tie rightwards") << int(Tie) << QPointF(0, 0) << QPointF(100, 0) << Probes{{50, -10}, {2, -1}}
-                                    << Probes{{50, 0}, {50, 10}};
-    QTest::newRow("tie leftwards") << int(Tie) << QPointF(100, 0) << QPointF(0, 0) << Probes{{50, 10}}
-                                   << Probes{{50, -10}};
-    QTest::newRow("free line") << int(FreeLine) << QPointF(0, 50) << QPointF(80, 0) << Probes{{0, 50}, {40, 25}}
-                               << Probes{{0, 0}, {80, 50}};
+    QTest::newRow("grand staff 80 below")
+        << int(Grandstaff) << QPointF(0, 0) << QPointF(70, 80) << Probes{{35, 0}, {35, 32}, {0, 16}}
+        << Probes{{35, 48}, {35, 80}, {0, 60}};
+    QTest::newRow("grand staff 80.5 below")
+        << int(Grandstaff) << QPointF(0, 0) << QPointF(70, 80.5)
+        << Probes{{35, 0}, {35, 32}, {35, 48}, {35, 80}, {0, 60}, {70, 60}}
+        << Probes{{35, 40}, {35, 88}};
+    QTest::newRow("tie rightwards") << int(Tie) << QPointF(0, 0) << QPointF(100, 0)
+                                    << Probes{{50, -10}, {2, -1}} << Probes{{50, 0}, {50, 10}};
+    QTest::newRow("tie leftwards")
+        << int(Tie) << QPointF(100, 0) << QPointF(0, 0) << Probes{{50, 10}} << Probes{{50, -10}};
+    QTest::newRow("free line") << int(FreeLine) << QPointF(0, 50) << QPointF(80, 0)
+                               << Probes{{0, 50}, {40, 25}} << Probes{{0, 0}, {80, 50}};
 }
 
 void TestPadItems::drawing() {
@@ -152,9 +165,11 @@ void TestPadItems::drawing() {
     const QPoint origin(200, 200);
     const QImage img = RenderItem(item.get(), origin);
     for (const QPoint& p : ink)
-        QVERIFY2(InkNear(img, origin, p.x(), p.y()), qPrintable(QString("no ink at %1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY2(InkNear(img, origin, p.x(), p.y()),
+                 qPrintable(QString("no ink at %1,%2").arg(p.x()).arg(p.y())));
     for (const QPoint& p : blank)
-        QVERIFY2(!InkNear(img, origin, p.x(), p.y()), qPrintable(QString("ink at %1,%2").arg(p.x()).arg(p.y())));
+        QVERIFY2(!InkNear(img, origin, p.x(), p.y()),
+                 qPrintable(QString("ink at %1,%2").arg(p.x()).arg(p.y())));
 }
 
 // The tie's rectangle comes from its points at once (not from a paint), follows a
@@ -174,8 +189,10 @@ void TestPadItems::construction_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<QPointF>("defaultP2");
-    QTest::newRow("grand staff") << int(Grandstaff) << 65540 << "scorella_grandstaff" << QPointF(70, 70);
-    QTest::newRow("free line") << int(FreeLine) << 65541 << "scorella_interactiveline" << QPointF(100, 0);
+    QTest::newRow("grand staff") << int(Grandstaff) << 65540 << "scorella_grandstaff"
+                                 << QPointF(70, 70);
+    QTest::newRow("free line") << int(FreeLine) << 65541 << "scorella_interactiveline"
+                               << QPointF(100, 0);
     QTest::newRow("tab lines") << int(LineTab) << 65542 << "scorella_linetab" << QPointF(70, 70);
     QTest::newRow("tie") << int(Tie) << 65543 << "scorella_notetie" << QPointF(100, 0);
     QTest::newRow("triplet") << int(Triplet) << 65544 << "scorella_triplet" << QPointF(100, 0);
@@ -187,14 +204,17 @@ void TestPadItems::construction() {
     QFETCH(QString, keyword);
     QFETCH(QPointF, defaultP2);
     // New: the given points are ignored.
-    std::unique_ptr<QGraphicsObject> added(MakeItem(Kind(kind), true, QPointF(5, 5), QPointF(6, 6)));
+    std::unique_ptr<QGraphicsObject> added(
+        MakeItem(Kind(kind), true, QPointF(5, 5), QPointF(6, 6)));
     QCOMPARE(added->type(), type);
     QVERIFY(added->isSelected());
     QCOMPARE(StatusOf(added.get()), 1);
     QCOMPARE(AnchorsOf(added.get()), QList<QPointF>({QPointF(0, 0), defaultP2}));
-    QCOMPARE(LineOf(added.get()), QString("%1 0 0 0 0 %2 %3\n").arg(keyword).arg(defaultP2.x()).arg(defaultP2.y()));
+    QCOMPARE(LineOf(added.get()),
+             QString("%1 0 0 0 0 %2 %3\n").arg(keyword).arg(defaultP2.x()).arg(defaultP2.y()));
     // Rebuilt with its first point lower-left: the handles sit on the ends.
-    std::unique_ptr<QGraphicsObject> built(MakeItem(Kind(kind), false, QPointF(0, 50), QPointF(80, 0)));
+    std::unique_ptr<QGraphicsObject> built(
+        MakeItem(Kind(kind), false, QPointF(0, 50), QPointF(80, 0)));
     QVERIFY(!built->isSelected());
     QCOMPARE(StatusOf(built.get()), 0);
     QCOMPARE(AnchorsOf(built.get()), QList<QPointF>({QPointF(0, 50), QPointF(80, 0)}));
@@ -357,15 +377,18 @@ void TestPadItems::toolsReplaceOrJoinFollowingItem() {
 void TestPadItems::timeSignatureMenu() {
     QMenu* menu = m_pWin->m_hashMenuActions.value(4864)->associatedObjects().isEmpty()
                       ? nullptr
-                      : qobject_cast<QMenu*>(m_pWin->m_hashMenuActions.value(4864)->associatedObjects().first());
+                      : qobject_cast<QMenu*>(
+                            m_pWin->m_hashMenuActions.value(4864)->associatedObjects().first());
     QVERIFY(menu);
     QStringList texts;
     for (QAction* a : menu->actions())
         texts << (a->isSeparator() ? QString("-") : a->text());
-    QCOMPARE(texts, QStringList({"C", "C(cut)", "-", "2/2", "2/4", "3/4", "3/8", "4/2", "4/4", "6/8", "9/8", "-",
-                                 "3/2", "3/16", "4/8", "5/2", "5/4", "5/8", "5/16", "6/4", "7/16", "9/16", "12/8"}));
+    QCOMPARE(texts, QStringList({"C",   "C(cut)", "-",    "2/2", "2/4",  "3/4",  "3/8", "4/2",
+                                 "4/4", "6/8",    "9/8",  "-",   "3/2",  "3/16", "4/8", "5/2",
+                                 "5/4", "5/8",    "5/16", "6/4", "7/16", "9/16", "12/8"}));
     for (int id = 4866; id <= 4884; ++id)
-        QCOMPARE(m_pWin->m_hashMenuActions.value(id), menu->actions().at(id - 4866 + (id >= 4874 ? 4 : 3)));
+        QCOMPARE(m_pWin->m_hashMenuActions.value(id),
+                 menu->actions().at(id - 4866 + (id >= 4874 ? 4 : 3)));
 }
 
 void TestPadItems::timeSignaturePlaced() {

@@ -95,7 +95,8 @@ void TestPadText::dialogDefaults() {
     QStringList families;
     for (int i = 0; i < dlg.ui->cb_font->count(); ++i)
         families << dlg.ui->cb_font->itemText(i);
-    QCOMPARE(families, QStringList({"Arial", "Times New Roman", "Verdana", "Courier New", "Musica"}));
+    QCOMPARE(families,
+             QStringList({"Arial", "Times New Roman", "Verdana", "Courier New", "Musica"}));
     const QFont f = dlg.textFont();
     QCOMPARE(f.family(), QString("Arial"));
     QCOMPARE(f.pointSize(), 12);
@@ -169,7 +170,8 @@ void TestPadText::dialogFamilies() {
 void TestPadText::dialogColour() {
     ScorellaSimpleTextDlg dlg;
     dlg.setDefaultTextColor(Qt::red);
-    QCOMPARE(dlg.ui->pb_color->palette().brush(dlg.ui->pb_color->backgroundRole()).color(), QColor(Qt::red));
+    QCOMPARE(dlg.ui->pb_color->palette().brush(dlg.ui->pb_color->backgroundRole()).color(),
+             QColor(Qt::red));
     QColor shownOnOpen;
     ModalDriver cancel({[&](QWidget* w) {
         auto* chooser = qobject_cast<QColorDialog*>(w);
@@ -188,7 +190,8 @@ void TestPadText::dialogColour() {
     }});
     dlg.ui->pb_color->click();
     QCOMPARE(dlg.color(), QColor(Qt::blue));
-    QCOMPARE(dlg.ui->pb_color->palette().brush(dlg.ui->pb_color->backgroundRole()).color(), QColor(Qt::blue));
+    QCOMPARE(dlg.ui->pb_color->palette().brush(dlg.ui->pb_color->backgroundRole()).color(),
+             QColor(Qt::blue));
 }
 
 void TestPadText::dialogAngle() {
@@ -271,14 +274,16 @@ void TestPadText::editMenuChangesText() {
     text->setFont(QFont("Arial", 12));
     text->setPlainText("Largo");
     text->setDefaultTextColor(Qt::red);
-    connect(text, &ScorellaText::showTextItemMenu, m_pWin->m_pScene, &ScorellaScene::onTextItemContextMenu);
+    connect(text, &ScorellaText::showTextItemMenu, m_pWin->m_pScene,
+            &ScorellaScene::onTextItemContextMenu);
     m_pWin->m_pScene->addNewItem(text);
     text->setPos(200, 200);
     text->updateFrame();
     const QPointF on = text->mapToScene(text->boundingRect().center());
     // Cancelled: nothing changes, nothing is reported.
     {
-        ModalDriver driver({ChooseMenuEntry("Edit..."), [](QWidget* w) { Dlg(w)->ui->pb_cancel->click(); }});
+        ModalDriver driver(
+            {ChooseMenuEntry("Edit..."), [](QWidget* w) { Dlg(w)->ui->pb_cancel->click(); }});
         Press(scene(), on, Qt::RightButton);
         Release(scene(), on, Qt::RightButton);
         QCOMPARE(driver.handled(), 2);
@@ -405,11 +410,13 @@ void TestPadText::blockHint() {
     QVERIFY(block);
     QCOMPARE(block->type(), 65538);
     QCOMPARE(block->itemStatus(), 1);
-    QCOMPARE(block->toPlainText(), QString("Text Block:\n\nSet the size with the Mouse.\nDouble-click to Edit."));
+    QCOMPARE(block->toPlainText(),
+             QString("Text Block:\n\nSet the size with the Mouse.\nDouble-click to Edit."));
     QCOMPARE(block->document()->blockCount(), 4);
     QVERIFY(!block->isEditing());
     QCOMPARE(block->boundingRect().width(), block->textWidth() + 1);
-    QCOMPARE(block->frame().anchors(), QList<QPointF>({QPointF(0, 0), block->boundingRect().bottomRight()}));
+    QCOMPARE(block->frame().anchors(),
+             QList<QPointF>({QPointF(0, 0), block->boundingRect().bottomRight()}));
     Move(scene(), QPointF(100, 100));
     Click(scene(), QPointF(100, 100));
     QCOMPARE(block->pos(), QPointF(100, 100));
@@ -423,7 +430,8 @@ void TestPadText::blockHint() {
 }
 
 void TestPadText::blockResize() {
-    ScorellaTextBlock* block = placeBlock("one two three four five six seven", QRectF(0, 0, 200, 40), {100, 100});
+    ScorellaTextBlock* block =
+        placeBlock("one two three four five six seven", QRectF(0, 0, 200, 40), {100, 100});
     block->setSelected(true);
     const int linesBefore = block->document()->lineCount();
     const QPointF handle = block->mapToScene(block->boundingRect().bottomRight());
@@ -515,19 +523,21 @@ void TestPadText::blockFontSizeMenu() {
     Press(scene(), QPointF(150, 120), Qt::RightButton);
     Release(scene(), QPointF(150, 120), Qt::RightButton);
     QCOMPARE(driver.handled(), 1);
-    QCOMPARE(entries, QStringList({"Font point size", "8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24",
-                                   "26", "28", "30", "32", "34", "36"}));
+    QCOMPARE(entries, QStringList({"Font point size", "8", "9", "10", "11", "12", "14", "16", "18",
+                                   "20", "22", "24", "26", "28", "30", "32", "34", "36"}));
     QCOMPARE(block->font().pointSize(), 24);
     QCOMPARE(block->boundingRect(), frameBefore);
     QCOMPARE(block->textWidth(), frameBefore.width() - 1);
-    QCOMPARE(block->getParamStr(),
-             QString("scorella_textblock_begin 100 100 121 40 pt=24\nVerse\nscorella_textblock_end\n"));
+    QCOMPARE(
+        block->getParamStr(),
+        QString("scorella_textblock_begin 100 100 121 40 pt=24\nVerse\nscorella_textblock_end\n"));
     QCOMPARE(m_pReports->count(), 0);
     // Moving or resizing, a right release opens no menu.
     Press(scene(), QPointF(150, 120));
     QCOMPARE(block->itemStatus(), 2);
     ModalDriver none({[](QWidget* w) { w->close(); }});
-    SceneMouse(scene(), QEvent::GraphicsSceneMouseRelease, QPointF(150, 120), Qt::RightButton, Qt::LeftButton);
+    SceneMouse(scene(), QEvent::GraphicsSceneMouseRelease, QPointF(150, 120), Qt::RightButton,
+               Qt::LeftButton);
     QCOMPARE(none.handled(), 0);
     Release(scene(), QPointF(150, 120));
 }
