@@ -359,6 +359,45 @@ private slots:
         g_csGuidePath.clear();
     }
 
+    void ripAndEjectUseTheCDVolumes() {
+        ModalCloser closer;
+        CQuavoro3Dlg w;
+        startUp(w);
+        closer.boxTexts.clear();
+        w.on_ripButton_clicked();
+        QCOMPARE(closer.boxTexts, QStringList{QStringLiteral("No audio CD found.")});
+        QVERIFY(closer.dialogTitles.isEmpty());
+        // A folder volume stands in for a disc: the rip dialog opens; eject drops it.
+        const QString disc = QDir::homePath() + QStringLiteral("/disc");
+        QVERIFY(QDir().mkpath(disc));
+        qputenv("QUAVORO_CD_FOLDERS", QFile::encodeName(disc));
+        w.on_ripButton_clicked();
+        QCOMPARE(closer.dialogTitles, QStringList{QStringLiteral("Rip CD Track")});
+        w.on_ejectCDButton_clicked();
+        w.on_ripButton_clicked();
+        QCOMPARE(closer.boxTexts.size(), 2);
+        QCOMPARE(closer.dialogTitles.size(), 1);
+        qunsetenv("QUAVORO_CD_FOLDERS");
+    }
+
+    void closeShortcutAndWindowManagerCloseAsk() {
+        ModalCloser closer;
+        CQuavoro3Dlg w;
+        startUp(w);
+        w.m_cAppFilePaths.SetProjectPathFilenameExtension(QStringLiteral("/music/set.qvp"));
+        w.SetProjectSaved(false, SaveForUndoNone);
+        // Ctrl+Q and a close from the window manager both ask; Escape (Cancel) keeps it.
+        QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(closer.boxTexts.count(QStringLiteral("Save changes to set.qvp?")), 1);
+        QVERIFY(w.isVisible());
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(!w.close());
+        QTRY_COMPARE(closer.boxTexts.count(QStringLiteral("Save changes to set.qvp?")), 2);
+        QVERIFY(w.isVisible());
+        w.SetProjectSaved(true, SaveForUndoNone);
+    }
+
     void footPedalReachesTheWindow() {
         ModalCloser closer;
         CQuavoro3Dlg w;
