@@ -52,20 +52,27 @@ int HidMonitor::buttonForLine(const QByteArray& line) {
     return (c - '0') / 2;
 }
 
-void HidMonitor::handleHidRead() {
-    m_baPending += m_pProcess->readAllStandardOutput();
-    // Every complete line, in order; a partial line waits for the rest.
-    int start = 0;
+QList<int> HidMonitor::takeButtons(QByteArray& pending) {
+    QList<int> buttons;
+    qsizetype start = 0;
     for (;;) {
-        const int end = int(m_baPending.indexOf('\n', start));
+        const qsizetype end = pending.indexOf('\n', start);
         if (end < 0)
             break;
-        const int button = buttonForLine(m_baPending.mid(start, end - start));
+        const int button = buttonForLine(pending.mid(start, end - start));
         start = end + 1;
         if (button >= 0)
-            emit buttonPressed(button);
+            buttons << button;
     }
-    m_baPending.remove(0, start);
+    pending.remove(0, start);
+    return buttons;
+}
+
+void HidMonitor::handleHidRead() {
+    m_baPending += m_pProcess->readAllStandardOutput();
+    // Every complete line, in order; a partial line waits for its end.
+    for (int button : takeButtons(m_baPending))
+        emit buttonPressed(button);
 }
 
 void HidMonitor::readerEnded() {

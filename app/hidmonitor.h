@@ -5,6 +5,7 @@
 // GUI thread only.
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -22,6 +23,9 @@ public:
 
     // The button a reader line reports, or -1 when the line reports none.
     static int buttonForLine(const QByteArray& line);
+    // The buttons of every complete line at the start of pending, in order; those
+    // lines are removed and a partial last line is left for the rest to come.
+    static QList<int> takeButtons(QByteArray& pending);
     // Why the reader stopped (its last error line), empty while it runs or before.
     QString stopReason() const { return m_csStopReason; }
     QProcess* process() const { return m_pProcess; }

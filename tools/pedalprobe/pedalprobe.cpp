@@ -10,6 +10,8 @@
 //
 // Ends with status 0 when its standard input reaches its end or its parent is gone,
 // and with status 1 and one line on standard error when no device can be read.
+#include "pedalstate.h"
+
 #include <linux/input.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
@@ -134,10 +136,8 @@ int main() {
 
     std::string path;
     const int fd = openDevice(&path);
-    std::vector<int> keys = pedalKeys(fd);
-    const bool learnKeys = keys.empty();
+    PedalState pedals(pedalKeys(fd));
 
-    unsigned mask = 0;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {fd, POLLIN, 0}};
     char scratch[256];
     for (;;) {
@@ -160,22 +160,10 @@ int main() {
                 fail(path + ": " + std::strerror(errno));
             if (n == 0) // the end of a recorded stream
                 fds[1].fd = -1;
+            unsigned mask = 0;
             for (ssize_t i = 0; n > 0 && i < n / ssize_t(sizeof(input_event)); ++i) {
-                if (ev[i].type != EV_KEY || ev[i].value == 2) // autorepeat is no change
+                if (!pedals.feed(ev[i], &mask))
                     continue;
-                size_t k = 0;
-                while (k < keys.size() && keys[k] != ev[i].code)
-                    ++k;
-                if (k == keys.size()) {
-                    if (!learnKeys || keys.size() >= 3)
-                        continue;
-                    keys.push_back(ev[i].code);
-                }
-                const unsigned bit = 1u << k;
-                const unsigned next = ev[i].value ? (mask | bit) : (mask & ~bit);
-                if (next == mask)
-                    continue;
-                mask = next;
                 std::printf("%u\n", mask);
                 std::fflush(stdout);
             }
