@@ -127,10 +127,10 @@ std::vector<int> pedalKeys(int fd) {
 } // namespace
 
 int main() {
-    // Never outlive the program that reads the lines.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // Never outlive the program that reads the lines (also if it went before prctl).
     const pid_t parent = getppid();
-    if (parent == 1)
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
         return 0;
     std::signal(SIGPIPE, SIG_IGN);
 
