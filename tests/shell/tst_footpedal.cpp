@@ -162,6 +162,32 @@ private slots:
         ::close(fd);
     }
 
+    void probeEndsWithItsParent() {
+        QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.path() + QStringLiteral("/events"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int fd = ::open(fifo.constData(), O_RDWR); // input that never ends
+        QVERIFY(fd >= 0);
+        // A parent shell starts the reader, tells its pid, and ends on our word.
+        QProcess parent;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUAVORO_PEDAL_DEVICE"), QFile::decodeName(fifo));
+        parent.setProcessEnvironment(env);
+        parent.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("\"$0\" <\"$1\" & echo $!; read x"),
+                      probePath(), QFile::decodeName(fifo)});
+        QVERIFY(parent.waitForStarted(5000));
+        QByteArray line;
+        QTRY_VERIFY((line += parent.readAllStandardOutput()).endsWith('\n'));
+        const pid_t probe = pid_t(line.trimmed().toLongLong());
+        QVERIFY(probe > 0);
+        QCOMPARE(::kill(probe, 0), 0);
+        parent.write("\n");
+        QVERIFY(parent.waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(probe, 0) != 0, 10000);
+        ::close(fd);
+    }
+
     void probeReadsAVirtualPedal() {
         const int ui = ::open("/dev/uinput", O_WRONLY | O_NONBLOCK);
         if (ui < 0)
