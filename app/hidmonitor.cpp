@@ -11,11 +11,13 @@ HidMonitor::HidMonitor(QObject* parent, const QString& program, const QString& d
                              ? QCoreApplication::applicationDirPath() + QStringLiteral("/pedalprobe")
                              : program;
     m_pProcess = new QProcess(this);
-    if (!device.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!device.isEmpty())
         env.insert(QStringLiteral("QUAVORO_PEDAL_DEVICE"), device);
-        m_pProcess->setProcessEnvironment(env);
-    }
+    // The reader ends at once if this process is gone before it is up.
+    env.insert(QStringLiteral("QUAVORO_PEDAL_PARENT"),
+               QString::number(QCoreApplication::applicationPid()));
+    m_pProcess->setProcessEnvironment(env);
     m_pProcess->setReadChannel(QProcess::StandardOutput);
     connect(m_pProcess, &QProcess::readyReadStandardOutput, this, &HidMonitor::handleHidRead);
     connect(m_pProcess, &QProcess::finished, this, [this] { readerEnded(); });

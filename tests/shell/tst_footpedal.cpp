@@ -174,7 +174,8 @@ private slots:
         env.insert(QStringLiteral("QUAVORO_PEDAL_DEVICE"), QFile::decodeName(fifo));
         parent.setProcessEnvironment(env);
         parent.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("\"$0\" <\"$1\" & echo $!; read x"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("QUAVORO_PEDAL_PARENT=$$ \"$0\" <\"$1\" & echo $!; read x"),
                       probePath(), QFile::decodeName(fifo)});
         QVERIFY(parent.waitForStarted(5000));
         QByteArray line;
@@ -182,9 +183,27 @@ private slots:
         const pid_t probe = pid_t(line.trimmed().toLongLong());
         QVERIFY(probe > 0);
         QCOMPARE(::kill(probe, 0), 0);
+        // Also when the parent ends before the reader is up: it then ends at once.
         parent.write("\n");
         QVERIFY(parent.waitForFinished(10000));
         QTRY_VERIFY_WITH_TIMEOUT(::kill(probe, 0) != 0, 10000);
+        ::close(fd);
+    }
+
+    void probeEndsWhenItsParentIsNotTheOneNamed() {
+        QTemporaryDir dir;
+        const QByteArray fifo = QFile::encodeName(dir.path() + QStringLiteral("/events"));
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        const int fd = ::open(fifo.constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        QProcess probe;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUAVORO_PEDAL_DEVICE"), QFile::decodeName(fifo));
+        env.insert(QStringLiteral("QUAVORO_PEDAL_PARENT"), QStringLiteral("1"));
+        probe.setProcessEnvironment(env);
+        probe.start(probePath(), {});
+        QVERIFY(probe.waitForFinished(10000));
+        QCOMPARE(probe.exitCode(), 0);
         ::close(fd);
     }
 

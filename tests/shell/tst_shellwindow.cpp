@@ -239,13 +239,13 @@ private slots:
         bool dragging = false;
         // Runs inside the drag: up past the limit, then down, then the button comes up
         // over another window, so the header never sees a release.
-        QTimer::singleShot(50, [&] {
+        QTimer::singleShot(50, &w, [&] {
             dragging = w.isHeaderDragging();
             QCursor::setPos(start + QPoint(40, -1000));
-            QTimer::singleShot(100, [&] {
+            QTimer::singleShot(100, &w, [&] {
                 seenUp = w.pos();
                 QCursor::setPos(start + QPoint(-30, 50));
-                QTimer::singleShot(100, [&] {
+                QTimer::singleShot(100, &w, [&] {
                     seenDown = w.pos();
                     QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
                 });

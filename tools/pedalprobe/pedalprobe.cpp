@@ -8,7 +8,8 @@
 // three lowest key codes; a source that is not an event device (a recorded event
 // stream) takes the first three key codes in the order they come.
 //
-// Ends with status 0 when its standard input reaches its end or its parent is gone,
+// Ends with status 0 when its standard input reaches its end or its parent is gone
+// (QUAVORO_PEDAL_PARENT, when set, is the process id the parent must have),
 // and with status 1 and one line on standard error when no device can be read.
 #include "pedalstate.h"
 
@@ -127,11 +128,14 @@ std::vector<int> pedalKeys(int fd) {
 } // namespace
 
 int main() {
-    // Never outlive the program that reads the lines (also if it went before prctl).
-    const pid_t parent = getppid();
+    // Never outlive the program that reads the lines, also one that went before the
+    // death signal was set: QUAVORO_PEDAL_PARENT names it when the starter knows it.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent)
-        return 0;
+    const pid_t parent = getppid();
+    if (const char* expected = std::getenv("QUAVORO_PEDAL_PARENT")) {
+        if (*expected && std::strtol(expected, nullptr, 10) != long(parent))
+            return 0;
+    }
     std::signal(SIGPIPE, SIG_IGN);
 
     std::string path;
