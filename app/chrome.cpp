@@ -12,7 +12,24 @@
 
 namespace {
 constexpr int kTopLimit = 20; // the header never goes above this screen y
-}
+
+// Ends a header drag when the window loses activation (another window or a box took
+// the input, so the release will not come here).
+class DragCanceller : public QObject {
+public:
+    explicit DragCanceller(bool* released) : m_released(released) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::WindowDeactivate)
+            *m_released = true;
+        return false;
+    }
+
+private:
+    bool* m_released;
+};
+} // namespace
 
 void CQuavoro3Dlg::on_header_pressed() {
     m_bHeaderReleased = false;
@@ -31,6 +48,8 @@ void CQuavoro3Dlg::on_header_pressed() {
     // Wakes the loop while the cursor is still, so a lost release is seen.
     QTimer wake;
     wake.start(10);
+    DragCanceller canceller(&m_bHeaderReleased);
+    installEventFilter(&canceller);
     while (!m_bHeaderReleased) {
         const QPoint c = QCursor::pos();
         QPoint p = w0 + (c - c0);
@@ -38,12 +57,13 @@ void CQuavoro3Dlg::on_header_pressed() {
             p.setY(kTopLimit);
         move(p);
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        // The release may never arrive here: it went to another window, a box opened,
-        // or the window lost activation. The drag ends with the button all the same.
+        // The release may never arrive here (it went to another window, or a box or
+        // popup opened): the drag ends with the button all the same.
         if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || QApplication::activeModalWidget() ||
             QApplication::activePopupWidget())
             m_bHeaderReleased = true;
     }
+    removeEventFilter(&canceller);
     m_bHeaderDragging = false;
 }
 

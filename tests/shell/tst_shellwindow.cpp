@@ -264,6 +264,32 @@ private slots:
         QCOMPARE(w.pos(), after);
     }
 
+    void headerDragEndsWhenTheWindowLosesActivation() {
+        ModalCloser closer;
+        CQuavoro3Dlg w;
+        startUp(w);
+        QWidget other;
+        other.setGeometry(1200, 700, 100, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* header = qobject_cast<QQuickItem*>(w.qmlObject(QStringLiteral("headerMouseArea")));
+        auto* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
+        const QPoint inWindow = view->mapTo(&w, header->mapToScene(QPointF(300, 10)).toPoint());
+        QCursor::setPos(w.mapToGlobal(inWindow));
+        bool dragging = false;
+        // The button stays down; another window takes the activation.
+        QTimer::singleShot(50, &w, [&] {
+            dragging = w.isHeaderDragging();
+            other.activateWindow();
+        });
+        QTest::mousePress(w.windowHandle(), Qt::LeftButton, {}, inWindow);
+        QVERIFY(dragging);
+        QVERIFY(!w.isHeaderDragging());
+        QTest::mouseRelease(other.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+
     void bodyDragNeedsAPress() {
         ModalCloser closer;
         CQuavoro3Dlg w;
