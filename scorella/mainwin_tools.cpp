@@ -16,14 +16,6 @@ QMenu* ScorellaMainWin::constructMenuTimesig() {
     return menu;
 }
 
-QMenu* ScorellaMainWin::constructMenuSymRef() {
-    return new QMenu(this);
-}
-
-void ScorellaMainWin::OnToolBar1ButtonPrintPreview() {}
-void ScorellaMainWin::OnToolBar1ButtonPageSetup() {}
-void ScorellaMainWin::OnToolBar1ButtonPrint() {}
-
 void ScorellaMainWin::OnToolBar2ButtonText() {}
 void ScorellaMainWin::OnToolBar2ButtonGrandstaff() {}
 void ScorellaMainWin::OnToolBar2ButtonNoteTrip() {}

@@ -74,6 +74,15 @@ public slots:
     void OnToolBar1ButtonUndo();
     void OnToolBar1ButtonRedo();
 
+    // Renders every pad page onto one sheet each; a printer that cannot begin or
+    // take a new page gives a warning box titled "Print".
+    void print(QPrinter* printer);
+    void filePrint();
+    void OnPageSetupAccepted();
+
+    void OnMenuActionSymRefSymRef();
+    void OnMenuActionSymRefCreateNew();
+
     void OnToolBar2ButtonText();
     void OnToolBar2ButtonGrandstaff();
     void OnToolBar2ButtonRepeatB();
