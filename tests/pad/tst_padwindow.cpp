@@ -162,7 +162,7 @@ void TestPadWindow::actionKeys() {
     QCOMPARE(keys, expected);
     QList<int> menuKeys = win.m_hashMenuActions.keys();
     std::sort(menuKeys.begin(), menuKeys.end());
-    QCOMPARE(menuKeys, QList<int>({4352, 4353, 4864, 4865, 5120, 5121, 5122}));
+    QCOMPARE(menuKeys, QList<int>({4096, 4097, 4352, 4353, 4864, 4865, 5120, 5121, 5122}));
 }
 
 namespace {
