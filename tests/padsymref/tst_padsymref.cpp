@@ -338,6 +338,27 @@ private slots:
         }
     }
 
+    // Escape on the overwrite question counts as No.
+    void overwriteEscape() {
+        scorella::g_csINIPath = m_csFolder;
+        const QString dest = m_csFolder + "/SymRef_Banjo.txt";
+        WriteBytes(dest, "old content");
+        SymRefDialog d(nullptr);
+        d.show();
+        d.ui->lineEdit->setText("Banjo");
+        d.ui->textEdit->setPlainText("new");
+        QString title;
+        ModalDriver<QMessageBox> escape([&](QMessageBox* box) {
+            title = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        d.ui->pb_ok->click();
+        QVERIFY(escape.done());
+        QCOMPARE(title, QString("Overwrite?"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(ReadAllBytes(dest), QByteArray("old content"));
+    }
+
     // A folder that cannot be written: a warning naming the file, the old file whole,
     // the dialog open.
     void createNewReadOnlyFolder() {
