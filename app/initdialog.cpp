@@ -10,6 +10,7 @@
 #include "waveview/chartserie.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 // The text for an audio-device error code; "%d" receives the code.
@@ -126,5 +127,6 @@ int CQuavoro3Dlg::OnInitDialog() {
 
     SetGUIStates();
     SetProjectSaved(true, SaveForUndoNone);
+    QTimer::singleShot(2000, this, &CQuavoro3Dlg::fixGeometry);
     return 1;
 }

@@ -1,7 +1,9 @@
 // Construction, start-up continuation and teardown of the main window.
 #include "app/quavoro3dlg.h"
 
+#include "app/datafolders.h"
 #include "app/globals.h"
+#include "app/hidmonitor.h"
 #include "app/quavoro3dlg_form.h"
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
@@ -14,14 +16,16 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenuBar>
+#include <QSettings>
 #include <QQuickItem>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
-
 
 // The scene and pictures are a resource of the static window library; naming the
 // initialiser keeps it in every program that links the library.
@@ -50,6 +54,7 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     loadToolTips();
     bindSceneItems();
     connectScene();
+    disableUnservedButtons();
     ForwardSceneKeys();
 
     // Created stopped: its timer and worker start with the first Play.
@@ -62,18 +67,33 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     ui->m_formView->setMouseTracking(true);
     setMouseTracking(true);
 
-    // Window actions that exist before the menu bar is built.
-    auto* logAction = new QAction(this);
-    logAction->setShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_L));
-    logAction->setShortcutContext(Qt::ApplicationShortcut);
-    connect(logAction, &QAction::triggered, this, &CQuavoro3Dlg::toggleLog);
-    addAction(logAction);
-    createEditActions();
+    createActionsAndMenus();
 
     checkConfigAndDirStructures();
-    setMinimumSize(930, 470);
+    // The scene keeps its own size below the menu bar.
+    setMinimumSize(930, 470 + menuBarHeight());
+
+    // The foot pedal: the reader's device comes from the environment or the settings.
+    QString pedalDevice = qEnvironmentVariable("QUAVORO_PEDAL_DEVICE");
+    if (pedalDevice.isEmpty()) {
+        const QString ini = GetAppDataDirectory(QStringLiteral("Quavoro 3")) +
+                            QStringLiteral("/Quavoro3.ini");
+        if (QFileInfo::exists(ini))
+            pedalDevice = QSettings(ini, QSettings::IniFormat)
+                              .value(QStringLiteral("Quavoro 3/FootPedalDevice"))
+                              .toString();
+    }
+    m_pHidMonitor = new HidMonitor(this, QString(), pedalDevice);
+    connect(m_pHidMonitor, &HidMonitor::buttonPressed, this,
+            &CQuavoro3Dlg::onFootPedalButtonPressed);
 
     QMetaObject::invokeMethod(this, "completeStartUp", Qt::QueuedConnection);
+}
+
+int CQuavoro3Dlg::menuBarHeight() const {
+    if (!m_pMenuBar || m_pMenuBar->isNativeMenuBar())
+        return 0;
+    return m_pMenuBar->sizeHint().height();
 }
 
 CQuavoro3Dlg::~CQuavoro3Dlg() {
@@ -95,6 +115,9 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
         delete m_pScProcess;
         m_pScProcess = nullptr;
     }
+    // The pedal reader ends with the program.
+    delete m_pHidMonitor;
+    m_pHidMonitor = nullptr;
     delete m_pMouseGrabber;
     m_pMouseGrabber = nullptr;
     // The engine joins its worker before anything the worker reports to goes.
@@ -168,6 +191,7 @@ void CQuavoro3Dlg::completeStartUp() {
     }
     loadConfig(g_argc, g_argv);
     setVisible(true);
-    resize(950, 550);
-    resize(950, 550);
+    // The scene is 950 by 550; the menu bar sits above it.
+    resize(950, 550 + menuBarHeight());
+    resize(950, 550 + menuBarHeight());
 }

@@ -21,6 +21,9 @@ class CDIRACBASS;
 class CMouseGrabber;
 class CQuavoroEQDlg;
 class CRecentFiles;
+class HidMonitor;
+class QMenuBar;
+class QMouseEvent;
 struct CProjectState;
 class QAction;
 class QTimer;
@@ -77,9 +80,44 @@ public:
     // The tooltip shown for a scene item (empty when none).
     QString itemToolTip(const QObject* item) const;
 
+    // Runs the header drag until the left button is up (see on_header_pressed).
+    bool isHeaderDragging() const { return m_bHeaderDragging; }
+    // The menu bar installed as the window's own, above the scene.
+    QMenuBar* appMenuBar() const { return m_pMenuBar; }
+    // Height the menu bar takes in the window (0 for a platform menu bar).
+    int menuBarHeight() const;
+    HidMonitor* hidMonitor() const { return m_pHidMonitor; }
+    // How many times fixGeometry ran.
+    int geometryFixCount() const { return m_nGeometryFixes; }
+
 public slots:
     void toggleLog();
     void completeStartUp();
+    // Window chrome. The header drag hands the move to the window manager where the
+    // platform can; otherwise it follows the cursor (top edge kept at screen y >= 20)
+    // until the left button is up, the drag is cancelled, a box opens or the window
+    // loses activation.
+    void on_header_pressed();
+    void on_header_released();
+    void on_maxButton_clicked();
+    void on_minButton_clicked();
+    void fixGeometry();
+    void on_userMousePosChanged();
+    // Raises and activates every top-level window of the program, this one last.
+    void on_bringToFrontButton_clicked();
+    // Shell buttons and their menu items.
+    void on_optionsButton_clicked();
+    void on_ripButton_clicked();
+    void on_saveButton_clicked();
+    void on_saveAsButton_clicked();
+    void on_createNewInstance();
+    void on_ejectCDButton_clicked();
+    // Help popup, help pages and the About box.
+    void on_helpButton_clicked();
+    void OnMenuHelpQsg();
+    void OnMenuHelpTv();
+    void OnMenuHelpHd();
+    void OnMenuHelpAbout();
     // The close operation: asks to save, closes the song, leaves the event loop.
     void on_closeButton_clicked();
     void ShowRecentFilesMenu();
@@ -94,7 +132,23 @@ protected:
     // stays open unless that ends the program.
     void closeEvent(QCloseEvent* e) override;
 
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
 private:
+    // The window-wide actions and the menu bar (construction).
+    void createActionsAndMenus();
+    // Scene buttons whose slot does not exist in this build stay disabled.
+    void disableUnservedButtons();
+    bool hasSceneSlot(const char* slotForm) const;
+    bool isUnservedButton(const QString& name) const;
+    bool m_bHeaderDragging = false;
+    bool m_bBodyPressed = false; // a left press on the window body started a drag
+    int m_nGeometryFixes = 0;
+    QMenuBar* m_pMenuBar = nullptr;
+    HidMonitor* m_pHidMonitor = nullptr;
+
     void bindSceneItems();
     void connectScene();
     void loadToolTips();
@@ -391,7 +445,7 @@ public:
     QAction* m_pActionChangeVolume = nullptr;
     QAction* m_pActionFadeIn = nullptr;
     QAction* m_pActionFadeOut = nullptr;
-    // Makes the nine window-wide edit actions and the Edit menu (construction).
+    // Makes the nine window-wide edit actions (construction).
     void createEditActions();
     // True when the clipboard WAV was written and announced on the system clipboard.
     bool DoMenuCopy();

@@ -36,7 +36,7 @@ public:
         verticalLayout->addWidget(m_formView);
         window->setCentralWidget(centralWidget);
         window->setWindowTitle(QCoreApplication::translate("CQuavoro3Dlg", "CQuavoro3Dlg"));
-        QMetaObject::connectSlotsByName(window);
+        // The window connects its scene and actions itself; no slot goes by name.
     }
 };
 

@@ -20,8 +20,8 @@ struct SceneConnection {
     const char* slot;   // SLOT() form
 };
 
-// In the order the window makes them. A slot that its subsystem does not offer yet
-// is left unconnected (reported to the debug stream), like a missing sender.
+// In the order the window makes them. A slot that this build does not offer is left
+// unconnected and its button stays disabled (disableUnservedButtons).
 const SceneConnection kSceneConnections[] = {
     {"closeButton", SIGNAL(clicked()), SLOT(on_closeButton_clicked())},
     {"maxButton", SIGNAL(clicked()), SLOT(on_maxButton_clicked())},
@@ -79,8 +79,12 @@ QString toolTipAt(QQuickItem* item, const QPointF& scenePos,
         if (!below.isEmpty())
             return below;
         const auto tip = tips.constFind(child);
-        if (tip != tips.constEnd() && child->contains(child->mapFromScene(scenePos)))
+        if (tip != tips.constEnd() && child->contains(child->mapFromScene(scenePos))) {
+            // Buttons show their tooltip in the scene themselves.
+            if (child->property("shownToolTip").isValid())
+                return QString();
             return tip.value();
+        }
     }
     return QString();
 }
@@ -184,8 +188,11 @@ void CQuavoro3Dlg::loadToolTips() {
     const QList<QQuickItem*> items = root->findChildren<QQuickItem*>();
     for (QQuickItem* item : items) {
         const QString tip = item->property("toolTipText").toString();
-        if (!tip.isEmpty())
+        if (!tip.isEmpty()) {
             m_hashToolTips.insert(item, tip);
+            if (item->property("shownToolTip").isValid())
+                item->setProperty("shownToolTip", tip);
+        }
         // No scene item takes keyboard focus or input-method text.
         item->setActiveFocusOnTab(false);
         item->setFlag(QQuickItem::ItemAcceptsInputMethod, false);
@@ -204,6 +211,8 @@ void CQuavoro3Dlg::setItemToolTip(QObject* item) {
         m_hashToolTips.remove(item);
     else
         m_hashToolTips.insert(item, tip);
+    if (item->property("shownToolTip").isValid())
+        item->setProperty("shownToolTip", tip);
 }
 
 QString CQuavoro3Dlg::itemToolTip(const QObject* item) const {
@@ -245,19 +254,40 @@ void CQuavoro3Dlg::connectScene() {
             qWarning() << "scene has no item" << c.sender;
             continue;
         }
-        // SLOT() strings carry a leading code digit.
-        const QByteArray slot = QMetaObject::normalizedSignature(c.slot + 1);
-        if (metaObject()->indexOfSlot(slot.constData()) < 0) {
-            qDebug() << "not connected yet:" << c.sender << "->" << slot;
+        if (!hasSceneSlot(c.slot))
             continue;
-        }
         connect(sender, c.signal, this, c.slot);
+    }
+}
+
+bool CQuavoro3Dlg::hasSceneSlot(const char* slotForm) const {
+    // SLOT() strings carry a leading code digit.
+    const QByteArray slot = QMetaObject::normalizedSignature(slotForm + 1);
+    return metaObject()->indexOfSlot(slot.constData()) >= 0;
+}
+
+bool CQuavoro3Dlg::isUnservedButton(const QString& name) const {
+    for (const SceneConnection& c : kSceneConnections) {
+        if (name == QLatin1String(c.sender) && !hasSceneSlot(c.slot))
+            return true;
+    }
+    return false;
+}
+
+void CQuavoro3Dlg::disableUnservedButtons() {
+    for (const SceneConnection& c : kSceneConnections) {
+        if (hasSceneSlot(c.slot))
+            continue;
+        if (QObject* item = qmlObject(QLatin1String(c.sender)))
+            item->setProperty("disabled", true);
     }
 }
 
 void CQuavoro3Dlg::SetGUIStates() {
     const bool disabled = !m_cAppFilePaths.IsSetAudioCopy();
     for (const QString& name : songControlNames()) {
+        if (isUnservedButton(name))
+            continue; // stays disabled
         QObject* item = nullptr;
         if (name == QLatin1String("playButton"))
             item = playButton;

@@ -44,7 +44,7 @@ CQuavoroEQDlg::CQuavoroEQDlg(QWidget* parent) : QDialog(parent), ui(new Ui_CQuav
         m_pSlider[b] = root ? root->findChild<QObject*>(QLatin1String(kSliderNames[b])) : nullptr;
         if (m_pSlider[b])
             connect(m_pSlider[b], SIGNAL(valueIsChanged(double)), this,
-                    SLOT(on_eq_valueChanged(double)));
+                    SLOT(bandValueChanged(double)));
         else
             qWarning() << "CQuavoroEQDlg: no band slider" << kSliderNames[b];
     }
@@ -93,7 +93,7 @@ double CQuavoroEQDlg::bandGain(int band) const {
     return BASS_FXGetParameters(m_hFX[band], &p) ? p.fGain : 0.0;
 }
 
-void CQuavoroEQDlg::on_eq_valueChanged(double) {
+void CQuavoroEQDlg::bandValueChanged(double) {
     if (!m_hChannel)
         return;
     const QObject* from = sender();

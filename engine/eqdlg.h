@@ -50,7 +50,7 @@ signals:
     void presetChanged(QString name);
 
 private slots:
-    void on_eq_valueChanged(double value);
+    void bandValueChanged(double value);
     void on_listPresets_itemClicked(QListWidgetItem* item);
     void on_listPresets_itemActivated(QListWidgetItem* item);
     void on_tbCreate_clicked();

@@ -1,4 +1,4 @@
-// What the edit commands share: the actions and the Edit menu, the edit popup, the
+// What the edit commands share: the window-wide edit actions, the edit popup, the
 // selection test, the failure boxes, the reopen and the view restore after a step.
 #include "app/quavoro3dlg.h"
 
@@ -12,7 +12,6 @@
 #include <QCursor>
 #include <QDebug>
 #include <QMenu>
-#include <QMenuBar>
 #include <QVariant>
 
 namespace {
@@ -48,29 +47,6 @@ void CQuavoro3Dlg::createEditActions() {
         addAction(action);
         *e.member = action;
     }
-    // The menus live in a bar of their own, as the desktop's global menu bar holds them:
-    // it takes no room from the scene, and the shortcuts work through the window's
-    // own actions.
-    auto* bar = findChild<QMenuBar*>(QStringLiteral("menuBar"), Qt::FindDirectChildrenOnly);
-    if (!bar) {
-        bar = new QMenuBar(this);
-        bar->setObjectName(QStringLiteral("menuBar"));
-        bar->hide();
-    }
-    QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
-    edit->setObjectName(QStringLiteral("editMenu"));
-    QAction* undo = edit->addAction(QStringLiteral("Undo"));
-    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    connect(undo, &QAction::triggered, this, [this] { on_undoButton_clicked(false); });
-    addAction(undo);
-    QAction* redo = edit->addAction(QStringLiteral("Redo"));
-    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Y")));
-    connect(redo, &QAction::triggered, this, [this] { on_redoButton_clicked(false); });
-    addAction(redo);
-    for (QAction* a :
-         {m_pActionCut, m_pActionCopy, m_pActionPaste, m_pActionDelete, m_pActionChangeVolume,
-          m_pActionInsertSilence, m_pActionSilenceHighlighted, m_pActionFadeIn, m_pActionFadeOut})
-        edit->addAction(a);
 }
 
 void CQuavoro3Dlg::on_editButton_clicked() {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 
 // A picture button: four pictures (normal, pressed, under the mouse, disabled),
 // left and right clicks, and hold-to-repeat for the step buttons.
@@ -12,6 +13,9 @@ BorderImage {
     property bool disabled: false
     property bool repeatedEvents: false
     property string toolTipText: ""
+    // The tooltip shown: the window copies toolTipText here (a later change of
+    // toolTipText shows only once it is copied again).
+    property string shownToolTip: ""
 
     signal clicked()
     signal rightClicked()
@@ -60,6 +64,13 @@ BorderImage {
             else
                 button.repeatedClick()
         }
+    }
+
+    Controls.ToolTip {
+        objectName: "toolTip"
+        text: button.shownToolTip
+        delay: 700
+        visible: button.shownToolTip !== "" && mouseArea.containsMouse && !mouseArea.pressed
     }
 
     MouseArea {

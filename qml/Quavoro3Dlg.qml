@@ -152,6 +152,8 @@ Rectangle {
                 userPressed()
             }
             onReleased: userReleased()
+            // A grab taken away (a box, another window) ends the drag like a release.
+            onCanceled: userReleased()
         }
 
         Text {

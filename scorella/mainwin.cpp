@@ -53,6 +53,7 @@ ScorellaMainWin::ScorellaMainWin(QWidget* parent)
 
     connect(&m_cSocket, &QLocalSocket::readyRead, this, &ScorellaMainWin::onQVData);
     connect(&m_cSocket, &QLocalSocket::connected, this, &ScorellaMainWin::onQVConnect);
+    connect(&m_cSocket, &QLocalSocket::disconnected, this, &ScorellaMainWin::onQVDisconnected);
 
     m_pScene = new ScorellaScene(nullptr);
     ui->graphicsView->setScene(m_pScene);
@@ -85,6 +86,7 @@ ScorellaMainWin::ScorellaMainWin(QWidget* parent)
 }
 
 ScorellaMainWin::~ScorellaMainWin() {
+    m_cSocket.disconnect(this);
     m_cSocket.disconnectFromServer();
     m_cSocket.close();
     // The view lets go of the scene first: its scroll bars would otherwise report a
@@ -103,7 +105,7 @@ QString ScorellaMainWin::linkAddress() {
     const QString csEnv = qEnvironmentVariable("QUAVORO_PAD_SOCKET");
     if (!csEnv.isEmpty())
         return csEnv;
-    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/quavorqt";
+    return PadDefaultServerPath();
 }
 
 QToolButton* ScorellaMainWin::constructToolButton(const QIcon& icon, QMenu* menu) {

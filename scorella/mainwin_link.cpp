@@ -1,19 +1,110 @@
 // The window's end of the link to Quavoro. Reports leave only through notifyQV.
 
 #include "scorella/scorellamainwin.h"
+#include "scorella/scorellascene.h"
 
+#include <QApplication>
 #include <QDebug>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+// A rebuild would delete items whose handlers may be on the stack: a dialog, a box
+// or a menu runs a nested loop from inside one, and a held button drags one.
+bool rebuildMustWait() {
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+           QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+} // namespace
+
+void ScorellaMainWin::writeToQV(const QString& body) {
+    m_cSocket.write(PadFrame(QLatin1String(kPadToQuavoroPrefix) + body));
+}
 
 void ScorellaMainWin::onQVConnect() {
     qDebug() << "connected to QV";
 }
 
+void ScorellaMainWin::onQVDisconnected() {
+    m_cReader.clear();
+    // Hidden, nothing could show the pad again.
+    if (!isVisible())
+        QCoreApplication::quit();
+}
+
 void ScorellaMainWin::notifyQV() {
+    const QString joined = m_pScene->notifyQV().join(QString());
+    qDebug() << "notifyQV " << joined;
+    // This report is the newer state: a list still waiting is stale.
+    m_csPendingList.clear();
+    m_bListPending = false;
+    writeToQV(joined);
     emit qvNotified();
 }
 
-void ScorellaMainWin::onQVData() {}
+void ScorellaMainWin::onQVData() {
+    if (!m_cReader.append(m_cSocket.readAll()))
+        qWarning() << "message from QV too long, dropped";
+    QString text;
+    bool valid = false;
+    while (m_cReader.next(&text, &valid)) {
+        if (!valid) {
+            qDebug() << "message from QV is not UTF-8, ignored";
+            continue;
+        }
+        if (!text.startsWith(QLatin1String(kQuavoroToPadPrefix))) {
+            qDebug() << "message from QV without its prefix, ignored";
+            continue;
+        }
+        const QString body = text.mid(12);
+        if (body == QLatin1String("state:activate")) {
+            show();
+            raise();
+            activateWindow();
+        } else if (body == QLatin1String("state:nothingtoundo")) {
+            QMessageBox::warning(this, QStringLiteral("Undo"), QStringLiteral("Nothing to undo"),
+                                 QMessageBox::Ok);
+        } else if (body == QLatin1String("state:nothingtoredo")) {
+            QMessageBox::warning(this, QStringLiteral("Redo"), QStringLiteral("Nothing to redo"),
+                                 QMessageBox::Ok);
+        } else {
+            m_csPendingList = body;
+            m_bListPending = true;
+            applyPendingList();
+        }
+    }
+}
 
-void ScorellaMainWin::OnToolBar1ButtonQuavoro() {}
-void ScorellaMainWin::OnToolBar1ButtonUndo() {}
-void ScorellaMainWin::OnToolBar1ButtonRedo() {}
+void ScorellaMainWin::applyPendingList() {
+    if (!m_bListPending)
+        return;
+    if (rebuildMustWait()) {
+        QTimer::singleShot(50, this, &ScorellaMainWin::applyPendingList);
+        return;
+    }
+    const QString body = m_csPendingList;
+    m_csPendingList.clear();
+    m_bListPending = false;
+    qvMsg(body);
+}
+
+void ScorellaMainWin::qvMsg(const QString& msg) {
+    m_pScene->clearScene();
+    for (const QString& part : PadSplitList(msg)) {
+        if (part.isEmpty() || part == QLatin1String("\n"))
+            continue;
+        m_pScene->constructItem(part, false, 0);
+    }
+}
+
+void ScorellaMainWin::OnToolBar1ButtonQuavoro() {
+    writeToQV(QStringLiteral("command:raise"));
+}
+
+void ScorellaMainWin::OnToolBar1ButtonUndo() {
+    writeToQV(QStringLiteral("command:undo"));
+}
+
+void ScorellaMainWin::OnToolBar1ButtonRedo() {
+    writeToQV(QStringLiteral("command:redo"));
+}

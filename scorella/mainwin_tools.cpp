@@ -9,10 +9,3 @@ QMenu* ScorellaMainWin::constructMenuTempo() {
     return new QMenu(this);
 }
 
-QMenu* ScorellaMainWin::constructMenuSymRef() {
-    return new QMenu(this);
-}
-
-void ScorellaMainWin::OnToolBar1ButtonPrintPreview() {}
-void ScorellaMainWin::OnToolBar1ButtonPageSetup() {}
-void ScorellaMainWin::OnToolBar1ButtonPrint() {}

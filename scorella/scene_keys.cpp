@@ -1,26 +1,133 @@
-// The scene's keyboard: Control held shows rests on tool bar 2.
+// The scene's keyboard: rest mode while Control is held, nudging, deleting, copying
+// and pasting the selection, and repeating the last item placed.
 
 #include "scorella/globals.h"
 #include "scorella/scorellamainwin.h"
 #include "scorella/scorellascene.h"
 
+#include <QDebug>
+#include <QGraphicsItem>
 #include <QKeyEvent>
 
 using scorella::g_pMainWin;
 
+namespace {
+bool anyEdited(const QList<QGraphicsItem*>& items) {
+    for (QGraphicsItem* it : items)
+        if (ScorellaIsEditedTextBlock(it))
+            return true;
+    return false;
+}
+
+QString lineOf(QGraphicsItem* item) {
+    QString line;
+    QObject* o = dynamic_cast<QObject*>(item);
+    if (o && o->metaObject()->indexOfMethod("getParamStr()") >= 0)
+        QMetaObject::invokeMethod(o, "getParamStr", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QString, line));
+    return line;
+}
+} // namespace
+
 void ScorellaScene::keyPressEvent(QKeyEvent* e) {
+    qDebug() << "key press" << e->key() << e->isAutoRepeat();
     if (e->key() == Qt::Key_Control) {
         g_pMainWin->m_bRestMode = true;
         g_pMainWin->swapTb2();
+        QGraphicsScene::keyPressEvent(e);
+        return;
+    }
+    int dx = 0, dy = 0;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    default:
+        QGraphicsScene::keyPressEvent(e);
+        return;
+    }
+    const QList<QGraphicsItem*> selected = selectedItems();
+    if (!selected.isEmpty() && !anyEdited(selected)) {
+        for (QGraphicsItem* it : selected)
+            it->moveBy(dx, dy);
+        m_bNudged = true;
     }
     QGraphicsScene::keyPressEvent(e);
 }
 
 void ScorellaScene::keyReleaseEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Control) {
+    const int key = e->key();
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        const QList<QGraphicsItem*> selected = selectedItems();
+        if (selected.isEmpty())
+            return;
+        if (anyEdited(selected)) {
+            QGraphicsScene::keyReleaseEvent(e);
+            return;
+        }
+        for (QGraphicsItem* it : selected) {
+            if (!it->parentItem())
+                deleteSceneItem(it);
+        }
+        g_pMainWin->notifyQV();
+        return;
+    }
+    if (e->matches(QKeySequence::Copy)) {
+        const QList<QGraphicsItem*> selected = selectedItems();
+        // A copy replaces what an earlier one left, so a paste makes only these.
+        if (!selected.isEmpty()) {
+            m_slClipboard.clear();
+            for (QGraphicsItem* it : selected)
+                m_slClipboard.append(lineOf(it));
+        }
+        qDebug() << "copy" << m_slClipboard;
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        onPaste();
+        return;
+    }
+    if (key == Qt::Key_Control) {
         g_pMainWin->m_bRestMode = false;
         g_pMainWin->swapTb2();
         return;
     }
+    if (key == Qt::Key_Space) {
+        if (anyEdited(items())) {
+            QGraphicsScene::keyReleaseEvent(e);
+            return;
+        }
+        if (!m_pNewItem)
+            return;
+        const QString line = lineOf(m_pNewItem);
+        qDebug() << "add same item" << line;
+        constructItem(line, true, kOffsetAtPointer);
+        return;
+    }
+    // The nudged positions are reported once, when the key is let go.
+    if ((key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) &&
+        !e->isAutoRepeat() && m_bNudged) {
+        m_bNudged = false;
+        QGraphicsScene::keyReleaseEvent(e);
+        g_pMainWin->notifyQV();
+        return;
+    }
     QGraphicsScene::keyReleaseEvent(e);
+}
+
+void ScorellaScene::onPaste() {
+    if (m_slClipboard.isEmpty())
+        return;
+    for (const QString& line : std::as_const(m_slClipboard))
+        constructItem(line, false, 30);
+    g_pMainWin->notifyQV();
 }

@@ -3,6 +3,8 @@
 // bar. It owns the scene, the printer, the socket of the link to Quavoro and the
 // action tables; the scene and the items reach it through scorella::g_pMainWin.
 
+#include "app/padwire.h"
+
 #include <QHash>
 #include <QLocalSocket>
 #include <QMainWindow>
@@ -25,6 +27,8 @@ public:
     // The link's address: $QUAVORO_PAD_SOCKET when set, else the private runtime
     // folder's "quavorqt".
     static QString linkAddress();
+    // Clears the scene and builds it from a list of item lines joined by "|".
+    void qvMsg(const QString& msg);
 
     QToolButton* constructToolButton(const QIcon& icon, QMenu* menu);
     void swapTb2();
@@ -63,6 +67,7 @@ public slots:
     void notifyQV();
     void onQVData();
     void onQVConnect();
+    void onQVDisconnected();
     void onViewScroll(QPointF point);
 
     void OnToolBar1ButtonQuavoro();
@@ -73,6 +78,15 @@ public slots:
     void OnToolBar1ButtonPrint();
     void OnToolBar1ButtonUndo();
     void OnToolBar1ButtonRedo();
+
+    // Renders every pad page onto one sheet each; a printer that cannot begin or
+    // take a new page gives a warning box titled "Print".
+    void print(QPrinter* printer);
+    void filePrint();
+    void OnPageSetupAccepted();
+
+    void OnMenuActionSymRefSymRef();
+    void OnMenuActionSymRefCreateNew();
 
     void OnToolBar2ButtonText();
     void OnToolBar2ButtonGrandstaff();
@@ -119,6 +133,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Writes prefix + body as one framed message; nothing when unlinked.
+    void writeToQV(const QString& body);
+    // Builds the newest received list once no dialog, menu or held button is in the way.
+    void applyPendingList();
+    PadMessageReader m_cReader;
+    QString m_csPendingList;
+    bool m_bListPending = false;
+
     void buildToolBar1();
     void buildToolBar3();
     void buildToolBar2();

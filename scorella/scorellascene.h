@@ -9,6 +9,7 @@
 #include <QGraphicsScene>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QGraphicsTextItem;
 class ScorellaText;
@@ -44,6 +45,16 @@ public:
 
     void DrawPageBoundary(QPainter* painter, int nIndex);
 
+    // The page-count line, then one line per item, bottom of the stack first.
+    QStringList notifyQV();
+    // Builds one item from its line. isNew makes it follow the pointer until a click
+    // drops it; offset kOffsetAtPointer puts it under the pointer, any other is added
+    // to the line's x and y. Lines that are not whole or known build nothing.
+    static constexpr int kOffsetAtPointer = -65535;
+    void constructItem(const QString& line, bool isNew, int offset);
+    // Builds every copied line again, 30 units right of and below where it was.
+    void onPaste();
+
     // Item pointers of the scene; null when they name nothing.
     QGraphicsItem* m_pNewItem = nullptr;
     ScorellaText* m_pMenuTextItem = nullptr; // the text whose "Edit..." menu opened last
@@ -75,6 +86,9 @@ protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    bool m_bNudged = false; // an arrow moved the selection since the last report
+    QPointF pointerScenePos() const;
+    void placeConstructed(QGraphicsItem* item, int x, int y, int offset);
     void insertPage(int nIndex);
     QList<QGraphicsItem*> topLevelItemsIn(const QRectF& band) const;
     // The frame under the point, or null when the topmost item there is no frame.

@@ -52,7 +52,9 @@ private slots:
         BoxCloser boxes;
         CQuavoro3Dlg w;
         startUp(w);
-        QCOMPARE(w.size(), QSize(950, 550));
+        // The scene is 950 by 550 below the menu bar.
+        QCOMPARE(w.size(), QSize(950, 550 + w.menuBarHeight()));
+        QCOMPARE(w.centralWidget()->size(), QSize(950, 550));
         const QString ini = dataDir() + "/Quavoro3.ini";
         QCOMPARE(g_csINIPath, ini);
         QCOMPARE(ModeOf(ini), 0600);

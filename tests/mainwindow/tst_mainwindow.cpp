@@ -48,11 +48,13 @@ private slots:
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         QVERIFY(!w.isVisible());
-        QCOMPARE(w.minimumSize(), QSize(930, 470));
+        // The scene's sizes, below the menu bar.
+        QCOMPARE(w.minimumSize(), QSize(930, 470 + w.menuBarHeight()));
         startUp(w);
-        QCOMPARE(w.size(), QSize(950, 550));
+        QCOMPARE(w.size(), QSize(950, 550 + w.menuBarHeight()));
+        QCOMPARE(w.centralWidget()->size(), QSize(950, 550));
         w.resize(600, 300);
-        QVERIFY(w.width() >= 930 && w.height() >= 470);
+        QVERIFY(w.centralWidget()->width() >= 930 && w.centralWidget()->height() >= 470);
         QCOMPARE(w.windowIcon().isNull(), false);
         QCOMPARE(w.acceptDrops(), true);
     }
@@ -117,8 +119,15 @@ private slots:
         CQuavoro3Dlg w;
         startUp(w);
         QCOMPARE(CQuavoro3Dlg::songControlNames().size(), 58);
-        const QStringList usable = {"openButton", "ripButton", "snifferButton", "optionsButton",
-                                    "helpButton", "minButton", "maxButton",     "closeButton"};
+        const QStringList usable = {"openButton", "ripButton",  "optionsButton", "helpButton",
+                                    "minButton",  "maxButton", "closeButton"};
+        // A button whose window this build lacks stays disabled.
+        auto served = [&w](const QString& n) {
+            const QByteArray slot = "on_" + n.toLatin1() + "_clicked()";
+            return w.metaObject()->indexOfSlot(slot.constData()) >= 0;
+        };
+        QCOMPARE(w.qmlObject(QStringLiteral("snifferButton"))->property("disabled").toBool(),
+                 !served(QStringLiteral("snifferButton")));
         for (const QString& n : CQuavoro3Dlg::songControlNames()) {
             QObject* o = w.qmlObject(n);
             QVERIFY2(o, qPrintable(n));
@@ -131,7 +140,9 @@ private slots:
             QStringLiteral("/tmp/song-Copy000001.wav"));
         w.SetGUIStates();
         for (const QString& n : CQuavoro3Dlg::songControlNames())
-            QVERIFY2(!w.qmlObject(n)->property("disabled").toBool(), qPrintable(n));
+            QVERIFY2(w.qmlObject(n)->property("disabled").toBool() ==
+                         (n == QLatin1String("scorellaButton") && !served(n)),
+                     qPrintable(n));
         // States and values are left alone.
         QCOMPARE(w.qmlObject(QStringLiteral("floatButton"))->property("state").toString(),
                  QStringLiteral("pos2"));
@@ -267,15 +278,17 @@ private slots:
         w.setItemToolTip(pt);
         QCOMPARE(w.itemToolTip(pt), QStringLiteral("Performance"));
 
-        // Hovering shows the copied text of the item under the mouse.
+        // Buttons show the copied text in the scene; the window's tooltip stays away.
+        QCOMPARE(open->property("shownToolTip").toString(),
+                 QStringLiteral("Open an Audio or QVP file (right-click for recent files)"));
+        QCOMPARE(pt->property("shownToolTip").toString(), QStringLiteral("Performance"));
         QQuickWidget* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
         auto* openItem = qobject_cast<QQuickItem*>(open);
         const QPoint at = openItem->mapToScene(QPointF(20, 20)).toPoint();
         QHelpEvent help(QEvent::ToolTip, at, view->mapToGlobal(at));
         QCoreApplication::sendEvent(view, &help);
-        QTRY_COMPARE(QToolTip::text(),
-                     QStringLiteral("Open an Audio or QVP file (right-click for recent files)"));
-        QToolTip::hideText();
+        QVERIFY(!QToolTip::isVisible());
+        // Other items show it through the window.
         // Over the volume slider, inside a panel item of no size of its own.
         auto* volume = qobject_cast<QQuickItem*>(w.volumeSlider);
         const QPoint v = volume->mapToScene(QPointF(30, 5)).toPoint();

@@ -162,7 +162,7 @@ void TestPadWindow::actionKeys() {
     QCOMPARE(keys, expected);
     QList<int> menuKeys = win.m_hashMenuActions.keys();
     std::sort(menuKeys.begin(), menuKeys.end());
-    QList<int> expectedMenu{4352, 4353};
+    QList<int> expectedMenu{4096, 4097, 4352, 4353};
     for (int k = 4864; k <= 4884; ++k) // the time-signature menu
         expectedMenu << k;
     expectedMenu << 5120 << 5121 << 5122;
