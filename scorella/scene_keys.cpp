@@ -4,6 +4,9 @@
 #include "scorella/globals.h"
 #include "scorella/scorellamainwin.h"
 #include "scorella/scorellascene.h"
+#include "scorella/scorellatextblock.h"
+
+#include <QCursor>
 
 #include <QDebug>
 #include <QGraphicsItem>
@@ -37,8 +40,21 @@ void ScorellaScene::keyPressEvent(QKeyEvent* e) {
         QGraphicsScene::keyPressEvent(e);
         return;
     }
+    const int key = e->key();
+    if (g_pMainWin->m_bQuickTextMode && key >= 0x20 && key <= 0x5A) {
+        if (!anyEdited(items()))
+            startQuickTextBlock();
+        QGraphicsScene::keyPressEvent(e);
+        return;
+    }
+    if (key == Qt::Key_F5) {
+        g_pMainWin->onQuickTextAction(!g_pMainWin->m_bQuickTextMode);
+        if (!g_pMainWin->m_bQuickTextMode)
+            m_pTypingTextBlock = nullptr;
+        return;
+    }
     int dx = 0, dy = 0;
-    switch (e->key()) {
+    switch (key) {
     case Qt::Key_Left:
         dx = -1;
         break;
@@ -122,6 +138,22 @@ void ScorellaScene::keyReleaseEvent(QKeyEvent* e) {
         return;
     }
     QGraphicsScene::keyReleaseEvent(e);
+}
+
+void ScorellaScene::startQuickTextBlock() {
+    auto* block = new ScorellaTextBlock(false, QStringLiteral(" "), QRectF(0, 0, 0, 0), nullptr);
+    m_pTypingTextBlock = block;
+    addNewItem(block);
+    const QPoint global = QCursor::pos();
+    const QPointF scenePos = pointerScenePos();
+    qDebug() << "1:" << global;
+    qDebug() << "2:" << scenePos;
+    block->setPos(scenePos);
+    block->setSelected(true);
+    block->setTextInteractionFlags(Qt::TextEditorInteraction);
+    block->setFocus();
+    block->adjustSize();
+    block->updateFrame();
 }
 
 void ScorellaScene::onPaste() {

@@ -4,11 +4,17 @@
 #include "scorella/globals.h"
 #include "scorella/itemlinereader.h"
 #include "scorella/scorellabitmap.h"
+#include "scorella/scorellagrandstaff.h"
+#include "scorella/scorellatext.h"
+#include "scorella/scorellatextblock.h"
+#include "scorella/scorellatimesig.h"
+#include "scorella/scorellavector.h"
 #include "scorella/scorellamainwin.h"
 #include "scorella/scorellascene.h"
 #include "scorella/scorellaview.h"
 
 #include <QCursor>
+#include <QFontDatabase>
 #include <QDebug>
 #include <QGraphicsView>
 
@@ -46,6 +52,33 @@ void ScorellaScene::placeConstructed(QGraphicsItem* item, int x, int y, int offs
         item->setPos(double(x) + offset, double(y) + offset);
 }
 
+namespace {
+// The families a text line's family field is matched against, longest first wins:
+// the text dialog's own, then what the machine has.
+const QStringList& knownFamilies() {
+    static const QStringList families = [] {
+        QStringList f{"Arial", "Times New Roman", "Courier New", "Verdana", "Musica"};
+        f << QFontDatabase::families();
+        return f;
+    }();
+    return families;
+}
+
+QGraphicsItem* makeVector(const QString& keyword, bool isNew, QPointF p1, QPointF p2) {
+    if (keyword == QLatin1String("scorella_grandstaff"))
+        return new ScorellaVectorGrandstaff(isNew, p1, p2, nullptr);
+    if (keyword == QLatin1String("scorella_interactiveline"))
+        return new ScorellaVectorInteractiveLine(isNew, p1, p2, nullptr);
+    if (keyword == QLatin1String("scorella_linetab"))
+        return new ScorellaVectorLineTab(isNew, p1, p2, nullptr);
+    if (keyword == QLatin1String("scorella_notetie"))
+        return new ScorellaVectorNoteTie(isNew, p1, p2, nullptr);
+    if (keyword == QLatin1String("scorella_triplet"))
+        return new ScorellaVectorTriplet(isNew, p1, p2, nullptr);
+    return nullptr;
+}
+} // namespace
+
 void ScorellaScene::constructItem(const QString& line, bool isNew, int offset) {
     QString keyword;
     QStringList fields;
@@ -64,6 +97,55 @@ void ScorellaScene::constructItem(const QString& line, bool isNew, int offset) {
                                  offset);
             }
         }
+    } else if (keyword == QLatin1String("scorella_text")) {
+        ScorellaTextLine t;
+        if (ScorellaParseTextLine(fields, knownFamilies(), &t)) {
+            QFont font;
+            font.setFamily(t.family);
+            font.setPointSize(t.size);
+            font.setBold(t.style.contains(QLatin1Char('b')));
+            font.setItalic(t.style.contains(QLatin1Char('i')));
+            font.setUnderline(t.style.contains(QLatin1Char('u')));
+            auto* item = new ScorellaText(isNew, nullptr);
+            item->setFont(font);
+            item->setPlainText(t.text);
+            item->setDefaultTextColor(QColor(QRgb(t.colour | 0xff000000u)));
+            item->setSelected(isNew);
+            connect(item, &ScorellaText::showTextItemMenu, this,
+                    &ScorellaScene::onTextItemContextMenu);
+            addNewItem(item);
+            item->setRotation(t.rotation);
+            item->updateFrame();
+            placeConstructed(item, t.x, t.y, offset);
+        }
+    } else if (keyword == QLatin1String("scorella_textblock_begin")) {
+        ScorellaBlockLine b;
+        if (!ScorellaParseTextBlock(line.mid(keyword.size() + 1), &b))
+            return; // not whole: nothing is built and nothing repainted
+        // The stored width is the frame's, one unit wider than the text.
+        auto* block = new ScorellaTextBlock(isNew, b.text,
+                                            QRectF(b.x, b.y, qMax(0, b.w - 1), b.h), nullptr);
+        addNewItem(block);
+        if (b.pointSize > 0)
+            block->setPointSize(b.pointSize);
+        placeConstructed(block, b.x, b.y, offset);
+    } else if (keyword == QLatin1String("scorella_timesig")) {
+        if (fields.size() >= 4) {
+            auto* item = new ScorellaTimeSig(ScorellaFieldInt(fields[2]),
+                                             ScorellaFieldInt(fields[3]), isNew, nullptr);
+            addNewItem(item);
+            placeConstructed(item, ScorellaFieldInt(fields[0]), ScorellaFieldInt(fields[1]),
+                             offset);
+        }
+    } else if (QGraphicsItem* v = fields.size() >= 6
+                                      ? makeVector(keyword, isNew,
+                                                   QPointF(ScorellaFieldInt(fields[2]),
+                                                           ScorellaFieldInt(fields[3])),
+                                                   QPointF(ScorellaFieldInt(fields[4]),
+                                                           ScorellaFieldInt(fields[5])))
+                                      : nullptr) {
+        addNewItem(v);
+        placeConstructed(v, ScorellaFieldInt(fields[0]), ScorellaFieldInt(fields[1]), offset);
     } else {
         qDebug() << "constructItem: no item for" << keyword;
     }

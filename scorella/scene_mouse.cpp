@@ -72,6 +72,8 @@ void ScorellaScene::mousePressEvent(QGraphicsSceneMouseEvent* e) {
     if (e->button() == Qt::LeftButton && m_pTypingTextBlock) {
         m_pTypingTextBlock->setTextInteractionFlags(Qt::NoTextInteraction);
         m_pTypingTextBlock = nullptr;
+        // The typed block is finished work.
+        g_pMainWin->notifyQV();
     }
     if (editedTextBlockAt(pos, true)) {
         QGraphicsScene::mousePressEvent(e);

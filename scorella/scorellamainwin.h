@@ -88,6 +88,9 @@ public slots:
     void OnMenuActionSymRefSymRef();
     void OnMenuActionSymRefCreateNew();
 
+    void OnToolBar2ActionTempo();
+    void onQuickTextAction(bool on);
+
     void OnToolBar2ButtonText();
     void OnToolBar2ButtonGrandstaff();
     void OnToolBar2ButtonRepeatB();

@@ -87,6 +87,8 @@ protected:
 
 private:
     bool m_bNudged = false; // an arrow moved the selection since the last report
+    // Quick text: a new block at the pointer, in edit mode, taking the key pressed.
+    void startQuickTextBlock();
     QPointF pointerScenePos() const;
     void placeConstructed(QGraphicsItem* item, int x, int y, int offset);
     void insertPage(int nIndex);

@@ -1,6 +1,8 @@
 #include "scorella/scorellatextblock.h"
 
+#include "scorella/globals.h"
 #include "scorella/itemlines.h"
+#include "scorella/scorellamainwin.h"
 #include "scorella/itemtypes.h"
 #include "scorella/mousegrab.h"
 
@@ -117,12 +119,12 @@ void ScorellaTextBlock::fitTextWidth() {
     setTextWidth(boundingRect().width() - 1.0);
 }
 
-void ScorellaTextBlock::onFontSizeChange() {
-    qDebug() << "textblock on font size change";
-    auto* action = qobject_cast<QAction*>(sender());
-    if (!action)
-        return;
-    const int n = action->text().toInt();
+void ScorellaTextBlock::beginEditing() {
+    m_csTextAtEditStart = toPlainText();
+    setTextInteractionFlags(Qt::TextEditorInteraction);
+}
+
+void ScorellaTextBlock::setPointSize(int n) {
     if (n <= 0)
         return;
     QFont f = font();
@@ -131,6 +133,16 @@ void ScorellaTextBlock::onFontSizeChange() {
     m_nPointSize = n;
     fitTextWidth();
     update();
+}
+
+void ScorellaTextBlock::onFontSizeChange() {
+    qDebug() << "textblock on font size change";
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action || action->text().toInt() <= 0)
+        return;
+    setPointSize(action->text().toInt());
+    if (scorella::g_pMainWin)
+        scorella::g_pMainWin->notifyQV();
 }
 
 void ScorellaTextBlock::mousePressEvent(QGraphicsSceneMouseEvent* event) {
@@ -207,7 +219,7 @@ void ScorellaTextBlock::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
 void ScorellaTextBlock::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
     qDebug() << " ScorellaTextBlock::mouseDoubleClickEvent";
     if (textInteractionFlags() == Qt::NoTextInteraction)
-        setTextInteractionFlags(Qt::TextEditorInteraction);
+        beginEditing();
     mapEventToItem(this, event);
     QGraphicsTextItem::mouseDoubleClickEvent(event);
 }
@@ -232,6 +244,10 @@ void ScorellaTextBlock::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void ScorellaTextBlock::focusOutEvent(QFocusEvent* event) {
+    const bool wasEditing = isEditing();
     setTextInteractionFlags(Qt::NoTextInteraction);
     QGraphicsTextItem::focusOutEvent(event);
+    // Typed text is work: it leaves with the block's edit.
+    if (wasEditing && toPlainText() != m_csTextAtEditStart && scorella::g_pMainWin)
+        scorella::g_pMainWin->notifyQV();
 }

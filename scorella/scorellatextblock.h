@@ -30,6 +30,10 @@ public:
     // The size chosen from the menu, 0 while none was.
     int chosenPointSize() const { return m_nPointSize; }
     bool isEditing() const;
+    // Sets the text's point size (1..999) and fits the width to it.
+    void setPointSize(int n);
+    // Starts editing in place, remembering the text so its end can tell a change.
+    void beginEditing();
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
@@ -52,6 +56,7 @@ protected:
 private:
     void fitTextWidth();
 
+    QString m_csTextAtEditStart;
     int m_nMouseState = 0;
     QPointF m_ptPressScene;
     SelectionFrame m_frame;

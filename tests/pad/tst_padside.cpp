@@ -35,6 +35,13 @@ private slots:
     void deleteRemovesAndReportsOnce();
     void copyAndPaste();
     void spaceRepeatsTheLastItem();
+    void everyKindRoundTrips_data();
+    void everyKindRoundTrips();
+    void blockKeepsItsWidthThroughReads();
+    void tolerance_data();
+    void tolerance();
+    void tempoMenu();
+    void quickText();
 
 private:
     QByteArray takeFromPad(int want);
@@ -301,6 +308,159 @@ void TestPadLinkSide::spaceRepeatsTheLastItem() {
     QCOMPARE(repeat->symbolId(), bitmaps().first()->symbolId());
     QCOMPARE(repeat->itemStatus(), 1); // follows the pointer until a click drops it
     QCOMPARE(m_pWin->m_pScene->m_pNewItem, static_cast<QGraphicsItem*>(repeat));
+}
+
+namespace {
+// The one top-level item of the scene that is not a frame.
+QGraphicsItem* onlyItem(ScorellaScene* scene) {
+    QList<QGraphicsItem*> tops;
+    for (QGraphicsItem* it : scene->items())
+        if (!it->parentItem())
+            tops << it;
+    return tops.size() == 1 ? tops.first() : nullptr;
+}
+QString lineOf(QGraphicsItem* item) {
+    QString line;
+    QMetaObject::invokeMethod(dynamic_cast<QObject*>(item), "getParamStr", Qt::DirectConnection,
+                              Q_RETURN_ARG(QString, line));
+    return line;
+}
+} // namespace
+
+void TestPadLinkSide::everyKindRoundTrips_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("bitmap") << "scorella_bitmap 19 12 -3 1\n";
+    QTest::newRow("text") << "scorella_text 100 50 WH Allegro Arial 12 ffff0000 -45\n";
+    QTest::newRow("text with blanks")
+        << "scorella_text 100 50 WH Andante Moderato Times New Roman 12 ff000000 0\n";
+    QTest::newRow("percent") << "scorella_text -12 7 WH 50%1 Arial 10 ff00ff00 0\n";
+    QTest::newRow("tablature") << "scorella_text 5 5 WH e|--0--| Courier New 10 ff000000 0\n";
+    QTest::newRow("style") << "scorella_text 5 5 WH x Arial 14 ff000000 90 style=biu\n";
+    QTest::newRow("timesig") << "scorella_timesig 40 60 6 8\n";
+    for (const char* k : {"scorella_grandstaff", "scorella_interactiveline", "scorella_linetab",
+                          "scorella_notetie", "scorella_triplet"})
+        QTest::newRow(k) << QString::fromLatin1(k) + " 30 40 0 0 120 -10\n";
+}
+void TestPadLinkSide::everyKindRoundTrips() {
+    QFETCH(QString, line);
+    ScorellaScene* scene = m_pWin->m_pScene;
+    // The size fields of a text are the item's; take them from a first reading.
+    scene->constructItem(QString(line).replace("WH", "0 0"), false, 0);
+    QGraphicsItem* first = onlyItem(scene);
+    QVERIFY(first);
+    const QString written = lineOf(first);
+    QString expected = line;
+    if (line.contains("WH")) {
+        const QStringList f = written.split(' ');
+        expected.replace("WH", f[3] + ' ' + f[4]);
+    }
+    QCOMPARE(written, expected);
+    scene->clearScene();
+    scene->constructItem(written, false, 0);
+    QCOMPARE(lineOf(onlyItem(scene)), written);
+}
+
+void TestPadLinkSide::blockKeepsItsWidthThroughReads() {
+    ScorellaScene* scene = m_pWin->m_pScene;
+    // A text line that reads like the end line travels escaped.
+    QString line = "scorella_textblock_begin 100 40 200 60\nVerse\n\n\\scorella_textblock_end\nChorus\n"
+                   "scorella_textblock_end\n";
+    scene->constructItem(line, false, 0);
+    const QString first = lineOf(onlyItem(scene));
+    QVERIFY2(first.startsWith("scorella_textblock_begin 100 40 200 "), qPrintable(first));
+    QVERIFY(first.contains("\n\\scorella_textblock_end\nChorus\n"));
+    QString current = first;
+    for (int i = 0; i < 5; ++i) {
+        scene->clearScene();
+        scene->constructItem(current, false, 0);
+        current = lineOf(onlyItem(scene));
+    }
+    QCOMPARE(current, first);
+}
+
+void TestPadLinkSide::tolerance_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("items");
+    QTest::newRow("no space") << "scorella_bitmap" << 0;
+    QTest::newRow("leading space") << " scorella_bitmap 19 1 1 0" << 0;
+    QTest::newRow("unknown keyword") << "scorella_unicorn 1 2 3" << 0;
+    QTest::newRow("bitmap with 3 fields") << "scorella_bitmap 19 1 1" << 0;
+    QTest::newRow("bitmap with 5 fields") << "scorella_bitmap 19 1 1 0 0" << 0;
+    QTest::newRow("short text") << "scorella_text 1 2 3 4 x Arial 12 ff000000" << 0;
+    QTest::newRow("short timesig") << "scorella_timesig 1 2 3" << 0;
+    QTest::newRow("short vector") << "scorella_triplet 1 2 3 4 5" << 0;
+    QTest::newRow("short block header") << "scorella_textblock_begin 1 2\nx\nscorella_textblock_end" << 0;
+    QTest::newRow("block without end") << "scorella_textblock_begin 1 2 3 4\nx\n" << 0;
+    QTest::newRow("rotation nan") << "scorella_text 1 2 3 4 x Arial 12 ff000000 nan" << 1;
+    QTest::newRow("no final line feed") << "scorella_bitmap 19 1 1 0" << 1;
+    QTest::newRow("huge position") << "scorella_bitmap 19 99999999999999 -99999999999 0" << 1;
+}
+void TestPadLinkSide::tolerance() {
+    QFETCH(QString, line);
+    QFETCH(int, items);
+    m_pWin->m_pScene->constructItem(line, false, 0);
+    int tops = 0;
+    for (QGraphicsItem* it : m_pWin->m_pScene->items())
+        tops += it->parentItem() ? 0 : 1;
+    QCOMPARE(tops, items);
+    if (line.contains("nan"))
+        QCOMPARE(onlyItem(m_pWin->m_pScene)->rotation(), 0.0);
+}
+
+void TestPadLinkSide::tempoMenu() {
+    QStringList terms;
+    for (int k = 0x1200; k <= 0x1212; ++k)
+        terms << m_pWin->m_hashMenuActions.value(k)->text();
+    QCOMPARE(terms, (QStringList{"Larghissimo", "Grave", "Lento", "Largo", "Larghetto", "Adagio",
+                                 "Adagietto", "Andante Moderato", "Andante", "Andantino",
+                                 "Moderato", "Allegretto", "Allegro Moderato", "Allegro", "Vivace",
+                                 "Vivacissimo", "Allegrissimo", "Presto", "Prestissimo"}));
+    m_pWin->m_hashMenuActions.value(0x120C)->trigger();
+    auto* text = dynamic_cast<QGraphicsTextItem*>(onlyItem(m_pWin->m_pScene));
+    QVERIFY(text);
+    QCOMPARE(text->toPlainText(), QStringLiteral("Allegro Moderato"));
+    QCOMPARE(text->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(text->font().pointSize(), 12);
+    QCOMPARE(text->property("itemStatus").toInt(), 1);
+    const QString line = lineOf(text);
+    m_pWin->m_pScene->clearScene();
+    m_pWin->m_pScene->constructItem(line, false, 0);
+    auto* back = dynamic_cast<QGraphicsTextItem*>(onlyItem(m_pWin->m_pScene));
+    QCOMPARE(back->toPlainText(), QStringLiteral("Allegro Moderato"));
+    QCOMPARE(back->font().family(), QStringLiteral("Arial"));
+}
+
+void TestPadLinkSide::quickText() {
+    QStringList boxes;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    ScorellaView* view = m_pWin->ui->graphicsView;
+    QWidget* vp = view->viewport();
+    const QPoint at = view->mapFromScene(QPointF(200, 150));
+    QCursor::setPos(vp->mapToGlobal(at));
+    QTest::mouseMove(vp, at);
+    key(m_pWin, Qt::Key_F5);
+    QCOMPARE(boxes, QStringList{"Quick text is on"});
+    QSignalSpy reports(m_pWin, &ScorellaMainWin::qvNotified);
+    key(m_pWin, Qt::Key_BracketLeft);
+    QVERIFY(!onlyItem(m_pWin->m_pScene));
+    QTest::keyClick(view, Qt::Key_A, Qt::NoModifier, 'a');
+    auto* block = dynamic_cast<QGraphicsTextItem*>(onlyItem(m_pWin->m_pScene));
+    QVERIFY(block);
+    QVERIFY(block->toPlainText().contains('a'));
+    QVERIFY((block->pos() - view->mapToScene(at)).manhattanLength() < 2);
+    QCOMPARE(reports.count(), 0);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, view->mapFromScene(QPointF(400, 400)));
+    QCOMPARE(block->textInteractionFlags(), Qt::NoTextInteraction);
+    QVERIFY(reports.count() >= 1);
+    key(m_pWin, Qt::Key_F5);
+    QCOMPARE(boxes, (QStringList{"Quick text is on", "Quick text is off"}));
 }
 
 QTEST_MAIN(TestPadLinkSide)

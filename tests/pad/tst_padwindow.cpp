@@ -163,6 +163,8 @@ void TestPadWindow::actionKeys() {
     QList<int> menuKeys = win.m_hashMenuActions.keys();
     std::sort(menuKeys.begin(), menuKeys.end());
     QList<int> expectedMenu{4096, 4097, 4352, 4353};
+    for (int k = 4608; k <= 4626; ++k) // the tempo menu
+        expectedMenu << k;
     for (int k = 4864; k <= 4884; ++k) // the time-signature menu
         expectedMenu << k;
     expectedMenu << 5120 << 5121 << 5122;
