@@ -18,6 +18,9 @@ bool rebuildMustWait() {
 } // namespace
 
 void ScorellaMainWin::writeToQV(const QString& body) {
+    // Unlinked, the pad works on; its reports go nowhere.
+    if (m_cSocket.state() != QLocalSocket::ConnectedState)
+        return;
     m_cSocket.write(PadFrame(QLatin1String(kPadToQuavoroPrefix) + body));
 }
 

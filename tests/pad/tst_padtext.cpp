@@ -531,7 +531,8 @@ void TestPadText::blockFontSizeMenu() {
     QCOMPARE(
         block->getParamStr(),
         QString("scorella_textblock_begin 100 100 121 40 pt=24\nVerse\nscorella_textblock_end\n"));
-    QCOMPARE(m_pReports->count(), 0);
+    QCOMPARE(m_pReports->count(), 1); // the new size is reported
+    m_pReports->clear();
     // Moving or resizing, a right release opens no menu.
     Press(scene(), QPointF(150, 120));
     QCOMPARE(block->itemStatus(), 2);
