@@ -1,0 +1,182 @@
+// Quavoro and the pad linked in one process: what each shows and stores as pages travel
+// over the link, through the pad's edits, Undo and Redo, and save and reopen.
+#include "songs/songtestutil.h"
+
+#include "pad/paditemutil.h"
+#include "pad/padtestutil.h"
+#include "scorella/scorellaview.h"
+#include "ui_ScorellaMainWin.h"
+
+#include <QGraphicsTextItem>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace songtest;
+
+namespace {
+// The pad's page as its lines, the page count first.
+QStringList padLines(ScorellaMainWin* pad) {
+    QStringList lines;
+    for (const QString& l : pad->m_pScene->notifyQV())
+        if (!l.isEmpty())
+            lines << l;
+    return lines;
+}
+} // namespace
+
+class TstPadLinked : public QObject {
+    Q_OBJECT
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    // Quavoro with a song open and its server listening, then the pad linked to it.
+    ScorellaMainWin* startPad(CQuavoro3Dlg& w) {
+        w.on_scorellaButton_clicked(); // no pad program beside this test: only the server
+        if (!w.m_pScServer || !w.m_pScServer->isListening())
+            return nullptr;
+        qputenv("QUAVORO_PAD_SOCKET", w.padServerPath().toUtf8());
+        auto* pad = new ScorellaMainWin;
+        FillMissingSymbolPictures(*pad);
+        pad->show();
+        if (!QTest::qWaitForWindowExposed(pad))
+            return nullptr;
+        // The pad on top, as the user would have it while drawing.
+        pad->raise();
+        pad->activateWindow();
+        if (!QTest::qWaitForWindowActive(pad))
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return w.m_pScSocket != nullptr; }, 5000))
+            return nullptr;
+        return pad;
+    }
+
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void storedPageReachesThePadWhole() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString song = m_dir->filePath("a.wav");
+        QVERIFY(WriteSong(song, 2.0));
+        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        w.m_slScData = {"scorella_pagecount 3",
+                        "scorella_bitmap 19 100 2300 0",
+                        "scorella_text 10 20 0 0 Andante Moderato Times New Roman 12 ff000000 0",
+                        "scorella_text 10 60 0 0 e|--0--| Courier New 10 ff000000 0",
+                        "scorella_textblock_begin 40 80 200 60\nVerse\n\n\\scorella_textblock_end\n"
+                        "scorella_textblock_end"};
+        const QStringList stored = w.m_slScData;
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        QTRY_COMPARE(pad->m_nPageCount, 3);
+        QTRY_COMPARE(padLines(pad.get()).size(), 5);
+        const QStringList lines = padLines(pad.get());
+        QVERIFY(lines.contains("scorella_bitmap 19 100 2300 0\n"));
+        QVERIFY(lines.join("").contains(" Andante Moderato Times New Roman 12 ff000000 0\n"));
+        QVERIFY(lines.join("").contains(" e|--0--| Courier New 10 ff000000 0\n"));
+        QVERIFY(lines.join("").contains("\nVerse\n\n\\scorella_textblock_end\nscorella_textblock_end\n"));
+        // The pad sent nothing back: Quavoro's lines are as stored, the project unchanged.
+        QCOMPARE(w.m_slScData, stored);
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void padEditsAreUndoStepsOfQuavoro() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString song = m_dir->filePath("b.wav");
+        QVERIFY(WriteSong(song, 2.0));
+        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        // Connecting with an empty list sends nothing either way.
+        QCOMPARE(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"});
+        QVERIFY(w.m_slScData.isEmpty());
+
+        // Dropping a note: one report, one replacement, one undo step.
+        QString p0, w0;
+        QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p0, w0));
+        QSignalSpy reports(pad.get(), &ScorellaMainWin::qvNotified);
+        pad->m_hashToolActions.value(267)->trigger();
+        Move(pad->m_pScene, QPointF(200, 300));
+        Click(pad->m_pScene, QPointF(200, 300));
+        QCOMPARE(reports.count(), 1);
+        QTRY_COMPARE(w.m_slScData.size(), 2);
+        QVERIFY(w.m_slScData.at(1).startsWith("scorella_bitmap 19 "));
+        QString p1, w1;
+        QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p1, w1));
+        QVERIFY(p1 != p0);
+
+        // The pad's Undo brings the empty page back in the pad.
+        pad->OnToolBar1ButtonUndo();
+        QTRY_COMPARE(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"});
+        QVERIFY(w.m_slScData.isEmpty());
+        // And Redo the note.
+        pad->OnToolBar1ButtonRedo();
+        QTRY_COMPARE(padLines(pad.get()).size(), 2);
+
+        // Quavoro's own undo updates the pad too.
+        QVERIFY(w.on_undoButton_clicked(false));
+        QTRY_COMPARE(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"});
+
+        // Nothing to undo: the pad warns, Quavoro shows nothing.
+        while (w.on_undoButton_clicked(false)) {
+        }
+        boxes.titles.clear();
+        boxes.texts.clear();
+        QStringList padBoxes;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box->parent() == pad.get()) {
+                padBoxes << box->windowTitle() + ": " + box->text();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        pad->OnToolBar1ButtonUndo();
+        QTRY_COMPARE(padBoxes, QStringList{"Undo: Nothing to undo"});
+        QVERIFY(boxes.titles.isEmpty());
+    }
+
+    void saveReopenKeepsThePage() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString song = m_dir->filePath("c.wav");
+        QVERIFY(WriteSong(song, 2.0));
+        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        pad->m_pScene->constructItem(
+            "scorella_text 10 20 0 0 Allegro Moderato Arial 12 ff000000 0\n", false, 0);
+        pad->m_pScene->constructItem(
+            "scorella_textblock_begin 40 80 200 60\nA\n\nB\nscorella_textblock_end\n", false, 0);
+        pad->notifyQV();
+        QTRY_COMPARE(w.m_slScData.size(), 3);
+        const QStringList page = padLines(pad.get());
+
+        const QString project = ProjectFolder() + "/notes.qvp";
+        {
+            FileDialogHandler dialog([](QFileDialog* d) { AcceptWith(d, ProjectFolder() + "/notes"); });
+            QVERIFY(w.SaveProject(false));
+        }
+        const QByteArray first = Read(project);
+        QVERIFY(first.contains("scorella_textblock_begin"));
+        // Another page in the pad, then the project comes back.
+        pad->m_pScene->clearScene();
+        pad->notifyQV();
+        QTRY_VERIFY(w.m_slScData.size() == 1);
+        w.SetProjectSaved(true, SaveForUndoNone);
+        w.OpenUserSelectedFile(project);
+        QTRY_COMPARE(padLines(pad.get()), page);
+        QVERIFY(w.SaveProject(false));
+        QCOMPARE(Read(project), first);
+    }
+};
+
+SONGTEST_MAIN(TstPadLinked)
+#include "tst_padlinked.moc"
