@@ -4,6 +4,7 @@
 // interleaved pairs beside an anchor doing the bare work of the same step (the
 // hit test and the 20 moves; the query of the page's items).
 
+#include "app/padwire.h"
 #include "scorella/scorellabitmap.h"
 #include "scorella/scorellamainwin.h"
 #include "scorella/scorellascene.h"
@@ -145,6 +146,69 @@ int main(int argc, char** argv) {
         const double m = Median(deletes), a = Median(anchors);
         std::printf("pad: delete a page of 200 among 2000          median %7.3f ms (anchor %7.3f ms, x%.1f)"
                     "  (goal 50 ms: %.3fx)\n", m, a, a > 0 ? m / a : 0.0, m / 50.0);
+    }
+    // The link: a list of 2,000 mixed items rebuilds the page (goal 300 ms), a report of
+    // 2,000 items is composed (goal 20 ms), Quavoro groups a 2,000-line report (goal
+    // 10 ms). Anchors: splitting the list, joining the lines, splitting the report.
+    {
+        QStringList elements{"scorella_pagecount 10\n"};
+        const double p = scene->geometry().pitch();
+        for (int i = 0; i < 2000; ++i) {
+            const int y = int((i % 10) * p) + 60 + (i / 10 % 12) * 80;
+            const int x = 40 + (i % 20) * 30;
+            switch (i % 4) {
+            case 0:
+                elements << QString("scorella_bitmap 19 %1 %2 0\n").arg(x).arg(y);
+                break;
+            case 1:
+                elements << QString("scorella_text %1 %2 40 20 Allegro Arial 12 ff000000 0\n").arg(x).arg(y);
+                break;
+            case 2:
+                elements << QString("scorella_triplet %1 %2 0 0 60 0\n").arg(x).arg(y);
+                break;
+            default:
+                elements << QString("scorella_textblock_begin %1 %2 120 40\nVerse\nscorella_textblock_end\n")
+                                .arg(x).arg(y);
+            }
+        }
+        const QString list = PadListMessage(elements).mid(12);
+        std::vector<double> rebuild, rebuildAnchor, compose, composeAnchor, group, groupAnchor;
+        for (int run = 0; run < 5; ++run) {
+            auto t0 = Clock::now();
+            const QStringList split = PadSplitList(list);
+            auto t1 = Clock::now();
+            win.qvMsg(list);
+            auto t2 = Clock::now();
+            rebuildAnchor.push_back(Ms(t0, t1));
+            rebuild.push_back(Ms(t1, t2));
+            (void)split;
+            auto t3 = Clock::now();
+            const QString report = scene->notifyQV().join(QString());
+            auto t4 = Clock::now();
+            const QString joined = elements.join(QString());
+            auto t5 = Clock::now();
+            compose.push_back(Ms(t3, t4));
+            composeAnchor.push_back(Ms(t4, t5));
+            auto t6 = Clock::now();
+            const QStringList grouped = PadGroupReport(report);
+            auto t7 = Clock::now();
+            const QStringList plain = report.split(QLatin1Char('\n'));
+            auto t8 = Clock::now();
+            group.push_back(Ms(t6, t7));
+            groupAnchor.push_back(Ms(t7, t8));
+            if (grouped.size() != 2001) {
+                std::fprintf(stderr, "pad: %d elements grouped, not 2001\n", int(grouped.size()));
+                return 1;
+            }
+            (void)joined;
+            (void)plain;
+        }
+        std::printf("pad: rebuild from a list of 2000 items       median %7.2f ms (anchor %7.3f ms)"
+                    "  (goal 300 ms: %.3fx)\n", Median(rebuild), Median(rebuildAnchor), Median(rebuild) / 300.0);
+        std::printf("pad: compose a report of 2000 items          median %7.3f ms (anchor %7.3f ms)"
+                    "  (goal 20 ms: %.3fx)\n", Median(compose), Median(composeAnchor), Median(compose) / 20.0);
+        std::printf("quavoro: group a report of 2000 lines        median %7.3f ms (anchor %7.3f ms)"
+                    "  (goal 10 ms: %.3fx)\n", Median(group), Median(groupAnchor), Median(group) / 10.0);
     }
     return 0;
 }

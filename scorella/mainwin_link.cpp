@@ -93,11 +93,14 @@ void ScorellaMainWin::applyPendingList() {
 
 void ScorellaMainWin::qvMsg(const QString& msg) {
     m_pScene->clearScene();
+    // Nothing on a cleared page follows the pointer: no symbol needs the search for one.
+    m_pScene->m_bRebuilding = true;
     for (const QString& part : PadSplitList(msg)) {
         if (part.isEmpty() || part == QLatin1String("\n"))
             continue;
         m_pScene->constructItem(part, false, 0);
     }
+    m_pScene->m_bRebuilding = false;
 }
 
 void ScorellaMainWin::OnToolBar1ButtonQuavoro() {

@@ -20,7 +20,7 @@ void ScorellaMainWin::constructBitmapSymbols() {
 }
 
 ScorellaBitmap* ScorellaMainWin::InsertBitmapSymbol(int id, bool isNew, bool withAlternate) {
-    if (m_pScene->isNewItemIsAdding())
+    if (!m_pScene->m_bRebuilding && m_pScene->isNewItemIsAdding())
         return nullptr;
     const QPixmap main = m_hashSymbolPixmaps.value(id);
     const QPixmap alternate =
