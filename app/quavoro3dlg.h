@@ -427,8 +427,11 @@ public:
     // markers, the complete loops and the pad's lines.
     CProjectState CollectProjectState() const;
     // Writes CollectProjectState() to path, replacing a file there only when the new
-    // one is complete. False when it could not be written.
+    // one is complete. False, after telling the user which file failed, when it could
+    // not be written.
     bool WriteProjectDataToFile(const QString& path);
+    // The box for an undo snapshot that could not be written.
+    void ShowSnapshotWriteError(const QString& path, const QString& error);
     bool AskUserToSaveProject();
     bool SaveProject(bool bSaveAs);
     bool SaveProjectAs();

@@ -68,7 +68,9 @@ void CRecentFiles::rewrite(const QStringList& entries) const {
     QFile tmp(m_csTempPath);
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
-    const bool written = tmp.write(content) == content.size() && tmp.flush();
+    // A full disk must not put a short list in place of the whole one.
+    const bool written = tmp.write(content) == content.size() && tmp.flush() &&
+                         tmp.size() == content.size() && ::fdatasync(tmp.handle()) == 0;
     tmp.close();
     if (!written || std::rename(QFile::encodeName(m_csTempPath).constData(),
                                 QFile::encodeName(m_csListPath).constData()) != 0)

@@ -34,10 +34,11 @@ void CQuavoro3Dlg::OnMenuRecentFiles(QAction* action) {
     const QString path = m_pRecentFiles->GetAt(action->data().toInt());
     if (!AskUserToSaveProject())
         return;
-    // An entry whose file went away opens nothing, so the project keeps its mark.
+    // An entry whose file went away is opened as a song by its old path, so the user
+    // is told "File Not Found" with the path; the refused open changes nothing, and
+    // the list drops the entry at its next purge.
     if (path.isEmpty()) {
-        SetGUIStates();
-        ShowFileStats();
+        openWithinFrame(action->text(), OpenAsSong);
         return;
     }
     openWithinFrame(path, OpenByName);

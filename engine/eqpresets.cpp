@@ -1,6 +1,6 @@
 #include "engine/eqpresets.h"
 
-#include "project/parseregions.h"
+#include "core/parseregions.h"
 
 #include <QSettings>
 

@@ -18,6 +18,12 @@ void VocalReduCallbackShort(HDSP, DWORD, void* buffer, DWORD length, void*) {
     const DWORD frames = length / (2 * sizeof(int16_t));
     for (DWORD f = 0; f < frames; ++f) {
         const int32_t k = g_nVocalPosition.load(std::memory_order_relaxed);
+        // Level 0 is off: the DSP may still be attached for a moment after the level
+        // went to 0, and must not play the left channel at half level meanwhile.
+        if (k == 0) {
+            s += 2;
+            continue;
+        }
         const int32_t m = int32_t(s[0]) * (256 - k) - int32_t(s[1]) * k;
         // Arithmetic shift: the floor of m / 512, so -1 stays -1.
         const int16_t v = static_cast<int16_t>(m >> 9);
@@ -32,6 +38,10 @@ void VocalReduCallbackFloat(HDSP, DWORD, void* buffer, DWORD length, void*) {
     const DWORD frames = length / (2 * sizeof(float));
     for (DWORD f = 0; f < frames; ++f) {
         const float k = static_cast<float>(g_nVocalPosition.load(std::memory_order_relaxed));
+        if (k == 0.0f) {
+            s += 2;
+            continue;
+        }
         const float v = VocalReductionMixFloat(s[0], s[1], k);
         s[0] = v;
         s[1] = v;

@@ -108,15 +108,10 @@ void CQuavoro3Dlg::OnMenuEditDelete() {
         int pitch = 0, tempo = 0, vr = 0, index = -1;
         QString preset;
         mcChartCtrl->GetLoopValuesByPosition(position, &pitch, &tempo, &vr, preset, &index);
-        // These writes restore the values in force; they are not a change by the user
-        // and must not become an undo step of their own.
-        const bool wasSetting = m_bSettingSliders;
-        m_bSettingSliders = true;
-        if (pitchSlider)
-            pitchSlider->setProperty("value", pitch);
-        if (tempoSlider)
-            tempoSlider->setProperty("value", tempo);
-        m_bSettingSliders = wasSetting;
+        // The values in force at the play position; not a change by the user, so no
+        // undo step of their own.
+        SetPitchAndTempoSliders(pitch, tempo);
+        UpdatePitchAndTempo(true);
     });
 }
 

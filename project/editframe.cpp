@@ -51,21 +51,21 @@ void CQuavoro3Dlg::createEditActions() {
 
 void CQuavoro3Dlg::on_editButton_clicked() {
     qDebug() << "on_editButton_clicked";
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("editPopup"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(m_pActionCut);
-    menu->addAction(m_pActionCopy);
-    menu->addAction(m_pActionPaste);
-    menu->addSeparator();
-    menu->addAction(m_pActionDelete);
-    menu->addAction(m_pActionInsertSilence);
-    menu->addAction(m_pActionSilenceHighlighted);
-    menu->addAction(m_pActionChangeVolume);
-    menu->addAction(m_pActionFadeIn);
-    menu->addAction(m_pActionFadeOut);
-    menu->exec(QCursor::pos());
-    menu->close();
+    // Owned here, not deleted on close: the chosen edit runs inside exec(), and its
+    // reopen processes events, which would delete a delete-on-close menu under exec().
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("editPopup"));
+    menu.addAction(m_pActionCut);
+    menu.addAction(m_pActionCopy);
+    menu.addAction(m_pActionPaste);
+    menu.addSeparator();
+    menu.addAction(m_pActionDelete);
+    menu.addAction(m_pActionInsertSilence);
+    menu.addAction(m_pActionSilenceHighlighted);
+    menu.addAction(m_pActionChangeVolume);
+    menu.addAction(m_pActionFadeIn);
+    menu.addAction(m_pActionFadeOut);
+    menu.exec(QCursor::pos());
 }
 
 bool CQuavoro3Dlg::editSelection(double* pdStart, double* pdEnd) {
@@ -171,7 +171,11 @@ bool CQuavoro3Dlg::finishEditStep(const QString& wav, const QString& project, do
     m_bRestartPlaybackPending = true;
     WriteProjectDataToFile(project);
     mcChartCtrl->SetHighlightPoints(-1.0, -1.0);
-    mcChartCtrl->SetZoom(m_dZoomSeconds, true, dCentre);
+    // The whole song is shown as the zoom slider's "All" shows it, over the new length.
+    if (m_dZoomSeconds < 0.0)
+        mcChartCtrl->SetZoom(-1.0, false, 0.0);
+    else
+        mcChartCtrl->SetZoom(m_dZoomSeconds, true, dCentre);
     mcChartCtrl->EnableRefresh(true);
     mcChartCtrl->RefreshCtrl(true);
     return true;
@@ -184,6 +188,12 @@ void CQuavoro3Dlg::writeZoomSliderAfterEdit(bool bWholeSeconds) {
     const double zoom = m_dZoomSeconds >= 0.0
                             ? (bWholeSeconds ? double(qint64(m_dZoomSeconds)) : m_dZoomSeconds)
                             : length;
+    // A width at or beyond the new length is the whole song: the slider does not clamp
+    // its value to a lowered maximum, and the view would keep the old width with an
+    // empty right part.
+    const bool bWhole = m_dZoomSeconds < 0.0 || zoom >= length;
     zoomSlider->setProperty("maximum", length);
-    zoomSlider->setProperty("value", zoom);
+    zoomSlider->setProperty("value", bWhole ? length : zoom);
+    if (bWhole)
+        m_dZoomSeconds = -1.0;
 }

@@ -17,6 +17,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <memory>
 
 bool CQuavoro3Dlg::OpenProject(const QString& path, bool bUndoRedo) {
@@ -95,14 +96,27 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::openProjectFile(const QString& path, bo
             }
             break;
         case CProjectRecord::Marker:
-            mcChartCtrl->LoadMarker(r.m_marker.m_csLabel, r.m_marker.m_dPosition);
+            // Beyond the song's end (a hand-edited file, another song's project) the
+            // marker is placed as the user's own would be: at the end, unless one is
+            // there already.
+            if (m_dSongDuration > 0.0 && r.m_marker.m_dPosition > m_dSongDuration)
+                mcChartCtrl->AddMarker(r.m_marker.m_csLabel, r.m_marker.m_dPosition);
+            else
+                mcChartCtrl->LoadMarker(r.m_marker.m_csLabel, r.m_marker.m_dPosition);
             break;
         case CProjectRecord::Loop: {
             const CProjectLoop& l = r.m_loop;
+            double dEnd = CProjectFile::SnapLoopEnd(l.m_dEnd, m_dSongDuration);
+            // A loop is kept within the song: one that starts at or after its end is
+            // dropped, one that runs past it ends there.
+            if (m_dSongDuration > 0.0) {
+                if (l.m_dStart >= m_dSongDuration)
+                    break;
+                dEnd = std::min(dEnd, m_dSongDuration);
+            }
             // Whole or not at all: a refused edge leaves no half loop for the next one.
-            mcChartCtrl->LoadLoop(l.m_csLabel, l.m_dStart,
-                                  CProjectFile::SnapLoopEnd(l.m_dEnd, m_dSongDuration), l.m_nPitch,
-                                  l.m_nTempo, l.m_nVR, l.m_csEQ, l.m_nRepeatCount, l.m_nDelay);
+            mcChartCtrl->LoadLoop(l.m_csLabel, l.m_dStart, dEnd, l.m_nPitch, l.m_nTempo, l.m_nVR,
+                                  l.m_csEQ, l.m_nRepeatCount, l.m_nDelay);
             break;
         }
         case CProjectRecord::PadElement:

@@ -1,10 +1,10 @@
 #include "project/projectfile.h"
 
 #include "project/cnumber.h"
-#include "project/parseregions.h"
+#include "core/parseregions.h"
+#include "core/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -108,20 +108,7 @@ QByteArray CProjectFile::Compose(const CProjectState& state) {
 }
 
 bool CProjectFile::Write(const QString& path, const CProjectState& state, QString* errorText) {
-    const QByteArray bytes = Compose(state);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (errorText)
-            *errorText = file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (errorText)
-            *errorText = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return WriteFileReplacing(path, Compose(state), errorText);
 }
 
 QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes) {
@@ -139,12 +126,17 @@ QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes) {
             if (n < 2)
                 continue;
             const int v = intToken(t, 1);
+            // A master pitch or tempo out of range is no value: the current one stays.
             if (key == "master_pitch") {
+                if (v < g_nQVPMinPitch || v > g_nQVPMaxPitch)
+                    continue;
                 r.m_eKind = CProjectRecord::MasterPitch;
-                r.m_nValue = std::clamp(v, g_nQVPMinPitch, g_nQVPMaxPitch);
+                r.m_nValue = v;
             } else if (key == "master_tempo") {
+                if (v < g_nQVPMinTempo || v > g_nQVPMaxTempo)
+                    continue;
                 r.m_eKind = CProjectRecord::MasterTempo;
-                r.m_nValue = std::clamp(v, g_nQVPMinTempo, g_nQVPMaxTempo);
+                r.m_nValue = v;
             } else {
                 r.m_eKind = CProjectRecord::MasterVR;
                 r.m_nValue = std::clamp(v, g_nQVPMinVR, g_nQVPMaxVR);

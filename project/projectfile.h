@@ -82,7 +82,7 @@ struct CProjectRecord {
         PadElement // a pad line, or a whole text block joined by LF
     };
     EKind m_eKind = PadElement;
-    int m_nValue = 0; // master values (already held within range), mode
+    int m_nValue = 0; // master values (within range), mode
     QString m_csText; // preset name, path, pad element
     CProjectMarker m_marker;
     CProjectLoop m_loop; // values held within range; the end not yet snapped
@@ -103,8 +103,9 @@ public:
 
     // Records of project file text. Tolerates CRLF, blank lines, unknown keywords,
     // lines with too few tokens, lines of any length and a missing text-block end.
-    // Skips records with non-finite numbers and loop lines without exactly 10 tokens;
-    // holds pitch, tempo, vocal reduction, repeat count and delay within range.
+    // Skips records with non-finite numbers, loop lines without exactly 10 tokens and
+    // master pitch or tempo lines out of range; holds the master vocal reduction and
+    // the loops' pitch, tempo, vocal reduction, repeat count and delay within range.
     static QVector<CProjectRecord> Parse(const QByteArray& bytes);
     enum EReadResult { ReadOk, ReadCannotOpen, ReadNoAudioFilePath };
     // Reads and parses the whole file. A file without an audio_file_path record is

@@ -1,11 +1,14 @@
 #include "project/projectsnapshots.h"
 
 #include "app/fileutil.h"
+#include "core/savefile.h"
 #include "project/appfilepaths.h"
 #include "project/workingcopy.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -16,27 +19,30 @@ void setError(QString* errorText, const QString& text) {
         *errorText = text;
 }
 
-bool writeReplacing(const QString& target, const QByteArray& bytes, QString* errorText) {
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        setError(errorText, out.errorString());
-        return false;
-    }
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
-        setError(errorText, out.errorString());
-        out.cancelWriting();
-        return false;
-    }
-    return true;
-}
 } // namespace
 
-bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state) {
+bool WriteProjectSnapshotFile(const QString& path, const CProjectState& state,
+                              QString* errorText) {
+    if (CProjectFile::Write(path, state, errorText))
+        return true;
+    // The Temp folder went away while the program ran: make it again and retry once.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (QFileInfo(folder).isDir() || !QDir().mkpath(folder))
+        return false;
+    return CProjectFile::Write(path, state, errorText);
+}
+
+bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state, QString* pathOut,
+                          QString* errorText) {
     qDebug("SetProjectSaved %d project\n", 1);
     QString project, wav;
-    if (!paths.GetUndoNewLastPathFilenameExtension(project, wav, true, false))
+    if (!paths.GetUndoNewLastPathFilenameExtension(project, wav, true, false)) {
+        setError(errorText, QStringLiteral("No song is open"));
         return false;
-    return CProjectFile::Write(project, state);
+    }
+    if (pathOut)
+        *pathOut = project;
+    return WriteProjectSnapshotFile(project, state, errorText);
 }
 
 bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText) {
@@ -54,6 +60,7 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         setError(errorText, out.errorString());
         return false;
     }
+    qint64 copied = 0;
     for (;;) {
         const QByteArray block = in.read(kCopyBlock);
         if (block.isEmpty()) {
@@ -69,12 +76,9 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
             out.cancelWriting();
             return false;
         }
+        copied += block.size();
     }
-    if (!out.commit()) {
-        setError(errorText, out.errorString());
-        return false;
-    }
-    return true;
+    return CommitSaveFileChecked(out, copied, errorText);
 }
 
 ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState* current,
@@ -92,29 +96,42 @@ ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProject
         copyPath = paths.GetAudioCopyPathFilenameExtension();
     }
 
+    // The current step's snapshot is what the window shows. When it is missing it is
+    // written now; an older snapshot would save a state from before the last change.
+    // When even that write fails (a read-only Temp folder), the state on screen goes
+    // to the project file directly.
     QString currentProject, currentWav;
     paths.GetUndoCurrentPathFilenameExtension(currentProject, currentWav);
-    if (current && !FileExists(currentProject)) {
+    QByteArray bytes;
+    if (!FileExists(currentProject)) {
+        if (!current) {
+            setError(errorText,
+                     QStringLiteral("The project snapshot is missing: ") + currentProject);
+            return SaveProjectFileFailed;
+        }
         CProjectState state = *current;
         state.m_csAudioFilePath = copyPath;
-        CProjectFile::Write(currentProject, state);
+        QString why;
+        if (!WriteProjectSnapshotFile(currentProject, state, &why))
+            qDebug() << "SaveProject: snapshot" << currentProject << why;
+        bytes = CProjectFile::Compose(state);
+    } else {
+        QFile in(currentProject);
+        if (!in.open(QIODevice::ReadOnly)) {
+            setError(errorText, currentProject + QStringLiteral(": ") + in.errorString());
+            return SaveProjectFileFailed;
+        }
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            setError(errorText, currentProject + QStringLiteral(": ") + in.errorString());
+            return SaveProjectFileFailed;
+        }
     }
 
     QString snapshot, wav;
     paths.GetUndoSavePathFilenameExtension(snapshot, wav);
-    QFile in(snapshot);
-    if (snapshot.isEmpty() || !in.open(QIODevice::ReadOnly)) {
-        setError(errorText,
-                 snapshot.isEmpty() ? QStringLiteral("No project snapshot") : in.errorString());
-        return SaveProjectFileFailed;
-    }
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
-        setError(errorText, in.errorString());
-        return SaveProjectFileFailed;
-    }
-    if (!writeReplacing(projectPath, CProjectFile::ReplaceAudioFilePath(bytes, copyPath),
-                        errorText))
+    if (!WriteFileReplacing(projectPath, CProjectFile::ReplaceAudioFilePath(bytes, copyPath),
+                            errorText))
         return SaveProjectFileFailed;
     if (!CopyFileReplacing(wav, copyPath, errorText))
         return SaveAudioFileFailed;

@@ -9,11 +9,17 @@
 
 class CAppFilePaths;
 
+// Writes one project snapshot; a Temp folder that went away is made again first.
+// False when it cannot be written; errorText (optional) says why.
+bool WriteProjectSnapshotFile(const QString& path, const CProjectState& state,
+                              QString* errorText = nullptr);
+
 // Records state as a new project-only undo step (its ".qvp" only). Nothing is
 // counted or written while no song is open (no undo set). False when no step was
-// made or its file could not be written (the step still counts then, and lookups
-// skip it).
-bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state);
+// made or its file could not be written (the step still counts then, and undo
+// refuses to restore it); pathOut (optional) names the file, errorText says why.
+bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state,
+                          QString* pathOut = nullptr, QString* errorText = nullptr);
 
 // Copies source to target byte for byte through a temporary file beside the target
 // that replaces it only when complete: a failed copy leaves the old target intact.
@@ -28,9 +34,10 @@ enum ESaveProjectResult {
 
 // The save: the newest project snapshot at or below the current step goes to the
 // project path and the newest WAV snapshot to the working copy.
-// - When the current step has no snapshot of its own, current (the state on screen;
-//   may be null) is written as that snapshot first, so the save holds what the user
-//   sees.
+// - When the current step has no snapshot of its own, current (the state on screen)
+//   is written as that snapshot first, so the save holds what the user sees; without
+//   current, or when that write fails, the save fails (SaveProjectFileFailed, nothing
+//   written) rather than save an older state.
 // - A working copy that is not this project's own (IsOwnWorkingCopy) is given the
 //   next free name in the path set before anything is written.
 // - The saved project file names the path set's working copy in its audio_file_path

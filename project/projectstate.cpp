@@ -12,8 +12,11 @@
 #include <QFileInfo>
 
 void CQuavoro3Dlg::SetProjectSaved(bool bSaved, ENSaveForUndoType type) {
-    if (type == SaveForUndoProject)
-        WriteProjectSnapshot(m_cAppFilePaths, CollectProjectState());
+    if (type == SaveForUndoProject && m_cAppFilePaths.UndoFileName().HasUndoSet()) {
+        QString path, error;
+        if (!WriteProjectSnapshot(m_cAppFilePaths, CollectProjectState(), &path, &error))
+            ShowSnapshotWriteError(path, error);
+    }
     m_bProjectSaved = bSaved;
     ShowFileStats();
 }
@@ -81,8 +84,8 @@ bool CQuavoro3Dlg::SaveProject(bool bSaveAs) {
         qDebug() << "SaveProject:" << error;
         MsgBoxF(QStringLiteral("Could Not Create Project File"),
                 QStringLiteral("Error writing to the Project File:\n\n\t%1\n\nIs the file write "
-                               "protected, or is the disk full?")
-                    .arg(m_cAppFilePaths.GetProjectPathFilenameExtension()),
+                               "protected, or is the disk full?\n\n%2")
+                    .arg(m_cAppFilePaths.GetProjectPathFilenameExtension(), error),
                 QMessageBox::Ok);
         return false;
     }
@@ -90,8 +93,8 @@ bool CQuavoro3Dlg::SaveProject(bool bSaveAs) {
         qDebug() << "SaveProject:" << error;
         MsgBoxF(QStringLiteral("Could Not Create Audio File"),
                 QStringLiteral("Error writing to the Audio File:\n\n\t%1\n\nIs the file write "
-                               "protected, or is the disk full?")
-                    .arg(m_cAppFilePaths.GetAudioCopyPathFilenameExtension()),
+                               "protected, or is the disk full?\n\n%2")
+                    .arg(m_cAppFilePaths.GetAudioCopyPathFilenameExtension(), error),
                 QMessageBox::Ok);
         return false;
     }

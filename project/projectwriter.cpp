@@ -2,9 +2,11 @@
 #include "app/quavoro3dlg.h"
 
 #include "app/globals.h"
+#include "app/msgbox.h"
 #include "engine/vocalreduction.h"
 #include "project/projectfile.h"
 #include "project/projectmodels.h"
+#include "project/projectsnapshots.h"
 #include "waveview/chartctrl.h"
 
 #include <QDebug>
@@ -29,9 +31,20 @@ CProjectState CQuavoro3Dlg::CollectProjectState() const {
 bool CQuavoro3Dlg::WriteProjectDataToFile(const QString& path) {
     qDebug() << "WriteProjectDataToFile" << path;
     QString error;
-    if (!CProjectFile::Write(path, CollectProjectState(), &error)) {
+    if (!WriteProjectSnapshotFile(path, CollectProjectState(), &error)) {
         qDebug() << "WriteProjectDataToFile:" << error;
+        ShowSnapshotWriteError(path, error);
         return false;
     }
     return true;
+}
+
+void CQuavoro3Dlg::ShowSnapshotWriteError(const QString& path, const QString& error) {
+    MsgBoxF(QStringLiteral("Could Not Write Undo Step"),
+            QStringLiteral("Was not able to write the project snapshot:\n\n\t%1\n\n%2\n\n"
+                           "The change is shown, but it cannot be undone. Save the project "
+                           "(Save Project As to another folder if this one is full or "
+                           "write protected) to keep your work.")
+                .arg(path, error),
+            QMessageBox::Ok);
 }

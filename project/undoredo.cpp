@@ -3,9 +3,7 @@
 #include "app/quavoro3dlg.h"
 
 #include "app/fileutil.h"
-#include "app/globals.h"
 #include "app/msgbox.h"
-#include "engine/vocalreduction.h"
 #include "project/projectfile.h"
 
 #include <QDebug>
@@ -15,46 +13,19 @@ bool CQuavoro3Dlg::RestoreUndoRedoProjectFile(QString path) {
     // Read first: a snapshot that cannot be read must not cost the markers and loops.
     QVector<CProjectRecord> records;
     if (CProjectFile::Read(path, records) != CProjectFile::ReadOk) {
-        MsgBoxF(QStringLiteral("File Error"),
-                QStringLiteral("Was not able to open the Project file:\n\n\t%1\n\nSorry, can't "
-                               "continue.")
-                    .arg(path),
-                QMessageBox::Ok);
+        MsgBoxF(QStringLiteral("Can't Open Project File"),
+                QStringLiteral("Could not open the Project File:\n\n\t") + path, QMessageBox::Ok);
         return false;
     }
-    const CProjectState state = CProjectFile::StateFromRecords(records);
     mcChartCtrl->EnableRefresh(false);
     mcChartCtrl->ResetAllLoopRepeatCounts();
     mcChartCtrl->ClearMarkersAndLoops(false, false, false);
-    mcChartCtrl->SetMasterPitch(state.m_nMasterPitch);
-    mcChartCtrl->SetMasterTempo(state.m_nMasterTempo);
-    mcChartCtrl->SetMasterVR(state.m_nMasterVR);
-    mcChartCtrl->SetMasterEQ(state.m_csMasterEQ);
-    SetVocalReductionLevel(state.m_nMasterVR);
-    g_csEQPreset = state.m_csMasterEQ;
-    if (QObject* pt = qmlObject(QStringLiteral("ptButton")))
-        pt->setProperty("state",
-                        state.m_bTranscribe ? QStringLiteral("pos1") : QStringLiteral("pos2"));
-    for (const CProjectMarker& m : state.m_vMarkers)
-        mcChartCtrl->LoadMarker(m.m_csLabel, m.m_dPosition);
-    for (const CProjectLoop& l : state.m_vLoops)
-        mcChartCtrl->LoadLoop(l.m_csLabel, l.m_dStart,
-                              CProjectFile::SnapLoopEnd(l.m_dEnd, m_dSongDuration), l.m_nPitch,
-                              l.m_nTempo, l.m_nVR, l.m_csEQ, l.m_nRepeatCount, l.m_nDelay);
-    m_slScData = state.m_slScData;
-    m_nCurrentLoop = -1;
-    // The restore sets the sliders; that is not a change by the user and must not
-    // record a step, which would drop the redo branch.
-    const bool wasSetting = m_bSettingSliders;
-    m_bSettingSliders = true;
-    if (pitchSlider)
-        pitchSlider->setProperty("value", state.m_nMasterPitch);
-    if (tempoSlider)
-        tempoSlider->setProperty("value", state.m_nMasterTempo);
-    m_bSettingSliders = wasSetting;
+    // The one project reader restores everything the snapshot holds together: mode,
+    // equaliser, vocal reduction, markers, loops, pad lines, sliders and the engine.
+    const bool bRead = OpenProject(path, true);
     mcChartCtrl->EnableRefresh(true);
     mcChartCtrl->RefreshCtrl(true);
-    return true;
+    return bRead;
 }
 
 bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
@@ -77,8 +48,8 @@ bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
         return false;
     }
     qDebug() << "restore" << project << wav;
-    // A step whose audio cannot be brought back is not reached: the step moves back
-    // so the counters keep describing what is on screen.
+    // A step that cannot be brought back is not reached: the step moves back so the
+    // counters keep describing what is on screen.
     auto stepBack = [&] {
         QString p, w;
         if (bUndo)
@@ -86,6 +57,18 @@ bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
         else
             m_cAppFilePaths.GetUndoUndoPathFilenameExtension(p, w);
     };
+    // Every step has its project snapshot; without a readable one (its write failed,
+    // or the Temp folder went away) the step's state is unknown.
+    QVector<CProjectRecord> records;
+    if (!FileExists(project) || CProjectFile::Read(project, records) != CProjectFile::ReadOk) {
+        stepBack();
+        MsgBoxF(bUndo ? QStringLiteral("Undo") : QStringLiteral("Redo"),
+                QStringLiteral("Was not able to open the Project file:\n\n\t%1\n\nSorry, can't "
+                               "continue.")
+                    .arg(project),
+                QMessageBox::Ok);
+        return false;
+    }
     if (FileExists(wav)) {
         if (!RestoreUndoRedoAudioFile(wav)) {
             stepBack();
@@ -93,10 +76,8 @@ bool CQuavoro3Dlg::restoreUndoRedoStep(bool bUndo, bool bFromPad) {
         }
         SetProjectSaved(false, SaveForUndoNone);
     }
-    if (FileExists(project)) {
-        RestoreUndoRedoProjectFile(project);
-        SetProjectSaved(false, SaveForUndoNone);
-    }
+    RestoreUndoRedoProjectFile(project);
+    SetProjectSaved(false, SaveForUndoNone);
     // The pad shows the restored step's page, whoever asked.
     SendPadList();
     return true;

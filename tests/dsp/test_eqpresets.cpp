@@ -137,6 +137,7 @@ private slots:
         QTest::addColumn<int>("left");
         QTest::addColumn<int>("right");
         QTest::addColumn<int>("out");
+        QTest::newRow("level 0 is off") << 0 << 1000 << 1000 << 1000;
         QTest::newRow("centre vanishes") << 128 << 1000 << 1000 << 0;
         QTest::newRow("opposite") << 128 << 1000 << -1000 << 500;
         QTest::newRow("floor not truncation") << 128 << 1 << 2 << -1;

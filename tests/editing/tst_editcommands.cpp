@@ -2,6 +2,8 @@
 // and loops after the insert and delete rules, the clipboard announcement, and the
 // state a refused or failed edit leaves.
 #include "app/quavoro3dlg.h"
+#include "app/globals.h"
+#include "engine/eqdlg.h"
 #include "engine/diracbass.h"
 #include "mainwindow/boxanswerer.h"
 #include "project/editdialogs.h"
@@ -129,6 +131,9 @@ class TstEditCommands : public QObject {
                                       int(w.m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
         w.positionSlider->setProperty("value",
                                       double(w.m_pcdbPlayer->GetBytesFromSeconds(position) / 100));
+        // The preset in force, as a song open leaves it.
+        if (w.m_pEQDlg)
+            g_csEQPreset = w.m_pEQDlg->GetFirstPresetName();
         QVERIFY(w.WriteProjectDataToFile(p0));
     }
 
@@ -486,6 +491,7 @@ private slots:
         QVERIFY(m_boxes->titles.isEmpty());
 
         QVERIFY(m_w->on_undoButton_clicked());
+        QCOMPARE(saved().second, s1.second);
         QCOMPARE(saved(), s1);
         QVERIFY(m_w->on_undoButton_clicked());
         QCOMPARE(saved(), s0);
@@ -502,8 +508,8 @@ private slots:
         QCOMPARE(namer().GetCurrentUndoNumber(), 2);
     }
 
-    // A snapshot that cannot be read costs neither the markers nor the audio; audio that
-    // cannot be reopened stops the undo with the step where it was.
+    // Audio that cannot be reopened, or a snapshot that cannot be read, stops the undo
+    // with the step where it was and the markers and audio as they were.
     void failedRestoreStops() {
         openSong();
         QVERIFY(m_w->mcChartCtrl->AddMarker(QStringLiteral("a"), 0.75));
@@ -524,7 +530,7 @@ private slots:
         QVERIFY(m_boxes->texts.first().endsWith("Sorry, can't continue."));
         QCOMPARE(namer().GetCurrentUndoNumber(), 1);
         QCOMPARE(m_w->mcChartCtrl->GetMarkerCount(), 1);
-        // Its snapshot unreadable: the audio comes back, the markers stay.
+        const qint64 before = m_w->m_pcdbPlayer->GetTrueSourceDurationBytes();
         QVERIFY(QFile::remove(w0));
         QVERIFY(QFile::rename(w0 + ".keep", w0));
         {
@@ -532,12 +538,19 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("garbage\n");
         }
+        // Its snapshot unreadable: the step is not reached, neither audio nor markers
+        // change.
         m_boxes->titles.clear();
-        QVERIFY(m_w->on_undoButton_clicked());
-        QCOMPARE(m_boxes->titles, QStringList{"File Error"});
-        QCOMPARE(namer().GetCurrentUndoNumber(), 0);
+        QVERIFY(!m_w->on_undoButton_clicked());
+        QCOMPARE(m_boxes->titles, QStringList{"Undo"});
+        QCOMPARE(namer().GetCurrentUndoNumber(), 1);
         QCOMPARE(m_w->mcChartCtrl->GetMarkerCount(), 1);
-        QCOMPARE(readSamples(currentWav())[8000], short(16000));
+        QCOMPARE(readSamples(currentWav())[8000], short(0));
+        QCOMPARE(m_w->m_pcdbPlayer->GetTrueSourceDurationBytes(), before);
+        // The snapshot gone altogether: the same.
+        QVERIFY(QFile::remove(p0));
+        QVERIFY(!m_w->on_undoButton_clicked());
+        QCOMPARE(namer().GetCurrentUndoNumber(), 1);
     }
 
     void popupListsTheNineWithOneSeparator() {

@@ -1,5 +1,5 @@
 // The line tokenizer: tokens, lengths and offsets for each kind of line.
-#include "project/parseregions.h"
+#include "core/parseregions.h"
 
 #include <QtTest>
 

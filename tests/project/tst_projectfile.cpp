@@ -186,11 +186,11 @@ void TstProjectFile::reader_data() {
                       "scorella_textblock_endX\nscorella_after 1\n")
         << QString("pad [scorella_textblock_begin 1 2 3 4| "
                    "scorella_textblock_end|scorella_textblock_endX]\npad [scorella_after 1]");
-    QTest::newRow("master clamps")
+    QTest::newRow("master pitch and tempo out of range skipped, level clamped")
         << QByteArray("master_pitch 3000\nmaster_pitch -3000\nmaster_tempo 500\n"
                       "master_tempo 50000\nmaster_vr 300\nmaster_vr -4\n"
-                      "master_pitch 99999999999999\n")
-        << QString("pitch 2400\npitch -2400\ntempo 1000\ntempo 40000\nvr 255\nvr 0\npitch 2400");
+                      "master_pitch 99999999999999\nmaster_pitch 2400\nmaster_tempo 1000\n")
+        << QString("vr 255\nvr 0\npitch 2400\ntempo 1000");
     QTest::newRow("loop clamps") << QByteArray("loop \"a\" 1 2 5000 0 999 \"\" -5 -1\n"
                                                "loop \"b\" 3 4 -5000 90000 -1 \"\" 5000 100\n")
                                  << QString("loop [a] 1 2 2400 1000 255 [] -1 0\n"
@@ -208,7 +208,7 @@ void TstProjectFile::reader_data() {
     QTest::newRow("numbers as atoi and atof")
         << QByteArray("master_pitch 12abc\nmaster_tempo abc\nmarker \"A\" 2.5xyz\n"
                       "marker \"B\" x\nmaster_vr +7\n")
-        << QString("pitch 12\ntempo 1000\nmarker [A] 2.5\nmarker [B] 0\nvr 7");
+        << QString("pitch 12\nmarker [A] 2.5\nmarker [B] 0\nvr 7");
     QTest::newRow("comma is no decimal point")
         << QByteArray("marker \"A\" 12,5\n") << QString("marker [A] 12");
     QTest::newRow("empty names and quoted glue")

@@ -171,15 +171,21 @@ private slots:
         QCOMPARE(w.m_dSongDuration, 1.25);
         QVERIFY(w.IsProjectSaved());
 
-        // An entry whose file went away opens nothing; the changes stay unsaved.
+        // An entry whose file went away (after the menu was shown) is reported as not
+        // found by its path and opens nothing; the song and its unsaved changes stay.
         const QString gone = song(QStringLiteral("gone.wav"));
         w.m_pRecentFiles->Insert(gone);
+        QAction goneEntry(gone);
+        goneEntry.setData(0);
         QVERIFY(QFile::remove(gone));
         w.SetProjectSaved(false, SaveForUndoNone);
         boxes.queue(QMessageBox::No);
-        w.OnMenuRecentFiles(&entry);
-        QCOMPARE(boxes.titles.size(), 2);
+        w.OnMenuRecentFiles(&goneEntry);
+        QCOMPARE(boxes.titles.size(), 3);
+        QCOMPARE(boxes.titles.last(), QStringLiteral("File Not Found"));
+        QVERIFY(boxes.texts.last().contains(gone));
         QCOMPARE(w.m_cAppFilePaths.GetAudioOriginalPathFilenameExtension(), path);
+        QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
         QVERIFY(!w.IsProjectSaved());
     }
 

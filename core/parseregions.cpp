@@ -1,4 +1,4 @@
-#include "project/parseregions.h"
+#include "core/parseregions.h"
 
 #include <cstdlib>
 #include <cstring>
