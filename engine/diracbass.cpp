@@ -64,7 +64,7 @@ int CDIRACBASS::OpenAudioFileInternal(const char* path, int quality, int lambda,
         return -3;
     BASS_ChannelGetInfo(info.hsSource, &info.ciSource);
     const int chans = static_cast<int>(info.ciSource.chans);
-    if (chans != 1 && chans != 2) {
+    if (!CanPlaySongFormat(static_cast<int>(info.ciSource.freq), chans)) {
         ReleaseFile();
         return -4;
     }

@@ -64,8 +64,15 @@ public:
     ~CDIRACBASS() override;
 
     // --- file ---
-    // 0 on success; -2 a file is already open, -3 the file cannot be decoded, -4 it has
-    // neither one nor two channels, -5 the stretcher cannot be made (quality, lambda),
+    // The songs the engine plays: mono or stereo, at 1000 to 384000 Hz (its output
+    // stream's range). Known from the file's statistics before anything is opened.
+    static constexpr int kMinSongRate = 1000;
+    static constexpr int kMaxSongRate = 384000;
+    static bool CanPlaySongFormat(int rate, int channels) {
+        return (channels == 1 || channels == 2) && rate >= kMinSongRate && rate <= kMaxSongRate;
+    }
+    // 0 on success; -2 a file is already open, -3 the file cannot be decoded, -4 its
+    // format is not one CanPlaySongFormat takes, -5 the stretcher cannot be made (quality, lambda),
     // -6 the push stream cannot be made. A failure leaves the engine closed.
     int OpenAudioFileInternal(const char* path, int quality, int lambda, bool unused);
     // False when no file is open; otherwise stops and releases everything of the file.

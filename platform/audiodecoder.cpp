@@ -15,6 +15,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace qaudio {
@@ -107,7 +108,7 @@ public:
             return false;
         if (avcodec_open2(m_codec, codec, nullptr) < 0)
             return false;
-        if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
+        if (!IsSaneAudioFormat(m_codec->sample_rate, m_codec->ch_layout.nb_channels))
             return false;
         m_rate = m_codec->sample_rate;
         m_channels = m_codec->ch_layout.nb_channels;
@@ -295,9 +296,7 @@ private:
     int64_t m_pendingOffset = 0;
 };
 
-} // namespace
-
-std::unique_ptr<AudioDecoder> OpenAudioDecoder(const char* path, bool prescan, int* error) {
+std::unique_ptr<AudioDecoder> openAudioDecoder(const char* path, bool prescan, int* error) {
     *error = 0;
     if (!path || !*path) {
         *error = kErrorFileOpen;
@@ -312,9 +311,14 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const char* path, bool prescan, i
 
     SF_INFO info{};
     if (SNDFILE* file = sf_open(path, SFM_READ, &info)) {
-        if (info.channels > 0 && info.samplerate > 0)
+        if (IsSaneAudioFormat(info.samplerate, info.channels))
             return std::make_unique<SndfileDecoder>(file, info);
         sf_close(file);
+        // A header claiming an absurd rate or channel count is not read any further.
+        if (info.channels > 0 && info.samplerate > 0) {
+            *error = kErrorFileFormat;
+            return nullptr;
+        }
     }
 
     static std::once_flag quiet;
@@ -324,6 +328,17 @@ std::unique_ptr<AudioDecoder> OpenAudioDecoder(const char* path, bool prescan, i
         return dec;
     *error = kErrorFileFormat;
     return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<AudioDecoder> OpenAudioDecoder(const char* path, bool prescan, int* error) {
+    try {
+        return openAudioDecoder(path, prescan, error);
+    } catch (const std::bad_alloc&) {
+        *error = kErrorFileOpen;
+        return nullptr;
+    }
 }
 
 } // namespace qaudio

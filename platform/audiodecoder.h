@@ -37,9 +37,20 @@ protected:
     bool m_ffmpeg = false;
 };
 
+// What a file's header may claim before anything is sized from it: the rates and
+// channel counts the audio library's streams take. A file claiming more is refused
+// as an unsupported format.
+constexpr int kMaxDecoderRate = 384000;
+constexpr int kMaxDecoderChannels = 8;
+inline bool IsSaneAudioFormat(int64_t rate, int64_t channels) {
+    return rate >= 1 && rate <= kMaxDecoderRate && channels >= 1 &&
+           channels <= kMaxDecoderChannels;
+}
+
 // Opens path (UTF-8). prescan: count the frames exactly by decoding the whole file once
 // (only FFmpeg estimates). On failure returns null with *error set to the library's code
-// for an unreadable file (2) or an unsupported format (41).
+// for an unreadable file (2) or an unsupported format (41). Never throws: running out
+// of memory is an unreadable file.
 std::unique_ptr<AudioDecoder> OpenAudioDecoder(const char* path, bool prescan, int* error);
 
 } // namespace qaudio

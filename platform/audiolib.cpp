@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <map>
 #include <sys/stat.h>
 
@@ -264,10 +265,18 @@ HSTREAM BASS_StreamCreateFile(BOOL mem, const void* file, QWORD offset, QWORD le
     auto dec = OpenAudioDecoder(path, (flags & BASS_STREAM_PRESCAN) != 0, &error);
     if (!dec)
         return SetError(error);
-    ChannelPtr ch = MakeFileChannel(std::move(dec), path, flags);
-    if (ch->kind == ChannelKind::FilePlay) {
-        const size_t frames = std::max<size_t>(static_cast<size_t>(ch->rate), kRenderFrames * 4);
-        ch->ring = std::make_unique<SpscRing>(frames * ch->frameBytes());
+    // The decoder holds the header's rate and channels within the library's limits;
+    // memory may still run out, which is an error of this call, not an exception.
+    ChannelPtr ch;
+    try {
+        ch = MakeFileChannel(std::move(dec), path, flags);
+        if (ch->kind == ChannelKind::FilePlay) {
+            const size_t frames =
+                std::max<size_t>(static_cast<size_t>(ch->rate), kRenderFrames * 4);
+            ch->ring = std::make_unique<SpscRing>(frames * ch->frameBytes());
+        }
+    } catch (const std::bad_alloc&) {
+        return SetError(BASS_ERROR_MEM);
     }
     RegisterChannel(ch);
     SetError(BASS_OK);

@@ -12,6 +12,7 @@
 #include "app/fileutil.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
+#include "core/wavheader.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
@@ -81,6 +82,23 @@ void takeStats(const BASS_CHANNELINFO& info, int* rate, int* channels, int* byte
     *bytesPerSample = info.origres ? int(info.origres / 8) : 2;
 }
 
+// The engine's refusal of a format it cannot play, told before the open song is
+// touched.
+bool refuseUnplayable(const QString& path, int rate, int channels) {
+    if (CDIRACBASS::CanPlaySongFormat(rate, channels))
+        return false;
+    showBox(g_csQVProductName,
+            QStringLiteral("Can't open the file:\n\n\t") + path +
+                QStringLiteral("\n\nMore Details:\n\nThe song has %1 channels at %2 Hz; "
+                               "Quavoro plays mono and stereo songs at %3 to %4 Hz.")
+                    .arg(channels)
+                    .arg(rate)
+                    .arg(CDIRACBASS::kMinSongRate)
+                    .arg(CDIRACBASS::kMaxSongRate) +
+                QLatin1String(kCantContinue));
+    return true;
+}
+
 // A new empty file in the Temp folder, reserved for the step-0 audio; empty on failure.
 QString reserveTempWav() {
     QTemporaryFile file(GetDefaultFilePath(QStringLiteral("Temp")) +
@@ -143,6 +161,8 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
             return false;
         }
         takeStats(*info, &source.m_nSampleRate, &source.m_nChannels, &source.m_nBytesPerSample);
+        if (refuseUnplayable(path, source.m_nSampleRate, source.m_nChannels))
+            return false;
     } else if (!bWma && !file.IsVideoFileExtension()) {
         showBox(g_csQVProductName,
                 QStringLiteral("Can't open the file:\n\n\t") + path +
@@ -165,6 +185,17 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
             showCouldNotImport(path);
             return false;
         }
+        // A download that did not finish: the audio there is played, and the user
+        // knows why the song is shorter.
+        const SWavDataClaim claim = ReadWavDataClaim(path);
+        if (claim.IsTruncated())
+            showBox(QStringLiteral("Incomplete File"),
+                    QStringLiteral("The file:\n\n\t%1\n\nholds only %2 of the %3 bytes of "
+                                   "audio that its header announces (an unfinished download?). "
+                                   "It is opened with the audio that is there.")
+                        .arg(path)
+                        .arg(claim.m_llPresent)
+                        .arg(claim.m_llClaimed));
         return true;
     }
 
@@ -187,6 +218,8 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         return false;
     }
     takeStats(*info, &source.m_nSampleRate, &source.m_nChannels, &source.m_nBytesPerSample);
+    if (refuseUnplayable(path, source.m_nSampleRate, source.m_nChannels))
+        return false;
     source.m_nBitrate = getBitRate(path);
     return true;
 }

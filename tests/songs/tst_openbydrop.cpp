@@ -197,9 +197,13 @@ private slots:
         WaitForStartUp(w, boxes);
         QVERIFY(w.OpenAudioFileUser(song(QStringLiteral("first.wav")).toUtf8().constData(), true,
                                     true));
-        const QString three = m_dir->path() + "/three.wav";
-        QVERIFY(WriteSong(three, 1.0, 3));
+        // A stretcher mode the engine does not know makes its open fail, which only
+        // happens once the previous song is closed.
+        const QString three = m_dir->path() + "/second.wav";
+        QVERIFY(WriteSong(three, 1.0));
+        w.SetDiracProperties(303, 1);
         Drop(w, {Local(three)});
+        w.SetDiracProperties(303, 200);
         QVERIFY(!w.m_cAppFilePaths.IsSetAudioCopy());
         QVERIFY(!w.m_pcdbPlayer->IsAudioFileOpen());
         QVERIFY(TempFiles().isEmpty());

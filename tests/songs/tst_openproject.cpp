@@ -13,6 +13,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cmath>
+
 using namespace songtest;
 
 class TstOpenProject : public QObject {
@@ -238,6 +240,44 @@ private slots:
         QCOMPARE(w.mcChartCtrl->GetMarkerCount(), 1);
         QCOMPARE(w.m_slScData, QStringList{QStringLiteral("scorella_y")});
         QCOMPARE(w.pitchSlider->property("value").toInt(), 100);
+    }
+
+    // What a project says beyond the song or the controls' ranges: markers and loops are
+    // kept within the song, a master pitch or tempo out of range keeps the current one.
+    void projectValuesStayWithinTheSong() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        openSong(w, song(QStringLiteral("a.wav")));
+        w.mcChartCtrl->SetMasterPitch(-300);
+        w.mcChartCtrl->SetMasterTempo(8000);
+        const QString path = handProject(QStringLiteral("p.qvp"),
+                                         "master_pitch 99999\n\nmaster_tempo 5\n\n");
+        // The hand project's song is 4 s long.
+        QVERIFY(Write(path, Read(path) +
+                                "marker \"in\" 1.000000\nmarker \"far\" 99999.000000\n"
+                                "marker \"far too\" 88888.000000\n\n"
+                                "loop \"a\" 0.500000 0.800000 0 10000 0 \"Reset\" -1 0\n"
+                                "loop \"b\" 2.000000 99999.000000 0 10000 0 \"Reset\" -1 0\n"
+                                "loop \"c\" 5000.000000 6000.000000 0 10000 0 \"Reset\" -1 0\n"));
+        w.OpenUserSelectedFile(path);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        const double length = w.m_dSongDuration;
+        QVERIFY(std::fabs(length - 4.0) < 0.01);
+        QCOMPARE(w.mcChartCtrl->GetMarkerCount(), 2);
+        for (int i = 0; i < w.mcChartCtrl->GetMarkerCount(); ++i)
+            QVERIFY(w.mcChartCtrl->GetMarkerPosition(i) <= length);
+        QCOMPARE(w.mcChartCtrl->GetLoopCount(), 2);
+        double start = 0, end = 0;
+        int pitch = 0, tempo = 0, vr = 0;
+        QString eq;
+        w.mcChartCtrl->GetLoopValuesByNumber(1, &start, &end, &pitch, &tempo, &vr, eq);
+        QCOMPARE(start, 2.0);
+        QCOMPARE(end, length);
+        QCOMPARE(w.mcChartCtrl->GetMasterPitch(), -300);
+        QCOMPARE(w.mcChartCtrl->GetMasterTempo(), 8000);
+        QCOMPARE(w.pitchSlider->property("value").toInt(), -300);
+        QCOMPARE(w.tempoSlider->property("value").toInt(), 8000);
     }
 };
 

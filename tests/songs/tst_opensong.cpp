@@ -279,30 +279,91 @@ private slots:
         verifyUnchanged(w, before);
     }
 
-    // The engine takes one or two channels: a three-channel WAV is copied, then refused
-    // without a message; the previous song is gone and the caller resets the path set.
-    void engineRefusalLeavesNoSong() {
+    // A header claiming what no song can be (a 48-byte WAV with an absurd rate or
+    // channel count), and a valid WAV the engine cannot play (three channels, 500 Hz):
+    // refused with a message before the open song is touched, whether opened as a song
+    // or named by a project.
+    void unplayableFormatsKeepTheOpenSong_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("viaProject");
+        QTest::addColumn<QString>("detail");
+        const char* details[] = {"Unsupported File Format", "Unsupported File Format",
+                                 "The song has 3 channels at 8000 Hz",
+                                 "The song has 2 channels at 500 Hz"};
+        const char* names[] = {"absurd rate", "absurd channels", "three channels", "500 Hz"};
+        for (int kind = 0; kind < 4; ++kind) {
+            QTest::newRow(names[kind]) << kind << false << QString::fromUtf8(details[kind]);
+            QTest::newRow(qPrintable(QString::fromUtf8(names[kind]) + " in a project"))
+                << kind << true << QString::fromUtf8(details[kind]);
+        }
+    }
+    void unplayableFormatsKeepTheOpenSong() {
+        QFETCH(int, kind);
+        QFETCH(bool, viaProject);
+        QFETCH(QString, detail);
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         WaitForStartUp(w, boxes);
         QVERIFY(
             w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
-        const QString oldBase = w.m_cAppFilePaths.UndoFileName().GetUndoBase();
-        const QString path = song(QStringLiteral("three.wav"), 1.0, 3);
+        const OpenSongState before = state(w);
+        QString path = m_dir->path() + QStringLiteral("/bad.wav");
+        if (kind < 2) {
+            // RIFF header, 16-byte fmt chunk, 4 bytes of data: 48 bytes in all.
+            QByteArray wav("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0", 22);
+            // Either claim sizes gigabytes of buffers on its own.
+            const quint16 channels = kind == 1 ? 1000 : 8;
+            const quint32 rate = kind == 0 ? 0x7ffffff0u : 44100;
+            wav += char(channels & 0xff);
+            wav += char(channels >> 8);
+            for (int i = 0; i < 4; ++i)
+                wav += char((rate >> (8 * i)) & 0xff);
+            const quint32 byteRate = rate * channels * 2;
+            for (int i = 0; i < 4; ++i)
+                wav += char((byteRate >> (8 * i)) & 0xff);
+            const quint16 blockAlign = channels * 2;
+            wav += char(blockAlign & 0xff);
+            wav += char(blockAlign >> 8);
+            wav += QByteArray("\x10\0", 2); // 16 bits
+            wav += QByteArray("data\x04\0\0\0\0\0\0\0", 12);
+            QCOMPARE(wav.size(), 48);
+            QVERIFY(Write(path, wav));
+        } else if (kind == 2) {
+            path = song(QStringLiteral("three.wav"), 1.0, 3);
+        } else {
+            QVERIFY(WriteSong(path, 1.0, 2, 500));
+        }
+        if (viaProject) {
+            const QString project = m_dir->path() + QStringLiteral("/bad.qvp");
+            QVERIFY(Write(project, "master_pitch 700\n\naudio_file_path \"" + path.toUtf8() +
+                                       "\"\n\nmarker \"x\" 0.500000\n\n"));
+            w.OpenUserSelectedFile(project);
+        } else {
+            w.OpenUserSelectedFile(path);
+        }
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(path) && boxes.texts.first().contains(detail),
+                 qPrintable(boxes.texts.first()));
+        verifyUnchanged(w, before);
+        QCOMPARE(w.mcChartCtrl->GetMasterPitch(), 0);
+    }
+
+    // A WAV whose header claims more audio than the file holds (a download that did
+    // not finish) opens with what is there, and the user is told.
+    void truncatedWavOpensWithWhatIsThere() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString path = song(QStringLiteral("cut.wav"), 2.0);
+        QFile file(path);
+        const qint64 full = file.size();
+        QVERIFY(file.resize(44 + (full - 44) / 2));
         w.OpenUserSelectedFile(path);
-        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
-        QVERIFY(!w.m_pcdbPlayer->IsAudioFileOpen());
-        QCOMPARE(w.m_pLeftChannelSerie->GetPointsCount(), 0u);
-        QVERIFY(!w.m_cAppFilePaths.IsSetAudioCopy());
-        QVERIFY(!w.m_cAppFilePaths.UndoFileName().HasUndoSet());
-        QVERIFY(!QFile::exists(oldBase + "-000000.wav"));
-        QVERIFY(TempFiles().isEmpty());
-        QVERIFY(w.isEnabled());
-        QCOMPARE(Text(w.processingPersentText), QString());
-        w.SetGUIStates();
-        w.ShowFileStats();
-        QCOMPARE(Text(w.headerText), QStringLiteral("Quavoro 3: Ready"));
-        QVERIFY(w.qmlObject(QStringLiteral("playButton"))->property("disabled").toBool());
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Incomplete File")});
+        QVERIFY(boxes.texts.first().contains(path));
+        QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
+        QVERIFY2(std::fabs(w.m_dSongDuration - 1.0) < 0.01,
+                 qPrintable(QString::number(w.m_dSongDuration)));
     }
 
     // Other formats go through the converter into step 0.

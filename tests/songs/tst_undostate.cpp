@@ -4,6 +4,8 @@
 // the edit it runs.
 #include "songtestutil.h"
 
+#include "app/fileutil.h"
+
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"
@@ -289,6 +291,50 @@ private slots:
         // The time axis counts milliseconds.
         QVERIFY2(lo >= -1.0 && hi <= w.m_dSongDuration * 1000.0 + 1.0 && hi - lo > 6000.0,
                  qPrintable(QStringLiteral("%1..%2").arg(lo).arg(hi)));
+    }
+
+    // The Temp folder that holds the undo snapshots goes away while the program runs:
+    // it is made again; when it cannot be, the user is told at once, undo refuses the
+    // step it cannot restore, and Save still writes the state on screen.
+    void snapshotFolderGoneIsMadeAgainOrReported() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        open(w, song(QStringLiteral("a.wav"), 2.0));
+        const QString temp = TempFolder();
+        QVERIFY(QDir(temp).removeRecursively());
+        QVERIFY(w.mcChartCtrl->AddMarker(QStringLiteral("one"), 0.5));
+        w.SetProjectSaved(false, SaveForUndoProject);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        QCOMPARE(undoStep(w), 1);
+        const QString base = w.m_cAppFilePaths.UndoFileName().GetUndoBase();
+        QVERIFY(FileExists(base + "-000001.qvp"));
+
+        // Now a file stands where the folder was: nothing can be written there.
+        QVERIFY(QDir(temp).removeRecursively());
+        QVERIFY(Write(temp, "not a folder"));
+        QVERIFY(w.mcChartCtrl->AddMarker(QStringLiteral("two"), 1.0));
+        w.SetProjectSaved(false, SaveForUndoProject);
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Could Not Write Undo Step")});
+        QVERIFY(boxes.texts.first().contains(base + "-000002.qvp"));
+        QCOMPARE(undoStep(w), 2);
+        // Step 1's snapshot is gone with the folder: undo cannot restore it and stays.
+        QVERIFY(!w.on_undoButton_clicked());
+        QCOMPARE(undoStep(w), 2);
+        QCOMPARE(w.mcChartCtrl->GetMarkerCount(), 2);
+
+        // Save writes what is shown, not an older snapshot; the audio snapshot is gone,
+        // which the save reports.
+        const QString project = m_dir->path() + QStringLiteral("/kept.qvp");
+        w.m_cAppFilePaths.SetProjectPathFilenameExtension(project);
+        boxes.titles.clear();
+        boxes.texts.clear();
+        QVERIFY(!w.SaveProject(false));
+        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Could Not Create Audio File")});
+        const QByteArray saved = Read(project);
+        QVERIFY2(saved.contains("marker \"one\" 0.500000\nmarker \"two\" 1.000000\n"),
+                 saved.constData());
+        QVERIFY(QFile::remove(temp));
     }
 
     // The scene's Edit popup runs Delete inside its own menu loop; the edit's reopen
