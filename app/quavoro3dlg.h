@@ -276,6 +276,9 @@ public:
     // Hands the keys that reach the scene view to the window's key handling; called
     // once by the constructor.
     void ForwardSceneKeys();
+    // Makes the scene take its hover states anew from where the pointer is (they went
+    // stale while the window was disabled), without moving the pointer.
+    void RefreshSceneHover();
     // True while playback waits out a loop's delay before its next pass.
     bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
 

@@ -7,6 +7,9 @@
 #include "engine/diracbass.h"
 
 #include <QDebug>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QCursor>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QQuickItem>
@@ -320,4 +323,19 @@ void CQuavoro3Dlg::ShowFileStats() {
 
 bool CQuavoro3Dlg::isSongOpenInEngine() const {
     return m_pcdbPlayer && m_pcdbPlayer->IsAudioFileOpen();
+}
+
+void CQuavoro3Dlg::RefreshSceneHover() {
+    QQuickWidget* view = ui ? ui->m_formView : nullptr;
+    if (!view)
+        return;
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view, &leave);
+    const QPoint global = QCursor::pos();
+    const QPoint local = view->mapFromGlobal(global);
+    if (!view->rect().contains(local))
+        return;
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &move);
 }

@@ -3,7 +3,9 @@
 #include "engine/wavsection.h"
 #include "project/appfilepaths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <sndfile.h>
@@ -23,6 +25,8 @@ CEditStepResult RunAudioEditStep(CAppFilePaths& paths,
         return r;
     }
     const QString temp = EditTemporaryPath(paths);
+    // The Temp folder may have gone while the program ran; the new step needs it.
+    QDir().mkpath(QFileInfo(temp).absolutePath());
     QFile::remove(temp);
     r.destination = temp;
     r.code = op(r.source, temp);

@@ -26,7 +26,6 @@
 #include "waveview/chartserie.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDebug>
 #include <QFile>
 #include <QTemporaryFile>
@@ -371,9 +370,6 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
     sendExportProgressEvent("");
 
     // Hover states under the pointer were taken while the window was disabled.
-    const QPoint pointer = QCursor::pos();
-    QCursor::setPos(mapToGlobal(QPoint(-1, 100)));
-    QCoreApplication::processEvents();
-    QCursor::setPos(pointer);
+    RefreshSceneHover();
     return OpenDone;
 }

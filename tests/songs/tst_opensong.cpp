@@ -10,6 +10,8 @@
 #include "waveview/chartctrl.h"
 #include "waveview/chartserie.h"
 
+#include <QCursor>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -346,6 +348,39 @@ private slots:
                  qPrintable(boxes.texts.first()));
         verifyUnchanged(w, before);
         QCOMPARE(w.mcChartCtrl->GetMasterPitch(), 0);
+    }
+
+    // Opening a song leaves the user's mouse pointer where it is.
+    void openDoesNotMoveThePointer() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QPoint pointer = w.mapToGlobal(QPoint(40, 30));
+        QCursor::setPos(pointer);
+        QTRY_COMPARE(QCursor::pos(), pointer);
+        struct Watcher : QObject {
+            QList<QPoint> seen;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::MouseMove)
+                    seen << static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+                return false;
+            }
+        } watcher;
+        qApp->installEventFilter(&watcher);
+        // The open runs the event loop: the pointer is looked at whenever it does.
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, &watcher,
+                [&] { watcher.seen << QCursor::pos(); });
+        sample.start(0);
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        QCoreApplication::processEvents();
+        sample.stop();
+        qApp->removeEventFilter(&watcher);
+        QVERIFY(!watcher.seen.isEmpty());
+        QCOMPARE(QCursor::pos(), pointer);
+        for (const QPoint& p : watcher.seen)
+            QCOMPARE(p, pointer);
     }
 
     // A WAV whose header claims more audio than the file holds (a download that did
