@@ -369,13 +369,18 @@ std::string CChartStandardAxis::GetTickLabel(double dValue) const {
         // so that a tick at 1150 ms reads "1.15" and not "1.14" through rounding error.
         if (!(dValue >= 0.0) || dValue > 1.0e12)
             return std::string();
-        const long long nCenti = static_cast<long long>(std::floor(dValue / 10.0 + 1e-6));
-        const long long nSeconds = nCenti / 100;
+        const int nDigits = m_nTimeLabelDigits;
+        long long nScale = 1;
+        for (int i = 0; i < nDigits; ++i)
+            nScale *= 10;
+        const long long nUnits =
+            static_cast<long long>(std::floor(dValue / 1000.0 * double(nScale) + 1e-6));
+        const long long nSeconds = nUnits / nScale;
         if (nSeconds >= 60)
-            std::snprintf(sz, sizeof sz, "%lld:%02lld.%02lld", nSeconds / 60, nSeconds % 60,
-                          nCenti % 100);
+            std::snprintf(sz, sizeof sz, "%lld:%02lld.%0*lld", nSeconds / 60, nSeconds % 60,
+                          nDigits, nUnits % nScale);
         else
-            std::snprintf(sz, sizeof sz, "%lld.%02lld", nSeconds, nCenti % 100);
+            std::snprintf(sz, sizeof sz, "%lld.%0*lld", nSeconds, nDigits, nUnits % nScale);
         return sz;
     }
     const long long n =
@@ -460,6 +465,12 @@ void CChartStandardAxis::RefreshTickIncrement() {
         m_dTickIncrement = 10 * p;
         m_nDecimals = d > 0 ? d - 1 : 0;
     }
+    // Time labels tell ticks apart that lie closer than a hundredth, up to microseconds.
+    m_nTimeLabelDigits =
+        m_dTickIncrement < 10.0
+            ? std::clamp(
+                  static_cast<int>(std::ceil(-std::log10(m_dTickIncrement / 1000.0) - 1e-9)), 3, 6)
+            : 2;
 }
 
 void CChartStandardAxis::RefreshFirstTick() {

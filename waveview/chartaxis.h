@@ -150,4 +150,7 @@ public:
     double m_dFirstTickValue = 0.0;
     double m_dTickIncrement = 1.0; // 0 = a single tick
     int m_nDecimals = 0;
+    // Decimals of a time label: hundredths, or more when the automatic ticks lie closer
+    // than 10 ms (a song of a few milliseconds).
+    int m_nTimeLabelDigits = 2;
 };

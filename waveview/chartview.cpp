@@ -114,6 +114,11 @@ void CChartCtrl::RefreshPlayPosition(int nPlacement) {
         if (m_nDisplayMode == CCC_WAVEDISPLAY_SCROLL) {
             pTime->m_dMin = p - w * 0.5;
             pTime->m_dMax = p + w * 0.5;
+        } else if (m_nDisplayMode == CCC_WAVEDISPLAY_PAGE && m_dZoom < 0) {
+            // The whole song on one page: there is no other page to turn to, and a play
+            // line at either end must not shift the song off its axis.
+            pTime->m_dMin = 0.0;
+            pTime->m_dMax = m_dAudioDuration * 1000.0;
         } else if (m_nDisplayMode == CCC_WAVEDISPLAY_PAGE && nPlacement != CCC_PLAYPOS_REFRESH &&
                    (p < pTime->m_dMin + 0.1 || p > pTime->m_dMax - 0.1)) {
             double dBefore = 0.0; // share of the window left of the play line

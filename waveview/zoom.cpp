@@ -11,7 +11,9 @@ void CQuavoro3Dlg::on_sliderZoom_valueChanged(double dValue) {
     m_dZoomSeconds = dValue;
     const int n = static_cast<int>(dValue);
     QString csText;
-    if (n == static_cast<int>(m_dSongDuration)) {
+    // A width of the song's length or more is the whole song, also for a song shorter
+    // than the slider's smallest step of one second.
+    if (n == static_cast<int>(m_dSongDuration) || dValue >= m_dSongDuration) {
         if (mcChartCtrl)
             mcChartCtrl->SetZoom(-1.0, false, 0.0);
         csText = QStringLiteral("Zoom: All");

@@ -1,7 +1,7 @@
-// Undo and redo bring back the whole state of a step, as it is heard: mode, equaliser,
-// vocal reduction, loops with their pitch and tempo, sliders, labels and the engine.
-// Delete leaves labels and zoom in step with the new song; the edit popup survives
-// the edit it runs.
+// What a new user meets in the first minutes. Undo and redo bring back the whole state
+// of a step, as it is heard: mode, equaliser, vocal reduction, loops with their pitch
+// and tempo, sliders, labels and the engine. Delete leaves labels and zoom in step with
+// the new song; the edit popup survives the edit it runs; the time axis holds the song.
 #include "songtestutil.h"
 
 #include "app/fileutil.h"
@@ -335,6 +335,60 @@ private slots:
         QVERIFY2(saved.contains("marker \"one\" 0.500000\nmarker \"two\" 1.000000\n"),
                  saved.constData());
         QVERIFY(QFile::remove(temp));
+    }
+
+    // The time axis of a freshly opened song holds the song and nothing else: after a
+    // play to the end it has not moved, a song under a second fills it, and the ticks
+    // of a 5 ms song are told apart.
+    void timeAxisHoldsTheSong_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("playToEnd");
+        QTest::newRow("2.5 s played to the end") << 2.5 << true;
+        QTest::newRow("half a second") << 0.5 << false;
+        QTest::newRow("5 ms") << 0.005 << false;
+    }
+    void timeAxisHoldsTheSong() {
+        QFETCH(double, seconds);
+        QFETCH(bool, playToEnd);
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        w.resize(1000, 700);
+        open(w, song(QStringLiteral("a.wav"), seconds, 44100));
+        auto labels = [&] {
+            QStringList out;
+            double v = w.m_pBottomAxis->GetFirstTickValue();
+            for (int n = 0; n < 1000; ++n) {
+                if (w.m_pBottomAxis->IsLabelOnAxis(v))
+                    out << QString::fromStdString(w.m_pBottomAxis->GetTickLabel(v));
+                double next = v;
+                if (!w.m_pBottomAxis->GetNextTickValue(v, next) || next == v)
+                    break;
+                v = next;
+            }
+            return out;
+        };
+        w.mcChartCtrl->grab();
+        const QStringList before = labels();
+        if (playToEnd) {
+            w.on_playButton_clicked();
+            QVERIFY(spinUntil([&] { return w.m_pcdbPlayer->IsAudioFileStopped(); }, 20000));
+            QCoreApplication::processEvents();
+            w.mcChartCtrl->grab();
+        }
+        double lo = 0, hi = 0;
+        w.m_pBottomAxis->GetMinMax(lo, hi);
+        QCOMPARE(lo, 0.0);
+        QVERIFY2(std::fabs(hi - w.m_dSongDuration * 1000.0) < 0.5,
+                 qPrintable(QStringLiteral("%1 of %2").arg(hi).arg(w.m_dSongDuration)));
+        const QStringList after = labels();
+        QCOMPARE(after, before);
+        QVERIFY(after.size() >= 3);
+        QCOMPARE(after.first(), after.first().startsWith(QLatin1String("0.000"))
+                                    ? QStringLiteral("0.0000")
+                                    : QStringLiteral("0.00"));
+        QStringList distinct = after;
+        QCOMPARE(distinct.removeDuplicates(), qsizetype(0));
     }
 
     // The scene's Edit popup runs Delete inside its own menu loop; the edit's reopen
