@@ -28,13 +28,17 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QProgressDialog>
 #include <QTemporaryFile>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
 const char kCantContinue[] = "\n\nSorry, can't continue.";
+// Copies of songs from this size on show a progress dialog with Cancel.
+const qint64 kCopyProgressBytes = qint64(256) << 20;
 
 void showBox(const QString& title, const QString& text) {
     MsgBoxF(title, text, QMessageBox::Ok);
@@ -179,11 +183,32 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
     }
     if (bAudio && file.IsWAVFileExtension()) {
         QString error;
-        if (!CopyFileReplacing(path, source.m_csTempWav, &error)) {
+        bool bCancelled = false;
+        // A long copy (a huge or sparse file) shows its progress and can be cancelled;
+        // the dialog stands on its own, as the window is disabled while it opens.
+        std::unique_ptr<QProgressDialog> dialog;
+        const auto progress = [&](qint64 done, qint64 total) {
+            if (!dialog) {
+                if (total < kCopyProgressBytes)
+                    return true;
+                dialog = std::make_unique<QProgressDialog>(
+                    QStringLiteral("Copying %1...").arg(file.GetFilenameExtension()),
+                    QStringLiteral("Cancel"), 0, 1000);
+                dialog->setObjectName(QStringLiteral("openCopyProgress"));
+                dialog->setWindowModality(Qt::ApplicationModal);
+                dialog->setMinimumDuration(0);
+            }
+            dialog->setValue(int(total > 0 ? done * 1000 / total : 0));
+            bCancelled = dialog->wasCanceled();
+            return !bCancelled;
+        };
+        if (!CopyFileReplacing(path, source.m_csTempWav, &error, progress)) {
             qDebug() << "OpenAudioFileUser: copy failed:" << error;
-            showCouldNotImport(path);
+            if (!bCancelled)
+                showCouldNotImport(path);
             return false;
         }
+        dialog.reset();
         // A download that did not finish: the audio there is played, and the user
         // knows why the song is shorter.
         const SWavDataClaim claim = ReadWavDataClaim(path);

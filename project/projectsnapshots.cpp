@@ -45,7 +45,8 @@ bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state, QStr
     return WriteProjectSnapshotFile(project, state, errorText);
 }
 
-bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText) {
+bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText,
+                       const std::function<bool(qint64, qint64)>& progress) {
     if (source.isEmpty() || target.isEmpty()) {
         setError(errorText, QStringLiteral("No file to copy"));
         return false;
@@ -77,6 +78,11 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
             return false;
         }
         copied += block.size();
+        if (progress && !progress(copied, in.size())) {
+            setError(errorText, QStringLiteral("Cancelled"));
+            out.cancelWriting();
+            return false;
+        }
     }
     return CommitSaveFileChecked(out, copied, errorText);
 }

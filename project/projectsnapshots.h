@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CAppFilePaths;
 
 // Writes one project snapshot; a Temp folder that went away is made again first.
@@ -24,7 +26,10 @@ bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state,
 // Copies source to target byte for byte through a temporary file beside the target
 // that replaces it only when complete: a failed copy leaves the old target intact.
 // An empty source path fails. errorText (optional) says why.
-bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText = nullptr);
+// progress (optional) is called after each block with the bytes copied and the
+// source's size; when it returns false the copy stops as a failure ("Cancelled").
+bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText = nullptr,
+                       const std::function<bool(qint64, qint64)>& progress = {});
 
 enum ESaveProjectResult {
     SaveProjectDone,

@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -348,6 +349,59 @@ private slots:
                  qPrintable(boxes.texts.first()));
         verifyUnchanged(w, before);
         QCOMPARE(w.mcChartCtrl->GetMasterPitch(), 0);
+    }
+
+    // A huge file (here a sparse one of 1 GB) shows the progress of its copy, and
+    // Cancel stops the open with the open song kept and nothing left behind.
+    void hugeCopyShowsProgressAndCancels() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        QVERIFY(
+            w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));
+        const OpenSongState before = state(w);
+        const QStringList tempBefore = TempFiles();
+        const QString path = m_dir->path() + QStringLiteral("/huge.wav");
+        const qint64 size = qint64(1) << 30;
+        {
+            const quint32 data = quint32(size - 44);
+            QByteArray h("RIFF", 4);
+            auto le = [&h](quint32 v, int bytes) {
+                for (int i = 0; i < bytes; ++i)
+                    h += char((v >> (8 * i)) & 0xff);
+            };
+            le(data + 36, 4);
+            h += "WAVEfmt ";
+            le(16, 4);
+            le(1, 2);
+            le(2, 2);
+            le(44100, 4);
+            le(44100 * 4, 4);
+            le(4, 2);
+            le(16, 2);
+            h += "data";
+            le(data, 4);
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(h), qint64(44));
+            QVERIFY(f.resize(size)); // the rest is a hole: no disk space taken
+        }
+        int shown = 0;
+        QTimer cancel;
+        connect(&cancel, &QTimer::timeout, this, [&] {
+            auto* d = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (d && d->isVisible() && d->objectName() == QLatin1String("openCopyProgress")) {
+                ++shown;
+                d->cancel();
+            }
+        });
+        cancel.start(0);
+        w.OpenUserSelectedFile(path);
+        cancel.stop();
+        QVERIFY(shown > 0);
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        verifyUnchanged(w, before);
+        QCOMPARE(TempFiles(), tempBefore);
     }
 
     // Opening a song leaves the user's mouse pointer where it is.
