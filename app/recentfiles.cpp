@@ -73,8 +73,11 @@ void CRecentFiles::rewrite(const QStringList& entries) const {
                          tmp.size() == content.size() && ::fdatasync(tmp.handle()) == 0;
     tmp.close();
     if (!written || std::rename(QFile::encodeName(m_csTempPath).constData(),
-                                QFile::encodeName(m_csListPath).constData()) != 0)
+                                QFile::encodeName(m_csListPath).constData()) != 0) {
+        // The list keeps its old content; nothing of the user's work is in it.
+        qWarning() << "CRecentFiles: cannot write" << m_csTempPath;
         QFile::remove(m_csTempPath);
+    }
 }
 
 void CRecentFiles::Purge(const QString& path) {

@@ -28,6 +28,17 @@ void TestBasicPlayer::unreadableFile() {
     QCOMPARE(p.Create(file("ok.wav")), 0);
     QCOMPARE(p.m_csPath, file("ok.wav"));
     QCOMPARE(p.Create(file("missing.mp3")), -1);
+    // A 48-byte WAV whose header claims 2^31 frames a second in 8 channels: refused
+    // before anything is sized from it.
+    {
+        QByteArray wav("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x08\0\xf0\xff\xff\x7f", 28);
+        wav += QByteArray("\0\0\0\0\x10\0\x10\0data\x04\0\0\0\0\0\0\0", 20);
+        QCOMPARE(wav.size(), 48);
+        QFile f(file("absurd.wav"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(wav);
+    }
+    QCOMPARE(p.Create(file("absurd.wav")), -1);
     // The old stream is gone, the old path stays.
     QCOMPARE(p.m_hStream, HSTREAM(0));
     QCOMPARE(p.m_csPath, file("ok.wav"));
