@@ -2,6 +2,7 @@
 
 #include "core/parseregions.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <cerrno>
@@ -64,7 +65,18 @@ bool SaveEQPresets(QSettings& settings, const SEQPreset* rows, int count) {
     for (int r = 0; r < count && r < kMaxEQPresets; ++r)
         settings.setValue(kGroupKey.arg(r), EQPresetValue(rows[r]));
     settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (settings.status() != QSettings::NoError)
+        return false;
+    // The settings' own save cannot report a full disk that cut the file short (and
+    // reading it back would only see the process's cache): a file shorter than the
+    // presets it must hold is such a file.
+    const QFileInfo file(settings.fileName());
+    if (settings.format() != QSettings::IniFormat || !file.exists())
+        return true;
+    qint64 least = 0;
+    for (int r = 0; r < count && r < kMaxEQPresets; ++r)
+        least += EQPresetValue(rows[r]).toUtf8().size();
+    return file.size() >= least;
 }
 
 bool IsStorableEQPresetName(const QString& name) {

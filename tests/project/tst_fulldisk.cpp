@@ -3,11 +3,13 @@
 // limit on the test process makes the disk "full" at a chosen size.
 #include "core/savefile.h"
 #include "core/wavheader.h"
+#include "engine/eqpresets.h"
 #include "project/appfilepaths.h"
 #include "project/projectsnapshots.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -98,6 +100,31 @@ private slots:
         // With room on the disk the same write goes through.
         QVERIFY(WriteFileReplacing(target, big, &error));
         QCOMPARE(read(target), big);
+    }
+
+    // The equaliser presets in the configuration file: a save the disk cut short is
+    // reported, never taken for done.
+    void presetsOnAFullDiskAreReported() {
+        QTemporaryDir dir;
+        const QString ini = dir.path() + "/q.ini";
+        SEQPreset rows[kMaxEQPresets];
+        for (int r = 0; r < kMaxEQPresets; ++r) {
+            rows[r].m_csName = QStringLiteral("Preset number %1 with a long name").arg(r);
+            rows[r].m_nGain[0] = r % 12;
+        }
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            QVERIFY(SaveEQPresets(settings, rows, 2));
+        }
+        bool saved = true;
+        {
+            QSettings settings(ini, QSettings::IniFormat);
+            DiskFullAt full(1024);
+            saved = SaveEQPresets(settings, rows, kMaxEQPresets);
+        }
+        QVERIFY(!saved);
+        QSettings settings(ini, QSettings::IniFormat);
+        QVERIFY(SaveEQPresets(settings, rows, kMaxEQPresets));
     }
 
     // The header's data size against the file's: a truncated download, a complete
