@@ -1,6 +1,6 @@
 // The line tokenizer under the project and preset readers: any line, and every token
 // it stores must be whole and where it says.
-#include "project/parseregions.h"
+#include "core/parseregions.h"
 
 #include <cstdint>
 #include <cstdlib>
