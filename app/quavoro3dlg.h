@@ -34,6 +34,7 @@ class QKeyEvent;
 class QLocalServer;
 class QLocalSocket;
 class QResizeEvent;
+class QuavoroSnifferWindow;
 class SceneOverlay;
 class Ui_CQuavoro3Dlg;
 
@@ -621,6 +622,13 @@ private:
 public:
 
     // --- sniffer (sniffer/) ---
+    // The one sniffer window: null until the sniffer is first opened, then kept.
+    QuavoroSnifferWindow* m_pSnifferWindow = nullptr;
+
+public slots:
+    // The sniffer button and "Show Sniffer": checks capture access on the first use,
+    // makes the window, then shows it centred over the main window.
+    void on_snifferButton_clicked();
 
 private:
     QString m_csConfigBackupPath;

@@ -1,0 +1,319 @@
+#include "sniffer/packetpairing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool matchAt(const uint8_t* at, const char* pat, int n, bool anyCase) {
+    for (int i = 0; i < n; ++i) {
+        const char c = char(at[i]);
+        if (anyCase ? lower(c) != lower(pat[i]) : c != pat[i])
+            return false;
+    }
+    return true;
+}
+
+// Offset just past the first match starting in [from, lastStart], or -1.
+int scan(const uint8_t* buf, int from, int lastStart, const char* pat, bool anyCase) {
+    const int n = int(std::strlen(pat));
+    for (int i = std::max(from, 0); i <= lastStart; ++i)
+        if (matchAt(buf + i, pat, n, anyCase))
+            return i + n;
+    return -1;
+}
+
+// Searches of the first 8192 payload bytes; the window's last byte never takes part.
+int windowFind(const uint8_t* payload, int length, int from, const char* pat,
+               bool anyCase = false) {
+    const int window = std::min(length, CPacketPairing::kWindowBytes);
+    if (from < 0 || from > window)
+        return -1;
+    return scan(payload, from, window - int(std::strlen(pat)) - 1, pat, anyCase);
+}
+
+// Searches from a point to the payload's end; a match may end on its last byte.
+int followFind(const uint8_t* payload, int length, int from, const char* pat) {
+    if (from < 0 || from > length)
+        return -1;
+    return scan(payload, from, length - int(std::strlen(pat)), pat, false);
+}
+
+bool signatureAt(const uint8_t* payload, int length, int at, const char* sig) {
+    return at >= 0 && length - at >= 3 && matchAt(payload + at, sig, 3, false);
+}
+
+std::string bytes(const uint8_t* payload, int from, int to) {
+    return std::string(reinterpret_cast<const char*>(payload) + from, std::size_t(to - from));
+}
+
+std::string trimBlanks(const std::string& s) {
+    const auto first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return s;
+    const auto last = s.find_last_not_of(' ');
+    return s.substr(first, last - first + 1);
+}
+
+} // namespace
+
+int CPacketPairing::linkHeaderLength(int linkType, const uint8_t* d, std::size_t n) {
+    switch (linkType) {
+    case LinkEthernet: {
+        std::size_t typeAt = 12;
+        // VLAN tags (802.1Q, 802.1ad, the older QinQ value) each add four bytes.
+        for (;;) {
+            if (n < typeAt + 2)
+                return -1;
+            const uint16_t type = be16(d + typeAt);
+            if (type == 0x8100 || type == 0x88a8 || type == 0x9100) {
+                typeAt += 4;
+                continue;
+            }
+            return type == 0x0800 ? int(typeAt + 2) : -1;
+        }
+    }
+    case LinkLinuxSll:
+        return (n >= 16 && be16(d + 14) == 0x0800) ? 16 : -1;
+    case LinkLinuxSll2:
+        return (n >= 20 && be16(d) == 0x0800) ? 20 : -1;
+    case LinkNull: {
+        // The family is in the capturing host's byte order, which need not be ours.
+        if (n < 4)
+            return -1;
+        const bool inet = (d[0] == 2 && d[1] == 0 && d[2] == 0 && d[3] == 0) ||
+                          (d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 2);
+        return inet ? 4 : -1;
+    }
+    case LinkLoop:
+        return (n >= 4 && d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 2) ? 4 : -1;
+    case LinkRaw:
+    case LinkRawOpenBSD:
+    case LinkRawAlt:
+    case LinkIPv4:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+void CPacketPairing::processPacket(int linkType, const uint8_t* data, std::size_t capLen,
+                                   int64_t now) {
+    if (!data)
+        return;
+    const int linkLen = linkHeaderLength(linkType, data, capLen);
+    if (linkLen < 0 || capLen < std::size_t(linkLen) + 20)
+        return;
+    const uint8_t* ip = data + linkLen;
+    if ((ip[0] >> 4) != 4)
+        return;
+    const std::size_t ipHeader = std::size_t(ip[0] & 0x0f) * 4;
+    const std::size_t ipTotal = be16(ip + 2);
+    if (ipHeader < 20 || ip[9] != 6 || (be16(ip + 6) & 0x3fff) != 0 || ipTotal < ipHeader)
+        return;
+    // Trailing link padding and a lying total length are both cut off here.
+    const std::size_t end = std::min(capLen, std::size_t(linkLen) + ipTotal);
+    const std::size_t tcpAt = std::size_t(linkLen) + ipHeader;
+    if (end < tcpAt + 20)
+        return;
+    const uint8_t* tcp = data + tcpAt;
+    const std::size_t tcpHeader = std::size_t(tcp[12] >> 4) * 4;
+    if (tcpHeader < 20 || end < tcpAt + tcpHeader)
+        return;
+
+    Packet p;
+    p.payload = tcp + tcpHeader;
+    p.length = int(end - tcpAt - tcpHeader);
+    std::memcpy(p.src.b, ip + 12, 4);
+    std::memcpy(p.dst.b, ip + 16, 4);
+    std::memcpy(&p.srcPort, tcp, 2);
+    std::memcpy(&p.dstPort, tcp + 2, 2);
+
+    if (p.src == m_ipLocal) {
+        if (windowFind(p.payload, p.length, 0, "GET ") >= 0)
+            handleOutgoing(p, now);
+        else
+            handleIncoming(p, true);
+    } else {
+        handleIncoming(p, false);
+    }
+}
+
+void CPacketPairing::handleOutgoing(const Packet& p, int64_t now) {
+    const int get = windowFind(p.payload, p.length, 0, "GET ");
+    if (get < 0)
+        return;
+    const int blank = windowFind(p.payload, p.length, get, " ");
+    if (blank < 0)
+        return;
+    get_request r;
+    r.srcAddr = p.src;
+    r.dstAddr = p.dst;
+    r.srcPort = p.srcPort;
+    r.dstPort = p.dstPort;
+    r.path = bytes(p.payload, get, blank);
+    const int host = windowFind(p.payload, p.length, blank, "Host: ", true);
+    if (host >= 0) {
+        const int crlf = windowFind(p.payload, p.length, host, "\r\n");
+        if (crlf >= 0)
+            r.host = bytes(p.payload, host, crlf - 2);
+    }
+    const int headerEnd = followFind(p.payload, p.length, host >= 0 ? host : blank, "\r\n\r\n");
+    if (headerEnd >= 0)
+        r.header = bytes(p.payload, 0, headerEnd);
+    addRequest(std::move(r), now);
+}
+
+void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired) {
+    const uint8_t* pl = p.payload;
+    const int n = p.length;
+    if (windowFind(pl, n, 0, "HTTP") < 0) {
+        // A body's first packet after a header-only response, on that same connection.
+        if (!m_bAwaitingBody || p.src != m_lastSrc || p.dst != m_lastDst ||
+            p.srcPort != m_lastSrcPort || p.dstPort != m_lastDstPort)
+            return;
+        const char* type = signatureAt(pl, n, 0, "FLV")   ? "x-flv"
+                           : signatureAt(pl, n, 0, "ID3") ? "MP3"
+                                                          : nullptr;
+        if (!type)
+            return;
+        m_bAwaitingBody = false;
+        if (std::strcmp(type, "MP3") == 0)
+            log("MP3!!!");
+        runCallbacks(m_lastRequest, m_lastLength, type);
+        return;
+    }
+    if (mirrorRequired && !hasRequest(p.dst, p.dstPort, p.src, p.srcPort))
+        return;
+
+    const get_request request = delRequest(p.dst, p.dstPort, p.src, p.srcPort);
+    std::string length;
+    const int cl = windowFind(pl, n, 0, "Content-Length: ", true);
+    if (cl >= 0) {
+        const int crlf = followFind(pl, n, cl, "\r\n");
+        if (crlf >= 0)
+            length = bytes(pl, cl, crlf);
+    }
+    const int headerEnd = followFind(pl, n, 0, "\r\n\r\n");
+    const bool headerOnly = headerEnd == n;
+
+    m_lastRequest = request;
+    m_lastLength = length;
+    m_lastSrc = p.src;
+    m_lastDst = p.dst;
+    m_lastSrcPort = p.srcPort;
+    m_lastDstPort = p.dstPort;
+    m_bAwaitingBody = false;
+
+    const int video = windowFind(pl, n, 0, "Content-Type: video/", true);
+    if (video >= 0) {
+        std::string type;
+        const int crlf = followFind(pl, n, video, "\r\n");
+        if (crlf >= 0)
+            type = bytes(pl, video, crlf);
+        const int flv = followFind(pl, n, video, "x-flv");
+        if (flv >= 0 && followFind(pl, n, flv, "\r\n\r\n") == n) {
+            m_bAwaitingBody = true;
+            return;
+        }
+        runCallbacks(request, length, type);
+        return;
+    }
+    const int end = windowFind(pl, n, 0, "\r\n\r\n");
+    if (end < 0) {
+        m_bAwaitingBody = headerOnly;
+        return;
+    }
+    if (signatureAt(pl, n, end, "FLV")) {
+        runCallbacks(request, length, "x-flv");
+    } else if (signatureAt(pl, n, end, "ID3")) {
+        log("MP3!!!");
+        runCallbacks(request, length, "MP3");
+    } else {
+        m_bAwaitingBody = headerOnly;
+    }
+}
+
+void CPacketPairing::addRequest(get_request request, int64_t now) {
+    timeoutRequests(now);
+    request.time = now;
+    // Connections whose answer never comes would otherwise pile up for a minute.
+    while (m_requests.size() >= kMaxPendingRequests)
+        m_requests.pop_front();
+    m_requests.push_back(std::move(request));
+}
+
+void CPacketPairing::timeoutRequests(int64_t now) {
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (now - it->time > kRequestLifeSeconds)
+            it = m_requests.erase(it);
+        else
+            ++it;
+    }
+}
+
+bool CPacketPairing::hasRequest(const ip_address& a, uint16_t portA, const ip_address& b,
+                                uint16_t portB) const {
+    for (const get_request& r : m_requests)
+        if (r.srcAddr == a && r.dstAddr == b && r.srcPort == portA && r.dstPort == portB)
+            return true;
+    return false;
+}
+
+get_request CPacketPairing::delRequest(const ip_address& a, uint16_t portA, const ip_address& b,
+                                       uint16_t portB) {
+    for (auto it = m_requests.begin(); it != m_requests.end(); ++it) {
+        if (it->srcAddr == a && it->dstAddr == b && it->srcPort == portA && it->dstPort == portB) {
+            get_request r = std::move(*it);
+            m_requests.erase(it);
+            return r;
+        }
+    }
+    return get_request();
+}
+
+std::string CPacketPairing::formatUrl(const get_request& request) {
+    if (request.path.empty())
+        return std::string();
+    const std::string path = trimBlanks(request.path);
+    const std::string host = trimBlanks(request.host);
+    if (!host.empty() && host.find_first_not_of(' ') != std::string::npos)
+        return host + path;
+    const ip_address& a = request.dstAddr;
+    return std::to_string(a.b[0]) + "." + std::to_string(a.b[1]) + "." + std::to_string(a.b[2]) +
+           "." + std::to_string(a.b[3]) + path;
+}
+
+void CPacketPairing::runCallbacks(const get_request& request, const std::string& length,
+                                  const std::string& type) {
+    log("Execute callback with type 2 " + type);
+    const std::string url = formatUrl(request);
+    log("URL:" + url);
+    // A cut URL would name another file: an over-long one is dropped whole.
+    if (url.empty() || url.size() > kMaxUrlBytes)
+        return;
+    if (mustIgnore(url))
+        return;
+    if (m_report)
+        m_report(url, request.header, length, type);
+}
+
+bool CPacketPairing::mustIgnore(const std::string& url) {
+    std::lock_guard<std::mutex> lock(m_ignoreMutex);
+    const auto it = std::find(m_vIgnoredUrls.begin(), m_vIgnoredUrls.end(), url);
+    if (it == m_vIgnoredUrls.end())
+        return false;
+    m_vIgnoredUrls.erase(it);
+    return true;
+}
+
+void CPacketPairing::ignoreUrl(const std::string& url, int count) {
+    if (count < 1)
+        return;
+    std::lock_guard<std::mutex> lock(m_ignoreMutex);
+    m_vIgnoredUrls.insert(m_vIgnoredUrls.end(), std::size_t(count), url);
+}

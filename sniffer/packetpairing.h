@@ -1,0 +1,124 @@
+#pragma once
+// Pairs the computer's own outgoing HTTP "GET " requests with the media responses that
+// answer them, one captured packet at a time. No Qt, no libpcap: the capture thread
+// feeds it the link type, the captured bytes and the capture time, so a table of built
+// packets drives it in tests. Every packet is untrusted: nothing is read beyond the
+// captured bytes or beyond the IP total length.
+//
+// Threads: processPacket and everything it calls run on one capture thread; ignoreUrl
+// may be called from any thread (the ignore list has its own lock).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Four bytes of an IPv4 address in network order (first byte = leftmost number).
+struct ip_address {
+    uint8_t b[4] = {0, 0, 0, 0};
+    bool operator==(const ip_address& o) const {
+        return b[0] == o.b[0] && b[1] == o.b[1] && b[2] == o.b[2] && b[3] == o.b[3];
+    }
+    bool operator!=(const ip_address& o) const { return !(*this == o); }
+};
+
+// One remembered outgoing request. Ports are kept as on the wire (network order).
+struct get_request {
+    ip_address srcAddr, dstAddr;
+    uint16_t srcPort = 0;
+    uint16_t dstPort = 0;
+    std::string host;
+    std::string path;   // bytes after "GET " through the first blank after them
+    std::string header; // payload start through the first CR LF CR LF, or empty
+    int64_t time = 0;   // seconds, when it was added
+};
+
+class CPacketPairing {
+public:
+    // url (no scheme), request header block, length text, type text.
+    using ReportFunc = std::function<void(const std::string&, const std::string&,
+                                          const std::string&, const std::string&)>;
+    using LogFunc = std::function<void(const std::string&)>;
+
+    // Link types as pcap_datalink reports them.
+    enum LinkType {
+        LinkNull = 0,       // BSD loopback, family in host order
+        LinkEthernet = 1,
+        LinkRaw = 12,       // raw IP (DLT_RAW on most systems)
+        LinkRawOpenBSD = 14,
+        LinkRawAlt = 101,   // LINKTYPE_RAW
+        LinkLoop = 108,     // BSD loopback, family in network order
+        LinkLinuxSll = 113,
+        LinkIPv4 = 228,
+        LinkLinuxSll2 = 276,
+    };
+
+    static constexpr int kWindowBytes = 8192;
+    static constexpr int kRequestLifeSeconds = 60;
+    static constexpr std::size_t kMaxPendingRequests = 1024;
+    static constexpr std::size_t kMaxUrlBytes = 4095;
+
+    void setLocalAddress(const ip_address& a) { m_ipLocal = a; }
+    ip_address localAddress() const { return m_ipLocal; }
+    void setReportFunc(ReportFunc f) { m_report = std::move(f); }
+    void setLogFunc(LogFunc f) { m_log = std::move(f); }
+
+    // One captured packet; nowSeconds is the clock for stamping and expiring requests.
+    void processPacket(int linkType, const uint8_t* data, std::size_t capturedLength,
+                       int64_t nowSeconds);
+
+    // Suppresses the next `count` reports of exactly this URL. Any thread.
+    void ignoreUrl(const std::string& url, int count);
+    bool mustIgnore(const std::string& url);
+
+    std::size_t pendingCount() const { return m_requests.size(); }
+
+    // Bytes from the link header's start to the IPv4 header, or -1 when the packet is
+    // not IPv4 over a link type we read.
+    static int linkHeaderLength(int linkType, const uint8_t* data, std::size_t capturedLength);
+    // The request's host (or its server's dotted address) followed by its path; empty
+    // for a request without a path.
+    static std::string formatUrl(const get_request& request);
+
+private:
+    struct Packet {
+        const uint8_t* payload = nullptr;
+        int length = 0; // payload bytes within the captured data and the IP total length
+        ip_address src, dst;
+        uint16_t srcPort = 0, dstPort = 0;
+    };
+    void handleOutgoing(const Packet& p, int64_t now);
+    // mirrorRequired: a packet from our own address only counts as a response when a
+    // request of its mirrored connection is pending (loopback carries both directions).
+    void handleIncoming(const Packet& p, bool mirrorRequired);
+    void addRequest(get_request request, int64_t now);
+    get_request delRequest(const ip_address& a, uint16_t portA, const ip_address& b, uint16_t portB);
+    bool hasRequest(const ip_address& a, uint16_t portA, const ip_address& b, uint16_t portB) const;
+    void timeoutRequests(int64_t now);
+    void runCallbacks(const get_request& request, const std::string& length,
+                      const std::string& type);
+    void log(const std::string& s) const {
+        if (m_log)
+            m_log(s);
+    }
+
+    ip_address m_ipLocal;
+    std::list<get_request> m_requests; // oldest first
+    ReportFunc m_report;
+    LogFunc m_log;
+
+    // The last response seen: its request, its length text and its connection, and
+    // whether its packet ended with the header block (then the body's first packet
+    // from that same connection is reported once).
+    get_request m_lastRequest;
+    std::string m_lastLength;
+    ip_address m_lastSrc, m_lastDst;
+    uint16_t m_lastSrcPort = 0, m_lastDstPort = 0;
+    bool m_bAwaitingBody = false;
+
+    std::mutex m_ignoreMutex;
+    std::vector<std::string> m_vIgnoredUrls;
+};

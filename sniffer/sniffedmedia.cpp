@@ -1,0 +1,52 @@
+#include "sniffer/sniffedmedia.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+std::deque<UrlData> g_urlData;
+std::mutex g_urlDataMutex;
+
+void VideoSnifferCallback(std::string url, std::string header, std::string contentLength,
+                          std::string contentType) {
+    UrlData d{"http://" + url, std::move(header), std::move(contentLength),
+              std::move(contentType)};
+    qDebug() << url.c_str();
+    std::lock_guard<std::mutex> lock(g_urlDataMutex);
+    while (g_urlData.size() >= kMaxQueuedRecords)
+        g_urlData.pop_front();
+    g_urlData.push_back(std::move(d));
+}
+
+bool TakeSniffedRecord(UrlData* out) {
+    std::lock_guard<std::mutex> lock(g_urlDataMutex);
+    if (g_urlData.empty())
+        return false;
+    *out = std::move(g_urlData.front());
+    g_urlData.pop_front();
+    return true;
+}
+
+void ClearSniffedQueue() {
+    std::lock_guard<std::mutex> lock(g_urlDataMutex);
+    g_urlData.clear();
+}
+
+qint32 ParseSniffedSize(const QByteArray& contentLength) {
+    bool ok = false;
+    const int n = contentLength.trimmed().toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+QByteArray CleanSniffedType(const QByteArray& contentType) {
+    QByteArray t = contentType;
+    t.replace("x-", "");
+    const int crlf = t.indexOf("\r\n");
+    if (crlf > 0)
+        t.truncate(crlf);
+    return t;
+}
+
+QString SniffedTypeExtension(const QString& type) {
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9]{1,16}$"));
+    return safe.match(type).hasMatch() ? type : QStringLiteral("bin");
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The hand-off of sniffed media from the capture threads to the sniffer window, and
+// the window's rules for turning a report into a list entry. No widgets.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <string>
+
+// One sniffed response on its way to the window.
+struct UrlData {
+    std::string url;           // "http://" + the reported URL
+    std::string header;        // the request's header block
+    std::string contentLength; // as reported (digits and CR LF, or empty)
+    std::string contentType;   // as reported
+};
+
+// The queue between the capture threads (append) and the window (take). A full queue
+// drops its oldest record: the window drains two records a second at most.
+constexpr std::size_t kMaxQueuedRecords = 256;
+extern std::deque<UrlData> g_urlData;
+extern std::mutex g_urlDataMutex;
+
+// Capture threads' callback: queues one report. Any thread.
+void VideoSnifferCallback(std::string url, std::string header, std::string contentLength,
+                          std::string contentType);
+// Takes the oldest queued record; false when the queue is empty. Any thread.
+bool TakeSniffedRecord(UrlData* out);
+void ClearSniffedQueue();
+
+// One entry of the sniffer window's list. URL and header stay bytes as captured.
+struct SniffedItem {
+    int m_nNumber = 0;
+    QString m_csTime;
+    QByteArray m_csURL;
+    QByteArray m_sHeader;
+    qint32 m_lSizeBytes = 0;
+    QString m_csType;
+    int m_nDownloadState = 0; // 0 not downloaded (red), 1 downloading (yellow), 2 done (green)
+};
+
+// The response length: a base-10 signed 32-bit number, blanks and CR LF around it
+// allowed; anything else is 0.
+qint32 ParseSniffedSize(const QByteArray& contentLength);
+// Every "x-" removed, then cut before the first CR LF unless the text begins with it.
+QByteArray CleanSniffedType(const QByteArray& contentType);
+// The type as a file extension: 1 to 16 ASCII letters and digits, else "bin".
+QString SniffedTypeExtension(const QString& type);

@@ -1,0 +1,30 @@
+// The main window's way to the sniffer: the sniffer button and "Show Sniffer".
+#include "app/quavoro3dlg.h"
+
+#include "app/globals.h"
+#include "app/msgbox.h"
+#include "sniffer/captureaccess.h"
+#include "sniffer/quavorosnifferwindow.h"
+
+#include <QDebug>
+
+void CQuavoro3Dlg::on_snifferButton_clicked() {
+    qDebug() << "on_snifferButton_clicked";
+    if (!m_pSnifferWindow) {
+        QString refusal;
+        if (RequestAuthorization(&refusal) != 0) {
+            MsgBoxF(g_csQVProductName, refusal, QMessageBox::Ok);
+            return;
+        }
+        m_pSnifferWindow = new QuavoroSnifferWindow(nullptr);
+        QuavoroSnifferWindow* w = m_pSnifferWindow;
+        // Parentless: released with the main window.
+        connect(this, &QObject::destroyed, [w] { delete w; });
+    }
+    QuavoroSnifferWindow* w = m_pSnifferWindow;
+    const QRect g = w->geometry();
+    const int left = x() + width() / 2 - g.width() / 2;
+    const int top = y() + height() / 2 - g.height() / 2;
+    w->setGeometry(left, top, g.width(), g.height());
+    w->setVisible(true);
+}

@@ -1,0 +1,341 @@
+// The request/response pairing fed with built packets: what is reported, and that
+// hostile packets are passed over without reading past their bytes.
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "sniffer/packetpairing.h"
+#include "sniffer/packetbuilder.h"
+
+namespace {
+
+struct Step {
+    QByteArray frame;
+    int link = CPacketPairing::LinkEthernet;
+    qint64 time = 1000;
+};
+using Steps = QList<Step>;
+
+struct Report {
+    QByteArray url, header, length, type;
+};
+
+class Recorder {
+public:
+    explicit Recorder(CPacketPairing& p) {
+        p.setReportFunc([this](const std::string& u, const std::string& h, const std::string& l,
+                               const std::string& t) {
+            reports.append({QByteArray::fromStdString(u), QByteArray::fromStdString(h),
+                            QByteArray::fromStdString(l), QByteArray::fromStdString(t)});
+        });
+    }
+    QList<Report> reports;
+    QStringList summary() const {
+        QStringList s;
+        for (const Report& r : reports)
+            s << QString::fromLatin1(r.url + "|" + r.length + "|" + r.type);
+        return s;
+    }
+};
+
+const ip_address kLocal{{192, 168, 1, 10}};
+
+PacketSpec withPayload(PacketSpec p, const QByteArray& payload) {
+    p.payload = payload;
+    return p;
+}
+
+PacketSpec client(quint16 port = 50000) {
+    PacketSpec p;
+    p.srcPort = port;
+    return p;
+}
+
+QByteArray getPayload(const QByteArray& path, const QByteArray& hostLine = "Host: media.example") {
+    QByteArray r = "GET " + path + " HTTP/1.1\r\n";
+    if (!hostLine.isEmpty())
+        r += hostLine + "\r\n";
+    return r + "User-Agent: test\r\nAccept: */*\r\n\r\n";
+}
+
+QByteArray response(const QByteArray& type, const QByteArray& body,
+                    const QByteArray& names = "Content-Length: |Content-Type: ") {
+    const QList<QByteArray> n = names.split('|');
+    return "HTTP/1.1 200 OK\r\n" + n[0] + "200000\r\n" + n[1] + type + "\r\n\r\n" + body;
+}
+
+QByteArray flvBody() { return QByteArray("FLV\x01\x05\0\0\0\x09", 9) + QByteArray(64, 'a'); }
+
+void feed(CPacketPairing& p, const Steps& steps) {
+    for (const Step& s : steps)
+        p.processPacket(s.link, reinterpret_cast<const uint8_t*>(s.frame.constData()),
+                        std::size_t(s.frame.size()), s.time);
+}
+
+Step eth(const PacketSpec& p, qint64 time = 1000) { return {ethernetPacket(p), 1, time}; }
+
+} // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class TestPacketPairing : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pairing_data() {
+        QTest::addColumn<Steps>("steps");
+        QTest::addColumn<QStringList>("expected");
+
+        const PacketSpec c = client();
+        const QByteArray get = getPayload("/a.flv");
+        QTest::newRow("video response with body")
+            << Steps{eth(withPayload(c, get)),
+                     eth(mirrored(c, response("video/x-flv", flvBody())))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"};
+        QTest::newRow("header only, then FLV on the same connection")
+            << Steps{eth(withPayload(c, get)),
+                     eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(c, flvBody())), eth(mirrored(c, flvBody()))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        QTest::newRow("header only (not video), then FLV on the same connection")
+            << Steps{eth(withPayload(c, get)),
+                     eth(mirrored(c, response("application/octet-stream", ""))),
+                     eth(mirrored(c, flvBody()))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        PacketSpec other = client(50001);
+        QTest::newRow("header only, then FLV from another connection")
+            << Steps{eth(withPayload(c, get)),
+                     eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(other, flvBody()))}
+            << QStringList{};
+        QTest::newRow("ID3 body is MP3")
+            << Steps{eth(withPayload(c, getPayload("/s.mp3"))),
+                     eth(mirrored(c, response("audio/mpeg", QByteArray("ID3\x03\0\0\0\0\0\0abc", 13))))}
+            << QStringList{"media.example/s.mp3|200000\r\n|MP3"};
+        QTest::newRow("MP3 without ID3 is not reported")
+            << Steps{eth(withPayload(c, getPayload("/s.mp3"))),
+                     eth(mirrored(c, response("audio/mpeg", QByteArray("\xff\xfb\x90\x00" "abcdef", 10))))}
+            << QStringList{};
+        QTest::newRow("other video type, whatever the body")
+            << Steps{eth(withPayload(c, getPayload("/v.mp4"))),
+                     eth(mirrored(c, response("video/mp4", "zzzz")))}
+            << QStringList{"media.example/v.mp4|200000\r\n|mp4\r\n"};
+        QTest::newRow("lower-case header names")
+            << Steps{eth(withPayload(c, getPayload("/v.mp4", "host: media.example"))),
+                     eth(mirrored(c, response("video/mp4", "", "content-length: |Content-type: ")))}
+            << QStringList{"media.example/v.mp4|200000\r\n|mp4\r\n"};
+        QTest::newRow("no Host line: server address")
+            << Steps{eth(withPayload(c, getPayload("/a.flv", ""))),
+                     eth(mirrored(c, response("video/x-flv", flvBody())))}
+            << QStringList{"93.184.216.34/a.flv|200000\r\n|x-flv\r\n"};
+        QTest::newRow("blank Host value: server address")
+            << Steps{eth(withPayload(c, getPayload("/a.flv", "Host:    "))),
+                     eth(mirrored(c, response("video/x-flv", flvBody())))}
+            << QStringList{"93.184.216.34/a.flv|200000\r\n|x-flv\r\n"};
+        QTest::newRow("response without a pending request")
+            << Steps{eth(mirrored(c, response("video/x-flv", flvBody())))} << QStringList{};
+        QTest::newRow("request expired by a later request (61 s)")
+            << Steps{eth(withPayload(c, get), 1000),
+                     eth(withPayload(other, get), 1061),
+                     eth(mirrored(c, response("video/x-flv", flvBody())), 1062)}
+            << QStringList{};
+        QTest::newRow("request of 60 s still paired")
+            << Steps{eth(withPayload(c, get), 1000),
+                     eth(withPayload(other, get), 1060),
+                     eth(mirrored(c, response("video/x-flv", flvBody())), 1062)}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"};
+        QTest::newRow("old request without newer ones still paired")
+            << Steps{eth(withPayload(c, get), 1000),
+                     eth(mirrored(c, response("video/x-flv", flvBody())), 5000)}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"};
+
+        const QByteArray longPath = "/" + QByteArray(4095 - 13 - 1, 'p');
+        QTest::newRow("URL of 4095 bytes")
+            << Steps{eth(withPayload(c, getPayload(longPath))),
+                     eth(mirrored(c, response("video/mp4", "")))}
+            << QStringList{"media.example" + QString::fromLatin1(longPath) + "|200000\r\n|mp4\r\n"};
+        QTest::newRow("URL of 4096 bytes dropped")
+            << Steps{eth(withPayload(c, getPayload(longPath + "q"))),
+                     eth(mirrored(c, response("video/mp4", "")))}
+            << QStringList{};
+
+        // Loopback: both directions come from the local address.
+        PacketSpec lo;
+        const uint8_t loop[4] = {127, 0, 0, 1};
+        std::copy(loop, loop + 4, lo.src);
+        std::copy(loop, loop + 4, lo.dst);
+        lo.srcPort = 40000;
+        lo.dstPort = 8000;
+        QTest::newRow("loopback")
+            << Steps{eth(withPayload(lo, getPayload("/f.flv", "Host: 127.0.0.1:8000"))),
+                     eth(mirrored(lo, response("video/x-flv", ""))), eth(mirrored(lo, flvBody()))}
+            << QStringList{"127.0.0.1:8000/f.flv|200000\r\n|x-flv"};
+        QTest::newRow("loopback response without its request")
+            << Steps{eth(mirrored(lo, response("video/mp4", "")))} << QStringList{};
+    }
+
+    void pairing() {
+        QFETCH(Steps, steps);
+        QFETCH(QStringList, expected);
+        CPacketPairing p;
+        const bool loopback = QByteArray(QTest::currentDataTag()).startsWith("loopback");
+        p.setLocalAddress(loopback ? ip_address{{127, 0, 0, 1}} : kLocal);
+        Recorder rec(p);
+        feed(p, steps);
+        QCOMPARE(rec.summary(), expected);
+        for (const Report& r : rec.reports) {
+            QVERIFY(r.header.startsWith("GET "));
+            QVERIFY(r.header.endsWith("\r\n\r\n"));
+        }
+    }
+
+    void linkTypes_data() {
+        QTest::addColumn<int>("link");
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("ethernet") << 1 << QByteArray(12, 'e') + QByteArray::fromHex("0800") << true;
+        QTest::newRow("two VLAN tags")
+            << 1 << QByteArray(12, 'e') + QByteArray::fromHex("8100000188a800020800") << true;
+        QTest::newRow("ethernet IPv6 type")
+            << 1 << QByteArray(12, 'e') + QByteArray::fromHex("86dd") << false;
+        QTest::newRow("linux cooked")
+            << 113 << QByteArray(14, 'c') + QByteArray::fromHex("0800") << true;
+        QTest::newRow("linux cooked v2")
+            << 276 << QByteArray::fromHex("0800") + QByteArray(18, 'c') << true;
+        QTest::newRow("BSD loopback, little-endian family")
+            << 0 << QByteArray::fromHex("02000000") << true;
+        QTest::newRow("BSD loopback, big-endian family")
+            << 0 << QByteArray::fromHex("00000002") << true;
+        QTest::newRow("BSD loopback, IPv6 family") << 0 << QByteArray::fromHex("1e000000") << false;
+        QTest::newRow("raw IP") << 12 << QByteArray() << true;
+        QTest::newRow("unknown link type") << 999 << QByteArray() << false;
+    }
+
+    void linkTypes() {
+        QFETCH(int, link);
+        QFETCH(QByteArray, prefix);
+        QFETCH(bool, reported);
+        const PacketSpec c = client();
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        feed(p, {{prefix + ipPacket(withPayload(c, getPayload("/a.flv"))), link},
+                 {prefix + ipPacket(mirrored(c, response("video/x-flv", flvBody()))), link}});
+        QCOMPARE(rec.reports.size(), reported ? 1 : 0);
+    }
+
+    void ignoreMarkIsUsedOnce() {
+        const PacketSpec c = client();
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        p.ignoreUrl("media.example/a.flv", 1);
+        p.ignoreUrl("media.example/other.flv", 0);
+        const Steps pair{eth(withPayload(c, getPayload("/a.flv"))),
+                         eth(mirrored(c, response("video/x-flv", flvBody())))};
+        feed(p, {eth(withPayload(c, getPayload("/b.flv"))),
+                 eth(mirrored(c, response("video/x-flv", flvBody())))});
+        QCOMPARE(rec.reports.size(), 1); // another URL leaves the mark
+        feed(p, pair);
+        QCOMPARE(rec.reports.size(), 1); // suppressed
+        feed(p, pair);
+        QCOMPARE(rec.reports.size(), 2);
+        QCOMPARE(rec.reports.last().url, QByteArray("media.example/a.flv"));
+    }
+
+    void olderOfTwoIdenticalRequestsIsPairedFirst() {
+        const PacketSpec c = client();
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        feed(p, {eth(withPayload(c, getPayload("/first.flv"))),
+                 eth(withPayload(c, getPayload("/second.flv"))),
+                 eth(mirrored(c, response("video/x-flv", flvBody())))});
+        QCOMPARE(rec.summary(), QStringList{"media.example/first.flv|200000\r\n|x-flv\r\n"});
+        QCOMPARE(p.pendingCount(), std::size_t(1));
+    }
+
+    void pendingRequestsAreCapped() {
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        for (int i = 0; i < 3000; ++i) {
+            const PacketSpec c = client(quint16(10000 + i));
+            feed(p, {eth(withPayload(c, getPayload("/a.flv")))});
+        }
+        QCOMPARE(p.pendingCount(), CPacketPairing::kMaxPendingRequests);
+    }
+
+    // Nothing that fails the checks may be read, let alone reported. Built with the
+    // address and undefined-behaviour sanitizers, so a read past the bytes fails here.
+    void hostilePackets() {
+        const PacketSpec c = client();
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        const QByteArray frames[] = {
+            ethernetPacket(mirrored(c, response("video/x-flv", flvBody()))),
+            ethernetPacket(withPayload(c, getPayload("/a.flv"))),
+            ethernetPacket(mirrored(c, response("video/x-flv", flvBody())), 3)};
+        // Truncated at every length, each copy in its own buffer so ASan sees its end.
+        for (const QByteArray& f : frames) {
+            for (int n = 0; n <= f.size(); ++n) {
+                std::vector<uint8_t> buf(f.begin(), f.begin() + n);
+                p.processPacket(1, buf.data(), buf.size(), 1000);
+            }
+        }
+        rec.reports.clear();
+
+        auto mutate = [&](int at, char value) {
+            QByteArray f = ethernetPacket(mirrored(c, response("video/x-flv", flvBody())));
+            f[14 + at] = value;
+            return f;
+        };
+        QByteArray ipv6 = mutate(0, char(0x65));
+        QByteArray ihl0 = mutate(0, char(0x40));
+        QByteArray ihl15 = mutate(0, char(0x4f));
+        QByteArray udp = mutate(9, char(17));
+        QByteArray fragment = mutate(6, char(0x20));         // more fragments
+        QByteArray fragOffset = mutate(7, char(0x01));       // offset 8 bytes
+        QByteArray bigOffset = mutate(20 + 12, char(0xf0));  // 60-byte TCP header
+        QByteArray smallOffset = mutate(20 + 12, char(0x40)); // 16 bytes
+        QByteArray shortTotal = mutate(2, 0);
+        shortTotal[14 + 3] = char(30); // total length inside the TCP header
+        feed(p, {eth(withPayload(c, getPayload("/a.flv")))});
+        for (const QByteArray& f : {ipv6, ihl0, ihl15, udp, fragment, fragOffset, bigOffset,
+                                    smallOffset, shortTotal}) {
+            std::vector<uint8_t> buf(f.begin(), f.end());
+            p.processPacket(1, buf.data(), buf.size(), 1000);
+        }
+        bigOffset.truncate(14 + 40 + 10);
+        std::vector<uint8_t> cut(bigOffset.begin(), bigOffset.end());
+        p.processPacket(1, cut.data(), cut.size(), 1000);
+        QVERIFY2(rec.reports.isEmpty(), qPrintable(rec.summary().join(", ")));
+        QCOMPARE(p.pendingCount(), std::size_t(1)); // none of them was taken as its response
+
+        // Seeded random packets: random bytes, and valid packets with random damage. No
+        // request is pending, so nothing can be reported.
+        CPacketPairing fresh;
+        fresh.setLocalAddress(kLocal);
+        Recorder freshRec(fresh);
+        QRandomGenerator rng(1234);
+        const QByteArray base = ethernetPacket(mirrored(c, response("video/x-flv", flvBody())));
+        for (int i = 0; i < 4000; ++i) {
+            std::vector<uint8_t> buf;
+            if (i % 2) {
+                buf.resize(rng.bounded(200));
+                for (auto& b : buf)
+                    b = uint8_t(rng.bounded(256));
+            } else {
+                buf.assign(base.begin(), base.end());
+                for (int k = 0; k < 4; ++k)
+                    buf[rng.bounded(int(buf.size()))] = uint8_t(rng.bounded(256));
+                buf.resize(rng.bounded(int(buf.size()) + 1));
+            }
+            const int links[] = {0, 1, 12, 108, 113, 276, 999};
+            fresh.processPacket(links[rng.bounded(7)], buf.data(), buf.size(), 1000 + i);
+        }
+        QVERIFY2(freshRec.reports.isEmpty(), qPrintable(freshRec.summary().join(", ")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPacketPairing)
+#include "tst_packetpairing.moc"

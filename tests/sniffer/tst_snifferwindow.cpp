@@ -1,0 +1,243 @@
+// The sniffer window and the hand-off into it, without capture (no interface named).
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "sniffer/quavorosnifferwindow.h"
+#include "sniffer/sniffedmedia.h"
+#include "sniffer/videosniffer.h"
+
+namespace {
+
+struct Rec {
+    QByteArray url, length, type;
+};
+
+QPushButton* button(QuavoroSnifferWindow& w, const char* name) {
+    return w.findChild<QPushButton*>(name);
+}
+QTableWidget* table(QuavoroSnifferWindow& w) {
+    return w.findChild<QTableWidget*>("snifferQueueTable");
+}
+QByteArray url(int i) { return "http://media.example/clip" + QByteArray::number(i) + ".flv"; }
+void append(QuavoroSnifferWindow& w, const Rec& r) {
+    w.Append(r.url, "GET /x HTTP/1.1\r\nHost: media.example\r\n\r\n", r.length, r.type);
+}
+QColor iconColour(QTableWidget* t, int row) {
+    return t->item(row, 0)->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Rec>)
+
+class TestSnifferWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qputenv("QUAVORO_SNIFF_INTERFACES", "quavoro-test-none"); }
+    void init() {
+        g_nrsvdURLNumber = 0;
+        ClearSniffedQueue();
+    }
+
+    void freshWindow() {
+        QuavoroSnifferWindow w;
+        QCOMPARE(w.windowTitle(), QString("Gleanwire - Recently Sniffed Media"));
+        QVERIFY(g_videoSniffers.empty());
+        QCOMPARE(table(w)->rowCount(), 0);
+        QCOMPARE(table(w)->columnCount(), 3);
+        QCOMPARE(table(w)->horizontalHeaderItem(0)->text(), QString("Time Sniffered"));
+        for (const char* b : {"pbPreview", "pbRemove", "pbDownloadPlay", "pbDownloadOnly"})
+            QVERIFY2(!button(w, b)->isEnabled(), b);
+        QCOMPARE(button(w, "pbDownloadPlay")->text(), QString("Download && Play"));
+    }
+
+    void acceptance_data() {
+        QTest::addColumn<QList<Rec>>("records");
+        QTest::addColumn<QStringList>("listed"); // newest first: "number url size type"
+        QTest::newRow("99999 dropped, 100000 listed")
+            << QList<Rec>{{url(1), "99999\r\n", "x-flv\r\n"}, {url(2), "100000\r\n", "x-flv\r\n"}}
+            << QStringList{"1 " + url(2) + " 100000 flv"};
+        QTest::newRow("lengths that are not numbers")
+            << QList<Rec>{{url(1), "", "mp4"},
+                          {url(2), "12ab\r\n", "mp4"},
+                          {url(3), "3000000000\r\n", "mp4"},
+                          {url(4), "-200000\r\n", "mp4"}}
+            << QStringList{};
+        QTest::newRow("same URL once, no number used")
+            << QList<Rec>{{url(1), "200000\r\n", "mp4\r\n"},
+                          {url(1), "300000\r\n", "mp4\r\n"},
+                          {url(2), "400000\r\n", "mp4\r\n"}}
+            << QStringList{"2 " + url(2) + " 400000 mp4", "1 " + url(1) + " 200000 mp4"};
+        QTest::newRow("same size, other URL dropped")
+            << QList<Rec>{{url(1), "200000\r\n", "MP3"}, {url(2), "200000\r\n", "MP3"}}
+            << QStringList{"1 " + url(1) + " 200000 MP3"};
+        QList<Rec> many;
+        for (int i = 1; i <= 26; ++i)
+            many.append({url(i), QByteArray::number(100000 + i) + "\r\n", "x-flv\r\n"});
+        QStringList last25;
+        for (int i = 26; i >= 2; --i)
+            last25 << QString("%1 %2 %3 flv").arg(i).arg(QString(url(i))).arg(100000 + i);
+        QTest::newRow("26th pushes out the oldest") << many << last25;
+    }
+
+    void acceptance() {
+        QFETCH(QList<Rec>, records);
+        QFETCH(QStringList, listed);
+        QuavoroSnifferWindow w;
+        for (const Rec& r : records)
+            append(w, r);
+        QStringList got;
+        for (int i = w.itemCount() - 1; i >= 0; --i) {
+            const SniffedItem& it = w.item(i);
+            got << QString("%1 %2 %3 %4")
+                       .arg(it.m_nNumber)
+                       .arg(QString::fromLatin1(it.m_csURL))
+                       .arg(it.m_lSizeBytes)
+                       .arg(it.m_csType);
+        }
+        QCOMPARE(got, listed);
+        QCOMPARE(table(w)->rowCount(), listed.size());
+    }
+
+    void typeCleaning_data() {
+        QTest::addColumn<QByteArray>("reported");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("x-flv CR LF") << QByteArray("x-flv\r\n") << QByteArray("flv") << "flv";
+        QTest::newRow("mp4 CR LF") << QByteArray("mp4\r\n") << QByteArray("mp4") << "mp4";
+        QTest::newRow("x-flv") << QByteArray("x-flv") << QByteArray("flv") << "flv";
+        QTest::newRow("MP3") << QByteArray("MP3") << QByteArray("MP3") << "MP3";
+        QTest::newRow("only CR LF") << QByteArray("\r\n") << QByteArray("\r\n") << "bin";
+        QTest::newRow("empty") << QByteArray() << QByteArray() << "bin";
+        QTest::newRow("path") << QByteArray("../../x\r\n") << QByteArray("../../x") << "bin";
+        QTest::newRow("parameters") << QByteArray("mp4; codecs=avc1\r\n")
+                                    << QByteArray("mp4; codecs=avc1") << "bin";
+        QTest::newRow("17 characters") << QByteArray("abcdefghijklmnopq")
+                                       << QByteArray("abcdefghijklmnopq") << "bin";
+        QTest::newRow("16 characters") << QByteArray("abcdefghijklmnop")
+                                       << QByteArray("abcdefghijklmnop") << "abcdefghijklmnop";
+    }
+    void typeCleaning() {
+        QFETCH(QByteArray, reported);
+        QFETCH(QByteArray, type);
+        QFETCH(QString, extension);
+        QCOMPARE(CleanSniffedType(reported), type);
+        QCOMPARE(SniffedTypeExtension(QString::fromLatin1(CleanSniffedType(reported))), extension);
+    }
+
+    void oneEntryShown() {
+        QuavoroSnifferWindow w;
+        append(w, {url(1), "100000\r\n", "x-flv\r\n"});
+        QTableWidget* t = table(w);
+        QCOMPARE(t->rowCount(), 1);
+        QVERIFY(QRegularExpression("^1\\. \\d\\d:\\d\\d:\\d\\d$").match(t->item(0, 0)->text()).hasMatch());
+        QCOMPARE(t->item(0, 1)->text(), QString("flv"));
+        QCOMPARE(t->item(0, 2)->text(), QString("0.10 MB"));
+        QCOMPARE(iconColour(t, 0), QColor(Qt::red));
+        QCOMPARE(w.GetCurSel(), 0);
+        QVERIFY(button(w, "pbDownloadPlay")->isEnabled());
+        QVERIFY(button(w, "pbDownloadOnly")->isEnabled());
+        QVERIFY(button(w, "pbRemove")->isEnabled());
+        QVERIFY(!button(w, "pbPreview")->isEnabled());
+
+        append(w, {url(2), "1048576\r\n", "mp4\r\n"});
+        append(w, {url(3), "1572864\r\n", "mp4\r\n"});
+        QCOMPARE(t->item(1, 2)->text(), QString("1.00 MB"));
+        QCOMPARE(t->item(0, 2)->text(), QString("1.50 MB"));
+        w.SetDownloadState(w.FindByNumber(2), 1);
+        w.SetDownloadState(w.FindByNumber(1), 2);
+        w.RefreshList(); // a rebuild keeps the colours
+        QCOMPARE(iconColour(t, 0), QColor(Qt::red));
+        QCOMPARE(iconColour(t, 1), QColor(Qt::yellow));
+        QCOMPARE(iconColour(t, 2), QColor(Qt::green));
+    }
+
+    void newEntryBecomesCurrent() {
+        QuavoroSnifferWindow w;
+        for (int i = 1; i <= 5; ++i)
+            append(w, {url(i), QByteArray::number(200000 + i), "mp4"});
+        w.SetCurSel(3);
+        append(w, {url(6), "300000", "mp4"});
+        QCOMPARE(w.GetCurSel(), 0);
+        QVERIFY(table(w)->item(0, 0)->text().startsWith("6. "));
+    }
+
+    void removeRowZero() {
+        QuavoroSnifferWindow w;
+        for (int i = 1; i <= 5; ++i)
+            append(w, {url(i), QByteArray::number(200000 + i), "mp4"});
+        QCOMPARE(w.GetCurSel(), 0);
+        QTest::mouseClick(button(w, "pbRemove"), Qt::LeftButton);
+        QCOMPARE(w.itemCount(), 4);
+        QVERIFY(w.FindByNumber(5) < 0);
+        QStringList rows;
+        for (int r = 0; r < table(w)->rowCount(); ++r)
+            rows << table(w)->item(r, 0)->text().section('.', 0, 0);
+        QCOMPARE(rows, QStringList({"4", "3", "2", "1"}));
+        QCOMPARE(w.GetCurSel(), 0);
+        // Removed, then reported again: listed anew under the next number.
+        append(w, {url(5), "200005", "mp4"});
+        QCOMPARE(w.item(w.itemCount() - 1).m_nNumber, 6);
+        while (w.itemCount() > 0)
+            QTest::mouseClick(button(w, "pbRemove"), Qt::LeftButton);
+        QCOMPARE(table(w)->rowCount(), 0);
+        for (const char* b : {"pbPreview", "pbRemove", "pbDownloadPlay", "pbDownloadOnly"})
+            QVERIFY2(!button(w, b)->isEnabled(), b);
+    }
+
+    void closeOnlyHides() {
+        auto* w = new QuavoroSnifferWindow;
+        QPointer<QuavoroSnifferWindow> guard(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->close());
+        QVERIFY(!w->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(guard);
+        // The queue keeps draining while hidden.
+        VideoSnifferCallback("media.example/hidden.flv", "GET /hidden.flv \r\n\r\n", "150000\r\n",
+                             "x-flv\r\n");
+        QTRY_COMPARE(w->itemCount(), 1);
+        w->show();
+        QCOMPARE(table(*w)->rowCount(), 1);
+        delete w;
+    }
+
+    void queueDrainsOnePerTickInOrder() {
+        QuavoroSnifferWindow w;
+        for (int i = 1; i <= 3; ++i)
+            VideoSnifferCallback("media.example/q" + std::to_string(i) + ".flv", "GET / \r\n\r\n",
+                                 std::to_string(100000 + i) + "\r\n", "x-flv\r\n");
+        QTRY_COMPARE(w.itemCount(), 1);
+        QCOMPARE(w.item(0).m_csURL, QByteArray("http://media.example/q1.flv"));
+        QTRY_COMPARE(w.itemCount(), 3);
+        QCOMPARE(w.item(2).m_csURL, QByteArray("http://media.example/q3.flv"));
+        QCOMPARE(w.item(2).m_nNumber, 3);
+    }
+
+    void queueIsCapped() {
+        for (std::size_t i = 0; i < kMaxQueuedRecords + 10; ++i)
+            VideoSnifferCallback("h/" + std::to_string(i), "", "1", "");
+        UrlData first;
+        QVERIFY(TakeSniffedRecord(&first));
+        QCOMPARE(QByteArray::fromStdString(first.url), QByteArray("http://h/10"));
+        std::size_t left = 1;
+        UrlData d;
+        while (TakeSniffedRecord(&d))
+            ++left;
+        QCOMPARE(left, kMaxQueuedRecords);
+    }
+
+    void urlBytesKeptAsCaptured() {
+        QuavoroSnifferWindow w;
+        const QByteArray odd("http://media.example/\xe9t\xff.flv");
+        w.Append(odd, "GET /\xe9 \r\n\r\n", "150000", "flv");
+        QCOMPARE(w.item(0).m_csURL, odd);
+        QCOMPARE(w.item(0).m_sHeader, QByteArray("GET /\xe9 \r\n\r\n"));
+    }
+};
+
+QTEST_MAIN(TestSnifferWindow)
+#include "tst_snifferwindow.moc"
