@@ -629,6 +629,9 @@ public slots:
     // The sniffer button and "Show Sniffer": checks capture access on the first use,
     // makes the window, then shows it centred over the main window.
     void on_snifferButton_clicked();
+    // A sniffed download's converted file: asks to save the project, opens the file and
+    // plays it.
+    void OnSnifferDownloadFinished(QString path);
 
 private:
     QString m_csConfigBackupPath;

@@ -187,12 +187,6 @@ void QuavoroSnifferWindow::on_pbRemove_clicked() {
         RemoveAt(m_nItemCount - 1 - row);
 }
 
-void QuavoroSnifferWindow::on_pbPreview_clicked() {}
-
-void QuavoroSnifferWindow::on_pbDownloadOnly_clicked() {}
-
-void QuavoroSnifferWindow::on_pbDownloadPlay_clicked() {}
-
 void QuavoroSnifferWindow::closeEvent(QCloseEvent* event) {
     hide();
     event->accept();

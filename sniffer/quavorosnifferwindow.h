@@ -42,6 +42,11 @@ public:
     int itemCount() const { return m_nItemCount; }
     const SniffedItem& item(int index) const { return m_items[index]; }
 
+    // Asks where the sound goes (save dialog in the default folder `kind`), downloads the
+    // entry's media into the Sniffer folder and converts it there. The converted file's
+    // path, or empty after a cancel or a failure (each reported to the user).
+    QString DownloadYouTubeVideoFromSniffedURL(int index, const char* kind);
+
     // The acceptance step for one drained record (size, duplicates, number, type).
     void Append(const QByteArray& url, const QByteArray& header, const QByteArray& contentLength,
                 const QByteArray& contentType);

@@ -18,6 +18,8 @@ void CQuavoro3Dlg::on_snifferButton_clicked() {
         }
         m_pSnifferWindow = new QuavoroSnifferWindow(nullptr);
         QuavoroSnifferWindow* w = m_pSnifferWindow;
+        connect(w, &QuavoroSnifferWindow::downloadFinished, this,
+                &CQuavoro3Dlg::OnSnifferDownloadFinished);
         // Parentless: released with the main window.
         connect(this, &QObject::destroyed, [w] { delete w; });
     }
@@ -27,4 +29,15 @@ void CQuavoro3Dlg::on_snifferButton_clicked() {
     const int top = y() + height() / 2 - g.height() / 2;
     w->setGeometry(left, top, g.width(), g.height());
     w->setVisible(true);
+}
+
+void CQuavoro3Dlg::OnSnifferDownloadFinished(QString path) {
+    qDebug() << "OnSnifferDownloadFinished";
+    if (!AskUserToSaveProject())
+        return;
+    SetProjectSaved(true, SaveForUndoNone);
+    OpenUserSelectedFile(path);
+    SetGUIStates();
+    ShowFileStats();
+    on_playButton_clicked();
 }

@@ -11,9 +11,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/datafolders.h"
 #include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "audiotestutil.h"
 #include "common/boxcloser.h"
+#include "engine/diracbass.h"
+#include "sniffer/modaldriver.h"
 #include "sniffer/quavorosnifferwindow.h"
 #include "sniffer/videosniffer.h"
 
@@ -51,6 +55,24 @@ void clickSceneButton(CQuavoro3Dlg& w, const char* name) {
     QVERIFY2(b, name);
     QVERIFY(QMetaObject::invokeMethod(b, "clicked"));
 }
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// python3's http.server, writing each request's head to a log file.
+const char* const kServerScript = R"(import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def do_GET(self):
+        with open(sys.argv[3], 'ab') as log:
+            log.write((self.requestline + '\r\n' + str(self.headers)).encode())
+        super().do_GET()
+    def log_message(self, *args):
+        pass
+handler = functools.partial(Handler, directory=sys.argv[2])
+http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), handler).serve_forever()
+)";
 
 } // namespace
 
@@ -140,6 +162,104 @@ private slots:
         QTRY_VERIFY(sw->isVisible());
         QCOMPARE(w.m_pSnifferWindow, sw);
         CVideoSniffer::stopAll();
+    }
+
+    void downloadConvertAndPlay() {
+        QString reason = liveSkipReason();
+        const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+        if (reason.isEmpty() && ffmpeg.isEmpty())
+            reason = "ffmpeg is not installed";
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        qputenv("QUAVORO_SNIFF_INTERFACES", "lo");
+        QTemporaryDir dir;
+        const QString capture = dir.filePath("heard.wav");
+        qputenv("QUAVORO_AUDIO_CAPTURE", capture.toUtf8());
+
+        // 10 s of stereo sine as MP3 in FLV.
+        QDir().mkpath(dir.filePath("www"));
+        const QString served = dir.filePath("www/clip.flv");
+        QProcess make;
+        make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
+                            "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-f", "flv", served});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+        const QByteArray flv = readAll(served);
+        QVERIFY(flv.size() > 100000);
+
+        QFile script(dir.filePath("server.py"));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(kServerScript);
+        script.close();
+        const QString requestLog = dir.filePath("requests.log");
+        const quint16 port = freePort();
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start("python3", {script.fileName(), QString::number(port), dir.filePath("www"),
+                                 requestLog});
+        QVERIFY(server.waitForStarted());
+        auto stopServer = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(200);
+            }(),
+            20000);
+
+        ModalDriver driver; // answers start-up's notes, the save dialogs and any box
+        std::unique_ptr<CQuavoro3Dlg> main = std::make_unique<CQuavoro3Dlg>();
+        CQuavoro3Dlg& w = *main;
+        QTRY_VERIFY(w.isVisible());
+        g_csFFMpegExe = ffmpeg;
+        driver.boxTexts.clear();
+        clickSceneButton(w, "snifferButton");
+        QTRY_VERIFY(w.m_pSnifferWindow && w.m_pSnifferWindow->isVisible());
+        QuavoroSnifferWindow* sw = w.m_pSnifferWindow;
+
+        const QString url = QString("http://127.0.0.1:%1/clip.flv").arg(port);
+        QProcess curl;
+        curl.start("curl", {"-s", "-o", dir.filePath("fetched.flv"), "-H", "X-Test: 42", "-H",
+                            "Range: bytes=1000-", url});
+        QVERIFY(curl.waitForFinished(20000));
+        QCOMPARE(curl.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sw->itemCount(), 1, 3000);
+        QCOMPARE(sw->item(0).m_lSizeBytes, qint32(flv.size()));
+
+        driver.saveName = dir.filePath("only.wav");
+        QTest::mouseClick(sw->findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
+        QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join(" | ")));
+        QCOMPARE(readAll(requestLog).count("GET /clip.flv HTTP/1.1"), 2);
+        const QByteArray replayed = readAll(requestLog).mid(readAll(requestLog).lastIndexOf("GET "));
+        QVERIFY2(replayed.contains("X-Test: 42"), replayed.constData());
+        QVERIFY2(!replayed.contains("Range"), replayed.constData());
+        const QString base = GetDefaultFilePath("Sniffer") + QString("/Sniffer_0_%1").arg(flv.size());
+        QCOMPARE(readAll(base + ".flv"), flv);
+        QCOMPARE(readAll(base + ".txt"), url.toUtf8() + "\n");
+        const testaudio::Audio a = testaudio::ReadWav(dir.filePath("only.wav").toStdString());
+        QCOMPARE(a.channels, 2);
+        QVERIFY(std::abs(double(a.frames()) / a.rate - 10.0) < 0.2);
+        QCOMPARE(sw->itemCount(), 1);
+        QCOMPARE(sw->item(0).m_nDownloadState, 2);
+
+        // Download && Play: the main window opens the converted file and plays it.
+        driver.saveName = dir.filePath("played.wav");
+        QTest::mouseClick(sw->findChild<QPushButton*>("pbDownloadPlay"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.m_pcdbPlayer->GetTruePlaybackPositionSeconds() > 1.0, 10000);
+        QCOMPARE(sw->itemCount(), 1);
+        CVideoSniffer::stopAll();
+        main.reset();
+        qunsetenv("QUAVORO_AUDIO_CAPTURE");
+        const testaudio::Audio heard = testaudio::ReadWav(capture.toStdString());
+        float peak = 0;
+        for (float v : heard.samples)
+            peak = std::max(peak, std::abs(v));
+        // The generated sine peaks at 1/8, played at the default volume: well above 0.01.
+        QVERIFY2(peak > 0.01f, qPrintable(QString::number(peak)));
     }
 
     void startAndQuitWithCapture() {
