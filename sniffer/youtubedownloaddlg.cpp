@@ -110,6 +110,12 @@ void CYouTubeDownloadDlg::onThreadFinished() {
         QDialog::done(QDialog::Rejected);
     } else if (m_pDownloader->m_nNetworkError == 0) {
         QDialog::done(QDialog::Accepted);
+    } else if (m_pDownloader->m_nNetworkError == CYouTubeDownloader::ErrorWriteFailed) {
+        QMessageBox::critical(this, QStringLiteral("Error"),
+                              QStringLiteral("The downloaded file could not be written:\n\n%1")
+                                  .arg(m_pDownloader->m_csDownloadFile),
+                              QMessageBox::Ok);
+        QDialog::done(QDialog::Rejected);
     } else {
         QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Server Error"),
                               QMessageBox::Ok);

@@ -97,6 +97,7 @@ private slots:
         m_server->set("/moved", {"HTTP/1.0 302 Found\r\nLocation: /clip.flv\r\nContent-Length: 0", ""});
         m_server->set("/partial", {"HTTP/1.0 206 Partial Content\r\nContent-Length: 4", "abcd"});
         m_server->set("/notmodified", {"HTTP/1.0 304 Not Modified", ""});
+        m_server->serveFile("/junk.flv", "FLV" + QByteArray(150000, 'j'));
         m_server->set("/unsized", {"HTTP/1.0 200 OK", "no length given"});
         m_server->set("/stall", {"HTTP/1.0 200 OK\r\nContent-Length: 200000",
                                  QByteArray(200000, 'x'), 1024});
@@ -370,6 +371,39 @@ private slots:
         QCOMPARE(snifferFiles(), QStringList{base + ".txt"});
         QVERIFY(!QFileInfo::exists(dir.filePath("out.wav")));
         QVERIFY(w.findChild<QPushButton*>("pbDownloadPlay")->isEnabled());
+    }
+
+    void failedConversionIsNotPlayed() {
+        QTemporaryDir dir;
+        QuavoroSnifferWindow w;
+        listEntry(w, "/junk.flv", "x-flv\r\n", 150003);
+        ModalDriver driver;
+        driver.saveName = dir.filePath("out.wav");
+        QSignalSpy finished(&w, &QuavoroSnifferWindow::downloadFinished);
+        QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadPlay"), Qt::LeftButton);
+        QCOMPARE(finished.count(), 0);
+        QCOMPARE(driver.boxTexts.size(), 1);
+        QVERIFY2(driver.boxTexts[0].startsWith("The converted file was not created"),
+                 qPrintable(driver.boxTexts[0]));
+        QCOMPARE(w.item(0).m_nDownloadState, 2); // the download itself went well
+        QVERIFY(!QFileInfo::exists(dir.filePath("out.wav")));
+        QVERIFY(w.GetWAVFullPath().isEmpty());
+    }
+
+    void unwritableMediaFileIsReported() {
+        QTemporaryDir dir;
+        QuavoroSnifferWindow w;
+        listEntry(w, "/clip.flv", "x-flv\r\n", m_flv.size());
+        // A folder where the media file should go: it cannot be written.
+        QVERIFY(QDir().mkpath(snifferFolder() + QString("/Sniffer_0_%1.flv").arg(m_flv.size())));
+        ModalDriver driver;
+        driver.saveName = dir.filePath("out.wav");
+        QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
+        QDir().rmdir(snifferFolder() + QString("/Sniffer_0_%1.flv").arg(m_flv.size()));
+        QCOMPARE(driver.boxTexts.size(), 2);
+        QVERIFY(driver.boxTexts[0].startsWith("The downloaded file could not be written"));
+        QCOMPARE(driver.boxTexts[1], QString("Download canceled."));
+        QCOMPARE(w.item(0).m_nDownloadState, 0);
     }
 
     void typeNeverLeavesTheFolder() {
