@@ -179,8 +179,13 @@ private slots:
         if (path == "/clip.flv")
             QCOMPARE(readAll(out), m_flv);
         // The replayed request: X-Test and the cookie, no range, validator or Host copy.
-        QCOMPARE(m_server->requests.size(), 1);
-        const QByteArray head = m_server->requests.last();
+        // Only this row's path: a late retry of an earlier row's request may still come in.
+        QList<QByteArray> mine;
+        for (const QByteArray& r : m_server->requests)
+            if (r.startsWith("GET " + path + " "))
+                mine << r;
+        QVERIFY2(mine.size() == 1, m_server->requests.join("|").constData());
+        const QByteArray head = mine.last();
         QVERIFY(head.startsWith("GET " + path + " HTTP/1.1\r\n"));
         QVERIFY(head.contains("\r\nX-Test: 42\r\n"));
         QVERIFY(head.contains("\r\nCookie: session=s3cr3t\r\n"));

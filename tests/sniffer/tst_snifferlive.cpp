@@ -137,6 +137,14 @@ private slots:
         clickSceneButton(w, "snifferButton");
         QTRY_VERIFY(w.m_pSnifferWindow && w.m_pSnifferWindow->isVisible());
         QuavoroSnifferWindow* sw = w.m_pSnifferWindow;
+        // The sniffer window's client area is placed; the main window's position is its
+        // frame's.
+        auto centred = [&] {
+            return sw->geometry().x() == w.x() + w.width() / 2 - sw->width() / 2 &&
+                   sw->geometry().y() == w.y() + w.height() / 2 - sw->height() / 2;
+        };
+        auto stopCapture = qScopeGuard([] { CVideoSniffer::stopAll(); });
+        QVERIFY(centred());
         QVERIFY(!g_videoSniffers.empty());
         QVERIFY(g_videoSniffers.front()->isCapturing());
 
@@ -145,23 +153,31 @@ private slots:
         curl.start("curl", {"-s", "-o", dir.filePath("fetched.flv"), url});
         QVERIFY(curl.waitForFinished(20000));
         QCOMPARE(curl.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(sw->itemCount(), 1, 3000);
-        const SniffedItem& it = sw->item(0);
-        QCOMPARE(QString::fromLatin1(it.m_csURL), url);
+        // Other tests may fetch media over loopback at the same time: find ours by URL.
+        QTRY_VERIFY_WITH_TIMEOUT(sw->FindByURL(url.toLatin1()) >= 0, 3000);
+        const int index = sw->FindByURL(url.toLatin1());
+        const SniffedItem& it = sw->item(index);
         QCOMPARE(it.m_csType, QString("flv"));
         QCOMPARE(it.m_lSizeBytes, qint32(flv.size()));
         QVERIFY(it.m_sHeader.startsWith("GET /clip.flv HTTP/1.1\r\n"));
         auto* t = sw->findChild<QTableWidget*>("snifferQueueTable");
-        QCOMPARE(t->item(0, 1)->text(), QString("flv"));
-        QCOMPARE(t->item(0, 2)->text(), QString("0.20 MB"));
+        const int row = sw->itemCount() - 1 - index;
+        QCOMPARE(t->item(row, 1)->text(), QString("flv"));
+        QCOMPARE(t->item(row, 2)->text(), QString("0.20 MB"));
 
-        // Closing hides; the button shows the same window again.
+        // Closing hides; the button shows the same window again, centred again over the
+        // main window's current place, with its list and capture intact.
         sw->close();
         QVERIFY(!sw->isVisible());
+        sw->move(sw->x() + 37, sw->y() + 11);
+        w.move(w.x() + 20, w.y() + 10);
+        const std::size_t captures = g_videoSniffers.size();
         clickSceneButton(w, "snifferButton");
         QTRY_VERIFY(sw->isVisible());
         QCOMPARE(w.m_pSnifferWindow, sw);
-        CVideoSniffer::stopAll();
+        QVERIFY(centred());
+        QVERIFY(sw->FindByURL(url.toLatin1()) >= 0);
+        QCOMPARE(g_videoSniffers.size(), captures);
     }
 
     void downloadConvertAndPlay() {
@@ -176,12 +192,13 @@ private slots:
         const QString capture = dir.filePath("heard.wav");
         qputenv("QUAVORO_AUDIO_CAPTURE", capture.toUtf8());
 
-        // 10 s of stereo sine as MP3 in FLV.
+        // 10 s of stereo sine as MP3 in FLV, at a bitrate that gives it a size no other
+        // test's media has (entries of equal size count as one).
         QDir().mkpath(dir.filePath("www"));
         const QString served = dir.filePath("www/clip.flv");
         QProcess make;
         make.start(ffmpeg, {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=10",
-                            "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-f", "flv", served});
+                            "-ac", "2", "-c:a", "libmp3lame", "-b:a", "160k", "-f", "flv", served});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
         const QByteArray flv = readAll(served);
@@ -219,6 +236,7 @@ private slots:
         clickSceneButton(w, "snifferButton");
         QTRY_VERIFY(w.m_pSnifferWindow && w.m_pSnifferWindow->isVisible());
         QuavoroSnifferWindow* sw = w.m_pSnifferWindow;
+        auto stopCapture = qScopeGuard([] { CVideoSniffer::stopAll(); });
 
         const QString url = QString("http://127.0.0.1:%1/clip.flv").arg(port);
         QProcess curl;
@@ -226,8 +244,18 @@ private slots:
                             "Range: bytes=1000-", url});
         QVERIFY(curl.waitForFinished(20000));
         QCOMPARE(curl.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(sw->itemCount(), 1, 3000);
-        QCOMPARE(sw->item(0).m_lSizeBytes, qint32(flv.size()));
+        // Other tests may fetch media over loopback at the same time: find ours by URL.
+        QTRY_VERIFY_WITH_TIMEOUT(sw->FindByURL(url.toLatin1()) >= 0, 3000);
+        const int number = sw->item(sw->FindByURL(url.toLatin1())).m_nNumber;
+        QCOMPARE(sw->item(sw->FindByNumber(number)).m_lSizeBytes, qint32(flv.size()));
+        auto selectOurs = [&] { sw->SetCurSel(sw->itemCount() - 1 - sw->FindByNumber(number)); };
+        auto entriesOfOurUrl = [&] {
+            int n = 0;
+            for (int i = 0; i < sw->itemCount(); ++i)
+                n += sw->item(i).m_csURL == url.toLatin1();
+            return n;
+        };
+        selectOurs();
 
         driver.saveName = dir.filePath("only.wav");
         QTest::mouseClick(sw->findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
@@ -236,21 +264,26 @@ private slots:
         const QByteArray replayed = readAll(requestLog).mid(readAll(requestLog).lastIndexOf("GET "));
         QVERIFY2(replayed.contains("X-Test: 42"), replayed.constData());
         QVERIFY2(!replayed.contains("Range"), replayed.constData());
-        const QString base = GetDefaultFilePath("Sniffer") + QString("/Sniffer_0_%1").arg(flv.size());
+        const QStringList kept = QDir(GetDefaultFilePath("Sniffer"))
+                                     .entryList({QString("Sniffer_*_%1.flv").arg(flv.size())});
+        QCOMPARE(kept.size(), 1);
+        const QString base = GetDefaultFilePath("Sniffer") + "/" + kept[0].chopped(4);
         QCOMPARE(readAll(base + ".flv"), flv);
         QCOMPARE(readAll(base + ".txt"), url.toUtf8() + "\n");
         const testaudio::Audio a = testaudio::ReadWav(dir.filePath("only.wav").toStdString());
         QCOMPARE(a.channels, 2);
         QVERIFY(std::abs(double(a.frames()) / a.rate - 10.0) < 0.2);
-        QCOMPARE(sw->itemCount(), 1);
-        QCOMPARE(sw->item(0).m_nDownloadState, 2);
+        QCOMPARE(entriesOfOurUrl(), 1); // the program's own download was not listed
+        QCOMPARE(sw->item(sw->FindByNumber(number)).m_nDownloadState, 2);
 
         // Download && Play: the main window opens the converted file and plays it.
         driver.saveName = dir.filePath("played.wav");
+        selectOurs();
         QTest::mouseClick(sw->findChild<QPushButton*>("pbDownloadPlay"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(w.m_pcdbPlayer->GetTruePlaybackPositionSeconds() > 1.0, 10000);
-        QCOMPARE(sw->itemCount(), 1);
+        QCOMPARE(entriesOfOurUrl(), 1);
+        stopCapture.dismiss();
         CVideoSniffer::stopAll();
         main.reset();
         qunsetenv("QUAVORO_AUDIO_CAPTURE");
