@@ -1,6 +1,7 @@
 // The sniffer on the loopback interface, end to end: a file fetched over plain HTTP
 // shows up in the window of the main program. Needs capture rights (root or
 // CAP_NET_RAW), python3 and curl; skipped with the reason otherwise.
+#include <QAction>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QQuickItem>
@@ -98,6 +99,17 @@ private slots:
         clickSceneButton(w, "snifferButton");
         QTRY_COMPARE(boxes.texts.size(), before + 2);
         QVERIFY(!w.m_pSnifferWindow);
+        // The scene button and the View menu's "Show Sniffer" are live and reach the slot.
+        QVERIFY(!w.qmlObject("snifferButton")->property("disabled").toBool());
+        QAction* show = nullptr;
+        for (QAction* a : w.findChildren<QAction*>())
+            if (a->text() == "Show Sniffer")
+                show = a;
+        QVERIFY(show);
+        QVERIFY(show->isEnabled());
+        show->trigger();
+        QTRY_COMPARE(boxes.texts.size(), before + 3);
+        QVERIFY(boxes.texts.last().contains("setcap cap_net_raw"));
     }
 
     void fetchedFileIsListed() {
