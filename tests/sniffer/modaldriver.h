@@ -28,8 +28,11 @@ public:
     QStringList saveDirectories; // folder each save dialog opened in
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QStringList boxTexts;
-    // Called once per download dialog, each poll until it returns true.
+    // Called once per download dialog, each poll until it returns true. A transfer that
+    // ends at once may close its dialog before a poll sees it.
     std::function<bool(CYouTubeDownloadDlg*)> onDownload;
+    // Called with each message box before it is answered.
+    std::function<void(QMessageBox*)> onBox;
 
 private:
     void poll() {
@@ -51,6 +54,8 @@ private:
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
             box->setProperty("driverSeen", true);
             boxTexts << box->text();
+            if (onBox)
+                onBox(box);
             QAbstractButton* b = answer != QMessageBox::NoButton ? box->button(answer) : nullptr;
             if (!b)
                 b = box->escapeButton() ? box->escapeButton() : box->buttons().value(0);

@@ -351,6 +351,12 @@ private slots:
         QElapsedTimer sinceCancel;
         int stateWhileRunning = -1;
         const bool escape = QByteArray(QTest::currentDataTag()).startsWith("escape");
+        // The entry's state while the download runs: seen from the download dialog, or
+        // from the error box that a quick failure shows before its dialog ends.
+        driver.onBox = [&](QMessageBox* box) {
+            if (box->text() == "Server Error")
+                stateWhileRunning = w.item(0).m_nDownloadState;
+        };
         driver.onDownload = [&](CYouTubeDownloadDlg* d) {
             stateWhileRunning = w.item(0).m_nDownloadState;
             if (path != "/stall")
@@ -434,9 +440,11 @@ private slots:
         ModalDriver driver;
         driver.saveName = dir.filePath("out.wav");
         w.SetCurSel(24); // the oldest entry, number 1
-        driver.onDownload = [&](CYouTubeDownloadDlg*) {
-            w.Append("http://other.example/new", "", "170000", "mp4"); // pushes number 1 out
-            return true;
+        // While the download's dialog still runs (its error box is up), a new entry pushes
+        // number 1 out.
+        driver.onBox = [&](QMessageBox* box) {
+            if (box->text() == "Server Error")
+                w.Append("http://other.example/new", "", "170000", "mp4");
         };
         QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
         QCOMPARE(w.FindByNumber(1), -1);
