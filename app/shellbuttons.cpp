@@ -4,7 +4,6 @@
 #include "app/quavoro3dlg.h"
 
 #include "app/defaultfilelocationsdlg.h"
-#include "app/msgbox.h"
 #include "media/cdvolumes.h"
 #include "media/quavororipcdtrackdlg.h"
 
@@ -22,13 +21,7 @@ void CQuavoro3Dlg::on_optionsButton_clicked() {
 
 void CQuavoro3Dlg::on_ripButton_clicked() {
     qDebug() << "on_ripButton_clicked";
-    if (!isAudioCDAvailable()) {
-        MsgBoxF(QStringLiteral("Error"), QStringLiteral("No audio CD found."), QMessageBox::Ok);
-        return;
-    }
-    auto* dialog = new CQuavoroRipCDTrackDlg(this);
-    dialog->exec();
-    delete dialog;
+    RunRipCDCommand(this);
 }
 
 void CQuavoro3Dlg::on_saveButton_clicked() {
