@@ -3,7 +3,14 @@
 #include <QByteArray>
 #include <QDebug>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <pwd.h>
@@ -102,4 +109,102 @@ void myDeallocateAudioBuffer(float** buffer, int channels) {
     for (int c = 0; c < channels; ++c)
         delete[] buffer[c];
     delete[] buffer;
+}
+
+bool CopyRangeInKernel(int fdIn, qint64 inOffset, int fdOut, qint64 outOffset, qint64 count) {
+    bool kernel = true;
+    std::vector<char> buffer;
+    while (count > 0) {
+        if (kernel) {
+            off64_t in = inOffset, out = outOffset;
+            const ssize_t n = ::copy_file_range(fdIn, &in, fdOut, &out,
+                                                size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
+            if (n > 0) {
+                inOffset += n;
+                outOffset += n;
+                count -= n;
+                continue;
+            }
+            if (n == 0)
+                return false; // the source ended early
+            if (errno == EINTR)
+                continue;
+            // Not across these file systems (or not at all): copy through a buffer.
+            if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL)
+                return false;
+            kernel = false;
+            buffer.resize(1 << 20);
+        }
+        const ssize_t got = ::pread(fdIn, buffer.data(),
+                                    size_t(std::min<qint64>(count, qint64(buffer.size()))),
+                                    off_t(inOffset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(fdOut, buffer.data() + done, size_t(got - done),
+                                         off_t(outOffset + done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                return false;
+            done += put;
+        }
+        inOffset += got;
+        outOffset += got;
+        count -= got;
+    }
+    return true;
+}
+
+bool CopyFileInKernel(const QString& source, const QString& target, QString* errorText,
+                      const std::function<bool(qint64, qint64)>& progress) {
+    auto fail = [&](const QString& why) {
+        if (errorText)
+            *errorText = why + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    };
+    if (source.isEmpty() || target.isEmpty()) {
+        errno = ENOENT;
+        return fail(QStringLiteral("No file to copy"));
+    }
+    const int in = ::open(source.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return fail(source);
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        errno = EINVAL;
+        return fail(source);
+    }
+    const int out = ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                           0644);
+    if (out < 0) {
+        ::close(in);
+        return fail(target);
+    }
+    bool ok = ::ioctl(out, FICLONE, in) == 0;
+    if (!ok) {
+        const qint64 size = qint64(st.st_size);
+        constexpr qint64 kBlock = qint64(64) << 20;
+        ok = true;
+        for (qint64 done = 0; ok && done < size;) {
+            const qint64 n = std::min(kBlock, size - done);
+            ok = CopyRangeInKernel(in, done, out, done, n);
+            done += n;
+            if (ok && progress && !progress(done, size)) {
+                errno = ECANCELED;
+                ok = false;
+            }
+        }
+    }
+    const int savedErrno = errno;
+    ok = (::close(out) == 0) && ok;
+    ::close(in);
+    if (!ok) {
+        errno = savedErrno ? savedErrno : EIO;
+        return fail(target);
+    }
+    return true;
 }

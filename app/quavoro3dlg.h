@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 #include "app/padwire.h"
@@ -550,6 +551,14 @@ private:
     void clearSongView(bool bResetMasters);
     void closeFailedSong();
     bool scanPeaksIntoView();
+    // The waveform series show m_psPeaksLeft/Right in place: detach before they are
+    // freed or replaced, show them again once they are set.
+    void detachPeaksFromView();
+    // Scans path's peaks into source when its channels and rate are the ones found.
+    // Stops (without peaks) once *cancel is set.
+    void scanSourcePeaks(const QString& path, SSongSource& source,
+                         const std::atomic<bool>* cancel = nullptr);
+    void showPeaksInView();
     EOpenOutcome openProjectFile(const QString& path, bool bUndoRedo);
     void applyProjectEqualiser();
     EOpenOutcome openUserSelectedFile(const QString& path);

@@ -164,7 +164,7 @@ float GetNegativePeak(const float* samples, int count, int stride) {
 }
 
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
-                      short** right, int* count) {
+                      short** right, int* count, const std::atomic<bool>* cancel) {
     if ((channels != 1 && channels != 2) || sampleRate <= 0)
         return false;
 
@@ -194,6 +194,11 @@ bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, sh
     int secondsScanned = 0;
     bool more = true;
     while (more) {
+        if (cancel && cancel->load()) {
+            BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+            std::free(block);
+            return false;
+        }
         const DWORD bytes = BASS_ChannelGetData(
             stream, block, DWORD(blockSamples) * sizeof(float) | BASS_DATA_FLOAT);
         if (bytes == DWORD(-1) || bytes == 0)

@@ -9,6 +9,8 @@
 
 #include "platform/audiolib.h"
 
+#include <atomic>
+
 // Reads a file's channel information, length and bit rate.
 // path: NUL-terminated UTF-8. kbps (whole file's bits per millisecond, headers
 // included, rounded; 0 for a file without audio) and seconds are optional; error is
@@ -24,8 +26,9 @@ BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds
 // event loop once), when g_mainWindow is the main window. Leaves the stream at its
 // start. False, touching nothing, when channels is not 1 or 2 or sampleRate is not
 // positive. The first argument is ignored. GUI thread.
+// Stops with false, touching nothing, once *cancel (optional) is set.
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
-                      short** right, int* count);
+                      short** right, int* count, const std::atomic<bool>* cancel = nullptr);
 
 // The largest of samples[0], samples[stride], ... below count, and -1.0.
 float GetPositivePeak(const float* samples, int count, int stride);

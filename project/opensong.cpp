@@ -17,6 +17,7 @@
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreductiondlg.h"
+#include "media/converter.h"
 #include "media/converterprobe.h"
 #include "project/projectsnapshots.h"
 #include "project/systemfilepath.h"
@@ -30,9 +31,12 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <cstdlib>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -116,6 +120,31 @@ QString reserveTempWav() {
 CQuavoro3Dlg::SSongSource::~SSongSource() {
     if (!m_csTempWav.isEmpty())
         QFile::remove(m_csTempWav);
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+}
+
+void CQuavoro3Dlg::scanSourcePeaks(const QString& path, SSongSource& source,
+                                   const std::atomic<bool>* cancel) {
+    // Best effort: without peaks here the open scans the step-0 file in the engine, as
+    // it would for a source this scan cannot read.
+    if (source.m_nChannels != 1 && source.m_nChannels != 2)
+        return;
+    const QByteArray utf8 = path.toUtf8();
+    const HSTREAM stream =
+        BASS_StreamCreateFile(FALSE, utf8.constData(), 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    if (!stream)
+        return;
+    BASS_CHANNELINFO info{};
+    if (BASS_ChannelGetInfo(stream, &info) && int(info.chans) == source.m_nChannels &&
+        int(info.freq) == source.m_nSampleRate &&
+        !GetAudioPeakData(0, stream, source.m_nChannels, source.m_nSampleRate,
+                          &source.m_psPeaksLeft, &source.m_psPeaksRight, &source.m_nPeakCount,
+                          cancel)) {
+        source.m_psPeaksLeft = source.m_psPeaksRight = nullptr;
+        source.m_nPeakCount = 0;
+    }
+    BASS_StreamFree(stream);
 }
 
 bool CQuavoro3Dlg::OpenAudioFileUser(const char* path, bool bWriteUndoProject,
@@ -182,15 +211,30 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         return false;
     }
     if (bAudio && file.IsWAVFileExtension()) {
+        // The kernel copies while the peaks are scanned from the source: one read of
+        // the disk serves both.
         QString error;
         bool bCancelled = false;
+        bool bCopied = false;
+        std::atomic<qint64> copiedBytes{0};
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> copyDone{false};
+        std::thread copier([&] {
+            bCopied = CopyFileInKernel(path, source.m_csTempWav, &error, [&](qint64 done, qint64) {
+                copiedBytes = done;
+                return !cancel.load();
+            });
+            copyDone = true;
+        });
         // A long copy (a huge or sparse file) shows its progress and can be cancelled;
-        // the dialog stands on its own, as the window is disabled while it opens.
+        // the dialog stands on its own, as the window is disabled while it opens. It is
+        // kept up to date from the event-loop passes of the scan and of the wait below.
         std::unique_ptr<QProgressDialog> dialog;
-        const auto progress = [&](qint64 done, qint64 total) {
+        const qint64 total = source.m_nFileSize;
+        const auto progress = [&] {
+            if (total < kCopyProgressBytes || bCancelled)
+                return;
             if (!dialog) {
-                if (total < kCopyProgressBytes)
-                    return true;
                 dialog = std::make_unique<QProgressDialog>(
                     QStringLiteral("Copying %1...").arg(file.GetFilenameExtension()),
                     QStringLiteral("Cancel"), 0, 1000);
@@ -198,11 +242,23 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
                 dialog->setWindowModality(Qt::ApplicationModal);
                 dialog->setMinimumDuration(0);
             }
-            dialog->setValue(int(total > 0 ? done * 1000 / total : 0));
-            bCancelled = dialog->wasCanceled();
-            return !bCancelled;
+            dialog->setValue(int(total > 0 ? std::min(copiedBytes.load(), total) * 1000 / total : 0));
+            if (dialog->wasCanceled()) {
+                bCancelled = true;
+                cancel = true;
+            }
         };
-        if (!CopyFileReplacing(path, source.m_csTempWav, &error, progress)) {
+        QTimer progressTimer;
+        progressTimer.setInterval(50);
+        QObject::connect(&progressTimer, &QTimer::timeout, progress);
+        progressTimer.start();
+        progress();
+        scanSourcePeaks(path, source, &cancel);
+        while (!copyDone.load())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        copier.join();
+        progressTimer.stop();
+        if (!bCopied || bCancelled) {
             qDebug() << "OpenAudioFileUser: copy failed:" << error;
             if (!bCancelled)
                 showCouldNotImport(path);
@@ -223,6 +279,8 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         return true;
     }
 
+    // The converter's progress probes the source once; its report gives the bit rate.
+    g_csCommandOutput.clear();
     const bool bConverted = ImportVideoFileToWAV(path, source.m_csTempWav);
     if (!FileExists(source.m_csTempWav)) {
         showUnrecognised();
@@ -244,7 +302,9 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
     takeStats(*info, &source.m_nSampleRate, &source.m_nChannels, &source.m_nBytesPerSample);
     if (refuseUnplayable(path, source.m_nSampleRate, source.m_nChannels))
         return false;
-    source.m_nBitrate = getBitRate(path);
+    source.m_nBitrate = g_csCommandOutput.isEmpty() ? getBitRate(path)
+                                                    : ParseBitrateText(g_csCommandOutput);
+    scanSourcePeaks(source.m_csTempWav, source);
     return true;
 }
 
@@ -265,6 +325,7 @@ void CQuavoro3Dlg::clearSongView(bool bResetMasters) {
 void CQuavoro3Dlg::closeFailedSong() {
     if (m_pcdbPlayer->IsAudioFileOpen())
         m_pcdbPlayer->CloseAudioFile();
+    detachPeaksFromView();
     std::free(m_psPeaksLeft);
     std::free(m_psPeaksRight);
     m_psPeaksLeft = m_psPeaksRight = nullptr;
@@ -277,6 +338,8 @@ void CQuavoro3Dlg::closeFailedSong() {
 }
 
 bool CQuavoro3Dlg::scanPeaksIntoView() {
+    // The view shows the peak arrays in place: it lets go of them before they are freed.
+    detachPeaksFromView();
     std::free(m_psPeaksLeft);
     std::free(m_psPeaksRight);
     m_psPeaksLeft = m_psPeaksRight = nullptr;
@@ -286,23 +349,30 @@ bool CQuavoro3Dlg::scanPeaksIntoView() {
         showBox(QStringLiteral("Read Error"), QStringLiteral("Failed to Scan the Audio Peaks."));
         return false;
     }
+    showPeaksInView();
+    return true;
+}
+
+void CQuavoro3Dlg::detachPeaksFromView() {
+    if (m_pLeftChannelSerie && m_pLeftChannelSerie->GetPeaks())
+        m_pLeftChannelSerie->SetPeaks(nullptr, 0, 0);
+    if (m_pRightChannelSerie && m_pRightChannelSerie->GetPeaks())
+        m_pRightChannelSerie->SetPeaks(nullptr, 0, 0);
+}
+
+void CQuavoro3Dlg::showPeaksInView() {
     if (!mcChartCtrl)
-        return true;
-    // Both values of one millisecond (maximum, then minimum) stand at the same x.
-    std::vector<int> x(size_t(m_nPeakCount > 0 ? m_nPeakCount : 0));
-    for (size_t i = 0; i < x.size(); ++i)
-        x[i] = int(i / 2);
+        return;
     mcChartCtrl->EnableRefresh(false);
     m_pLeftAxis->SetWaveformDisplayChannelCount(m_nChannels);
     m_pBottomAxis->SetWaveformDisplayChannelCount(m_nChannels);
     m_pBottomAxis->SetMinMax(0, m_nPeakCount / 2);
-    m_pLeftChannelSerie->SetPoints(x.data(), m_psPeaksLeft, unsigned(m_nPeakCount), m_nChannels);
+    m_pLeftChannelSerie->SetPeaks(m_psPeaksLeft, unsigned(m_nPeakCount), m_nChannels);
     if (m_nChannels == 2)
-        m_pRightChannelSerie->SetPoints(x.data(), m_psPeaksRight, unsigned(m_nPeakCount), 2);
+        m_pRightChannelSerie->SetPeaks(m_psPeaksRight, unsigned(m_nPeakCount), 2);
     else
         m_pRightChannelSerie->SetPoints(nullptr, nullptr, 0, 0);
     mcChartCtrl->EnableRefresh(true);
-    return true;
 }
 
 CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bWriteUndoProject,
@@ -313,6 +383,12 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
     if (processingPersentText)
         processingPersentText->setProperty("text", QStringLiteral("Opening..."));
     clearSongView(bResetSettings);
+    // The old song's peaks go before the new ones are taken.
+    detachPeaksFromView();
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = m_psPeaksRight = nullptr;
+    m_nPeakCount = 0;
     // The loops are gone: no index of the old song's may name one of the new song's.
     m_nCurrentLoop = -1;
     for (int i = 0; i < 10; ++i)
@@ -356,7 +432,13 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
                                     double(m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
     UpdatePitchAndTempo(false);
     m_dSongDuration = m_pcdbPlayer->GetTrueSourceDurationSeconds();
-    if (!scanPeaksIntoView()) {
+    if (source.m_psPeaksLeft) {
+        m_psPeaksLeft = source.m_psPeaksLeft;
+        m_psPeaksRight = source.m_psPeaksRight;
+        m_nPeakCount = source.m_nPeakCount;
+        source.m_psPeaksLeft = source.m_psPeaksRight = nullptr;
+        showPeaksInView();
+    } else if (!scanPeaksIntoView()) {
         closeFailedSong();
         return OpenFailed;
     }

@@ -18,6 +18,11 @@ struct CQuavoro3Dlg::SSongSource {
     int m_nChannels = 0;
     int m_nBitrate = 0;
     qint64 m_nFileSize = 0;
+    // Peaks scanned before the song is touched (null when not scanned), owned here
+    // until the open takes them; as the window's m_psPeaksLeft/Right.
+    short* m_psPeaksLeft = nullptr;
+    short* m_psPeaksRight = nullptr;
+    int m_nPeakCount = 0;
 
     SSongSource() = default;
     ~SSongSource();

@@ -37,6 +37,12 @@ template <class PointType> void CChartPointsArray<PointType>::Commit(unsigned uC
     RefreshMinMax();
 }
 
+template <class PointType> void CChartPointsArray<PointType>::Release() {
+    std::vector<PointType>().swap(m_vecPoints);
+    m_uCount = 0;
+    m_dXMin = m_dXMax = m_dYMin = m_dYMax = 0.0;
+}
+
 template <class PointType>
 void CChartPointsArray<PointType>::SetPoints(const PointType* pPoints, unsigned uCount) {
     PointType* pBuffer = Prepare(uCount);
@@ -61,6 +67,10 @@ template <class PointType> void CChartPointsArray<PointType>::ReorderPoints() {
 }
 
 template <class PointType> void CChartPointsArray<PointType>::RefreshMinMax() {
+    if (m_uCount == 0) {
+        m_dXMin = m_dXMax = m_dYMin = m_dYMax = 0.0;
+        return;
+    }
     m_dXMin = m_dXMax = m_vecPoints[0].X;
     m_dYMin = m_dYMax = m_vecPoints[0].Y;
     for (unsigned i = 0; i < m_uCount; ++i) {
@@ -363,6 +373,8 @@ CChartLineSerie::CChartLineSerie(CChartCtrl* pParent, int nChannelOffset)
 CChartLineSerie::~CChartLineSerie() = default;
 
 void CChartLineSerie::SetPoints(const int* pX, const short* pY, unsigned uCount, int nChannels) {
+    m_pPeaks = nullptr;
+    m_uPeakCount = 0;
     SetPointsPrivate(pX, pY, uCount);
     m_nChannelCount = nChannels;
     const unsigned n = m_arrPoints.GetCount();
@@ -390,7 +402,7 @@ void CChartLineSerie::SetPoints(const int* pX, const short* pY, unsigned uCount,
 
 void CChartLineSerie::BuildSummary() {
     m_vecSummary.clear();
-    const unsigned n = m_arrPoints.GetCount();
+    const unsigned n = Count();
     if (n < 2 * kSummaryFanOut)
         return;
     // Level 0 from the points.
@@ -399,8 +411,8 @@ void CChartLineSerie::BuildSummary() {
         const unsigned uEnd = std::min(n, (b + 1) * kSummaryFanOut);
         short nMin = SHRT_MAX, nMax = SHRT_MIN;
         for (unsigned i = b * kSummaryFanOut; i < uEnd; ++i) {
-            nMin = std::min(nMin, m_arrPoints[i].Y);
-            nMax = std::max(nMax, m_arrPoints[i].Y);
+            nMin = std::min(nMin, YAt(i));
+            nMax = std::max(nMax, YAt(i));
         }
         level[2 * b] = nMin;
         level[2 * b + 1] = nMax;
@@ -431,7 +443,7 @@ void CChartLineSerie::MinMaxOfRange(unsigned uBegin, unsigned uEnd, short& nMin,
     nMax = SHRT_MIN;
     auto scanPoints = [&](size_t a, size_t z) {
         for (size_t i = a; i < z; ++i) {
-            const short y = m_arrPoints[unsigned(i)].Y;
+            const short y = YAt(unsigned(i));
             nMin = std::min(nMin, y);
             nMax = std::max(nMax, y);
         }
@@ -500,13 +512,13 @@ void CChartLineSerie::AppendColumn(const SColumnScale& scale, int nColumn, short
 
 void CChartLineSerie::FillColumns(const SColumnScale& scale, long long nFirstColumn,
                                   long long nLastColumn) {
-    const unsigned n = m_arrPoints.GetCount();
+    const unsigned n = Count();
     // For the usual layout (a fixed number of points per X step) the X of a point is
     // computed, so the searches below never touch the large point array.
-    const int nFirstX = n ? m_arrPoints[0].X : 0;
+    const int nFirstX = n ? XAt(0) : 0;
     const unsigned uPerX = m_uPointsPerX;
     auto column = [&](unsigned i) {
-        return scale.Column(uPerX ? nFirstX + int(i / uPerX) : m_arrPoints[i].X);
+        return scale.Column(uPerX ? nFirstX + int(i / uPerX) : XAt(i));
     };
     // First point whose column is at or after the first visible column.
     unsigned lo = 0, hi = n;
@@ -587,7 +599,7 @@ void CChartLineSerie::UpdateColumnCache(const SColumnScale& scale, long long nFi
 void CChartLineSerie::CollectAny(const SColumnScale& scale, long long nFirstColumn,
                                  long long nLastColumn) {
     // Points in any order: consecutive points of one column make one column.
-    const unsigned n = m_arrPoints.GetCount();
+    const unsigned n = Count();
     long long nPrevious = LLONG_MIN;
     short nMin = 0, nMax = 0;
     auto flush = [&]() {
@@ -595,8 +607,8 @@ void CChartLineSerie::CollectAny(const SColumnScale& scale, long long nFirstColu
             AppendColumn(scale, int(nPrevious), nMin, nMax);
     };
     for (unsigned i = 0; i < n; ++i) {
-        const long long c = scale.Column(m_arrPoints[i].X);
-        const short y = m_arrPoints[i].Y;
+        const long long c = scale.Column(XAt(i));
+        const short y = YAt(i);
         if (c != nPrevious) {
             flush();
             nPrevious = c;
@@ -616,7 +628,7 @@ void CChartLineSerie::DrawAll(QPainter* pPainter) {
     unsigned uFirst = 0, uLast = 0;
     if (!GetVisiblePoints(uFirst, uLast))
         return;
-    const unsigned n = m_arrPoints.GetCount();
+    const unsigned n = Count();
     if (uFirst > 0)
         --uFirst;
     if (uLast < n - 1)
@@ -668,7 +680,113 @@ void CChartLineSerie::DrawAll(QPainter* pPainter) {
 void CChartLineSerie::Draw(QPainter* pPainter) {
     // No incremental drawing for the waveform: the whole visible part is drawn.
     DrawAll(pPainter);
-    m_uLastDrawn = m_arrPoints.GetCount();
+    m_uLastDrawn = Count();
+}
+
+void CChartLineSerie::SetPeaks(const short* pY, unsigned uCount, int nChannels) {
+    // The copied points go: the series shows the caller's array.
+    m_arrPoints.Release();
+    m_pPeaks = uCount ? pY : nullptr;
+    m_uPeakCount = m_pPeaks ? uCount : 0;
+    m_nChannelCount = m_pPeaks ? nChannels : 0;
+    m_bMonotonicX = true;
+    m_uPointsPerX = 2;
+    PeaksChanged();
+}
+
+void CChartLineSerie::PeaksChanged() {
+    m_nPeakYMin = m_nPeakYMax = 0;
+    if (m_pPeaks) {
+        short lo = SHRT_MAX, hi = SHRT_MIN;
+        for (unsigned i = 0; i < m_uPeakCount; ++i) {
+            lo = std::min(lo, m_pPeaks[i]);
+            hi = std::max(hi, m_pPeaks[i]);
+        }
+        m_nPeakYMin = lo;
+        m_nPeakYMax = hi;
+    }
+    BuildSummary();
+    m_bCacheValid = false;
+    RefreshAutoAxes();
+}
+
+unsigned CChartLineSerie::GetPointsCount() const {
+    return Count();
+}
+
+QPoint CChartLineSerie::GetPointScreenCoord(unsigned uPointIndex) {
+    if (!m_pPeaks)
+        return CChartXYSerie::GetPointScreenCoord(uPointIndex);
+    if (uPointIndex >= m_uPeakCount || !m_pHorizontalAxis || !m_pVerticalAxis)
+        return QPoint();
+    return QPoint(int(m_pHorizontalAxis->ValueToScreen(XAt(uPointIndex))),
+                  int(m_pVerticalAxis->ValueToScreen(YAt(uPointIndex))));
+}
+
+bool CChartLineSerie::GetSerieYMinMax(double& dMin, double& dMax) const {
+    if (!m_pPeaks)
+        return CChartXYSerie::GetSerieYMinMax(dMin, dMax);
+    dMin = m_nPeakYMin;
+    dMax = m_nPeakYMax;
+    return true;
+}
+
+bool CChartLineSerie::GetSerieXMinMax(double& dMin, double& dMax) const {
+    if (!m_pPeaks)
+        return CChartXYSerie::GetSerieXMinMax(dMin, dMax);
+    dMin = 0.0;
+    dMax = XAt(m_uPeakCount - 1);
+    return true;
+}
+
+bool CChartLineSerie::GetSerieXScreenMinMax(double& dMin, double& dMax) const {
+    if (!m_pPeaks)
+        return CChartXYSerie::GetSerieXScreenMinMax(dMin, dMax);
+    unsigned uFirst = 0, uLast = 0;
+    if (!GetVisiblePoints(uFirst, uLast))
+        return false;
+    dMin = XAt(uFirst);
+    dMax = XAt(uLast);
+    return true;
+}
+
+bool CChartLineSerie::GetSerieYScreenMinMax(double& dMin, double& dMax) const {
+    if (!m_pPeaks)
+        return CChartXYSerie::GetSerieYScreenMinMax(dMin, dMax);
+    unsigned uFirst = 0, uLast = 0;
+    if (!GetVisiblePoints(uFirst, uLast))
+        return false;
+    short lo = 0, hi = 0;
+    MinMaxOfRange(uFirst, uLast + 1, lo, hi);
+    dMin = lo;
+    dMax = hi;
+    return true;
+}
+
+bool CChartLineSerie::GetVisiblePoints(unsigned& uFirst, unsigned& uLast) const {
+    if (!m_pPeaks)
+        return CChartXYSerie::GetVisiblePoints(uFirst, uLast);
+    double dMin = 0.0, dMax = 0.0;
+    if (m_pHorizontalAxis)
+        m_pHorizontalAxis->GetMinMax(dMin, dMax);
+    // The point store's search, over the computed X of the peaks.
+    auto search = [this](unsigned uLow, unsigned uHigh, double dValue) {
+        for (;;) {
+            const unsigned uMid = uLow + (uHigh - uLow) / 2;
+            if (XAt(uMid) > dValue) {
+                if (uMid <= uLow)
+                    return uLow;
+                uHigh = uMid - 1;
+            } else {
+                if (uMid >= uHigh)
+                    return uHigh;
+                uLow = uMid + 1;
+            }
+        }
+    };
+    uFirst = search(0, m_uPeakCount - 1, dMin);
+    uLast = search(uFirst, m_uPeakCount - 1, dMax);
+    return true;
 }
 
 bool CChartLineSerie::IsPointOnSerie(const QPoint& screenPoint, unsigned& uIndex) const {

@@ -59,6 +59,8 @@ public:
     // then calls Commit.
     PointType* Prepare(unsigned uCount);
     void Commit(unsigned uCount);
+    // Empties the store and gives its memory back.
+    void Release();
 
     static int ComparePointsOnX(const void* pA, const void* pB);
     static int ComparePointsOnY(const void* pA, const void* pB);
@@ -176,6 +178,22 @@ public:
     // (2 = stacked display, anything else = one channel over the whole height).
     // (null, null, 0, 0) empties the series.
     void SetPoints(const int* pX, const short* pY, unsigned uCount, int nChannels);
+    // Shows a peak array in place, without copying it: point i is (i / 2, pY[i]) (two
+    // values per millisecond). The array stays the caller's and must outlive its use
+    // here: call SetPeaks(nullptr, 0, 0) or SetPoints before freeing it. After a change
+    // of values (not of count) in [uFirst, uEnd), PeaksChanged refreshes what was
+    // derived from them.
+    void SetPeaks(const short* pY, unsigned uCount, int nChannels);
+    void PeaksChanged();
+    const short* GetPeaks() const { return m_pPeaks; }
+
+    unsigned GetPointsCount() const override;
+    QPoint GetPointScreenCoord(unsigned uPointIndex) override;
+    bool GetSerieYMinMax(double& dMin, double& dMax) const override;
+    bool GetSerieXMinMax(double& dMin, double& dMax) const override;
+    bool GetSerieXScreenMinMax(double& dMin, double& dMax) const override;
+    bool GetSerieYScreenMinMax(double& dMin, double& dMax) const override;
+    bool GetVisiblePoints(unsigned& uFirst, unsigned& uLast) const override;
     int GetChannelCount() const { return m_nChannelCount; }
     int GetChannelOffset() const { return m_nChannelOffset; }
 
@@ -189,6 +207,10 @@ public:
 
 private:
     struct SColumnScale;
+    // Point access for both stores: the copied points or the peak array in place.
+    unsigned Count() const { return m_pPeaks ? m_uPeakCount : m_arrPoints.GetCount(); }
+    int XAt(unsigned i) const { return m_pPeaks ? int(i / 2) : m_arrPoints[i].X; }
+    short YAt(unsigned i) const { return m_pPeaks ? m_pPeaks[i] : m_arrPoints[i].Y; }
     bool MakeScale(SColumnScale& scale) const;
     void BuildSummary();
     void MinMaxOfRange(unsigned uBegin, unsigned uEnd, short& nMin, short& nMax) const;
@@ -197,6 +219,11 @@ private:
     void UpdateColumnCache(const SColumnScale& scale, long long nFirstColumn, long long nLastColumn,
                            bool bRebuild);
     void CollectAny(const SColumnScale& scale, long long nFirstColumn, long long nLastColumn);
+
+    // The peak array shown in place (not owned), or null when the points are copied.
+    const short* m_pPeaks = nullptr;
+    unsigned m_uPeakCount = 0;
+    short m_nPeakYMin = 0, m_nPeakYMax = 0;
 
     int m_nLineWidth = 1;
     int m_nPenStyle = 1; // solid
