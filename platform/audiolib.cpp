@@ -551,6 +551,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
         ch->state = BASS_ACTIVE_PLAYING;
     }
     ch->feederWake.notify_all();
+    WakeOutput();
     SetError(BASS_OK);
     return TRUE;
 }

@@ -115,6 +115,8 @@ int OutputRate();
 // Starts the default device or the no-sound one; the BASS_Init result and error code.
 bool StartOutput(int device, int freq, int* error);
 void StopOutput();
+// A stream started playing: the no-sound device leaves its idle wait. Any thread.
+void WakeOutput();
 // GUI side of play state changes; g_mixMutex must be held.
 void MixerAdd(const ChannelPtr& ch);
 void MixerRemove(Channel* ch);

@@ -2,6 +2,7 @@
 // device with its capture file, and the feeders of played file streams.
 #include "platform/audiolib_internal.h"
 
+#include <condition_variable>
 #include <portaudio.h>
 #include <sndfile.h>
 
@@ -32,6 +33,10 @@ bool g_paInitialised = false;
 
 std::thread g_nullThread;
 std::atomic<bool> g_nullQuit{false};
+// Wakes the no-sound device out of its idle wait (a stream started, or quit).
+std::mutex g_nullWakeMutex;
+std::condition_variable g_nullWake;
+bool g_nullWakeFlag = false; // g_nullWakeMutex
 SNDFILE* g_capture = nullptr;
 
 inline float ShortSample(int16_t s) {
@@ -148,6 +153,42 @@ int PaCallback(const void*, void* output, unsigned long frames, const PaStreamCa
 }
 
 // The no-sound device: consumes at real-time pace, optionally into the capture file.
+bool AnyStreamPlaying() {
+    std::lock_guard<std::mutex> lock(g_mixMutex);
+    for (const auto& ch : g_mixer)
+        if (ch->state.load(std::memory_order_relaxed) == BASS_ACTIVE_PLAYING)
+            return true;
+    return false;
+}
+
+// While no stream plays, the device sleeps until one starts; the time slept is then
+// written to the capture as the silence it was, so the capture keeps real time.
+void NullDeviceIdle(int rate, std::chrono::steady_clock::time_point start, int64_t& done,
+                    std::vector<float>& block) {
+    {
+        std::lock_guard<std::mutex> lock(g_nullWakeMutex);
+        g_nullWakeFlag = false;
+    }
+    if (AnyStreamPlaying())
+        return;
+    {
+        std::unique_lock<std::mutex> lock(g_nullWakeMutex);
+        g_nullWake.wait_for(lock, std::chrono::milliseconds(250),
+                            [] { return g_nullWakeFlag || g_nullQuit.load(); });
+    }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int64_t idle = static_cast<int64_t>(elapsed * rate) - done;
+    std::fill(block.begin(), block.end(), 0.0f);
+    while (idle > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(idle, kRenderFrames));
+        if (g_capture)
+            sf_writef_float(g_capture, block.data(), n);
+        done += n;
+        idle -= n;
+    }
+}
+
 void NullDeviceLoop() {
     using clock = std::chrono::steady_clock;
     const int rate = g_rate.load();
@@ -158,6 +199,10 @@ void NullDeviceLoop() {
         const double elapsed = std::chrono::duration<double>(clock::now() - start).count();
         const int64_t due = static_cast<int64_t>(elapsed * rate) - done;
         if (due < kRenderFrames / 2) {
+            if (!AnyStreamPlaying()) {
+                NullDeviceIdle(rate, start, done, block);
+                continue;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
@@ -237,6 +282,14 @@ void ShutdownAtExit();
 
 } // namespace
 
+void WakeOutput() {
+    {
+        std::lock_guard<std::mutex> lock(g_nullWakeMutex);
+        g_nullWakeFlag = true;
+    }
+    g_nullWake.notify_all();
+}
+
 bool OutputInitialised() {
     return g_initialised.load();
 }
@@ -288,6 +341,7 @@ void StopOutput() {
     }
     if (g_nullThread.joinable()) {
         g_nullQuit = true;
+        WakeOutput();
         g_nullThread.join();
     }
     if (g_capture) {
