@@ -554,6 +554,21 @@ private:
     // The waveform series show m_psPeaksLeft/Right in place: detach before they are
     // freed or replaced, show them again once they are set.
     void detachPeaksFromView();
+    // What an edit did to the frames, for the peaks: from frame at, removed frames of
+    // the old song became inserted frames of the new one (a level edit removes and
+    // inserts the same count). Set by the edit just before its reopen, used once.
+    struct SPeakSplice {
+        bool valid = false;
+        qint64 at = 0;
+        qint64 removed = 0;
+        qint64 inserted = 0;
+    };
+    SPeakSplice m_peakSplice;
+    // The WAV the peaks on screen were taken from (empty when unknown).
+    QString m_csPeaksWav;
+    bool splicePeaksIntoView(const SPeakSplice& splice);
+    bool loadCachedPeaksIntoView(const QString& wav);
+    void setPeakSplice(qint64 at, qint64 removed, qint64 inserted);
     // Scans path's peaks into source when its channels and rate are the ones found.
     // Stops (without peaks) once *cancel is set.
     void scanSourcePeaks(const QString& path, SSongSource& source,

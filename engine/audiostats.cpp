@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/mman.h>
 
 namespace {
@@ -243,6 +244,73 @@ bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, sh
     std::free(block);
     peaks.release(left, right, count);
     return true;
+}
+
+long long PeakWindowCount(long long frames, int channels, int sampleRate) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0 || frames <= 0)
+        return 0;
+    const double step = channels * sampleRate / 1000.0;
+    const long long seconds = frames / sampleRate;
+    const long long n = (frames - seconds * sampleRate) * channels;
+    long long w = 0;
+    while (w < 1000 && w * step < double(n))
+        ++w;
+    return seconds * 1000 + w;
+}
+
+long long GetAudioPeakWindows(unsigned int stream, int channels, int sampleRate,
+                              long long firstWindow, long long endWindow, short* left,
+                              short* right) {
+    if ((channels != 1 && channels != 2) || sampleRate <= 0 || firstWindow < 0 || !left ||
+        (channels == 2 && !right))
+        return -1;
+    if (endWindow <= firstWindow)
+        return 0;
+    const double step = channels * sampleRate / 1000.0;
+    const int win = static_cast<int>(step);
+    const int blockSamples = channels * sampleRate;
+    std::vector<float> block(static_cast<size_t>(blockSamples));
+    short* out[2] = {left, right};
+    long long second = firstWindow / 1000;
+    long long written = 0;
+    if (!BASS_ChannelSetPosition(stream, QWORD(second) * blockSamples * sizeof(float),
+                                 BASS_POS_BYTE)) {
+        BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+        return 0;
+    }
+    bool more = true;
+    while (more) {
+        const DWORD bytes = BASS_ChannelGetData(
+            stream, block.data(), DWORD(blockSamples) * sizeof(float) | BASS_DATA_FLOAT);
+        if (bytes == DWORD(-1) || bytes == 0)
+            break;
+        const int n = static_cast<int>(bytes / sizeof(float));
+        // The same windows as the whole scan's, block by block.
+        for (int w = 0; w < 1000 && w * step < n; ++w) {
+            const long long k = second * 1000 + w;
+            if (k < firstWindow)
+                continue;
+            if (k >= endWindow) {
+                more = false;
+                break;
+            }
+            int start = static_cast<int>(w * step + 0.5);
+            start -= start % channels;
+            const int length = std::max(0, std::min(win, n - start));
+            for (int c = 0; c < channels; ++c) {
+                const int inWindow = std::max(0, length - c);
+                const float* first = block.data() + std::min(start + c, n);
+                const float max = inWindow ? GetPositivePeak(first, inWindow, channels) : 0.0f;
+                const float min = inWindow ? GetNegativePeak(first, inWindow, channels) : 0.0f;
+                out[c][2 * (k - firstWindow)] = PeakToShort(max);
+                out[c][2 * (k - firstWindow) + 1] = PeakToShort(min);
+            }
+            ++written;
+        }
+        ++second;
+    }
+    BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
+    return written;
 }
 
 long BASSReadDataForExport(float** data, long numFrames, void* userData) {

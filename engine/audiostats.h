@@ -30,6 +30,19 @@ BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
                       short** right, int* count, const std::atomic<bool>* cancel = nullptr);
 
+// The number of peak windows (one per millisecond; two values each) the scan above
+// makes of a stream of frames frames.
+long long PeakWindowCount(long long frames, int channels, int sampleRate);
+
+// Peak windows firstWindow .. endWindow - 1 of a float decoding stream, computed as the
+// whole scan computes them, written to left and (two channels) right from index 0, two
+// values per window. Reads only the seconds that hold them; shows no status. Returns
+// the windows written (fewer when the stream ends first), -1 for bad arguments. Leaves
+// the stream at its start. GUI thread.
+long long GetAudioPeakWindows(unsigned int stream, int channels, int sampleRate,
+                              long long firstWindow, long long endWindow, short* left,
+                              short* right);
+
 // The largest of samples[0], samples[stride], ... below count, and -1.0.
 float GetPositivePeak(const float* samples, int count, int stride);
 // The smallest of them, and 1.0.

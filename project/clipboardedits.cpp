@@ -102,6 +102,7 @@ void CQuavoro3Dlg::OnMenuEditPaste() {
         showEditFailure(r.code, r.source, r.destination, clip);
         return;
     }
+    setPeakSplice(at, 0, clipFrames);
     const double length = clipRate > 0 ? double(clipFrames) / double(clipRate) : 0.0;
     finishEditStep(r.destination, r.project, centre, [&] {
         writeZoomSliderAfterEdit(true);

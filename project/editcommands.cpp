@@ -41,6 +41,7 @@ void CQuavoro3Dlg::runLevelEdit(double dGain) {
         showEditFailure(r.code, r.source, r.destination);
         return;
     }
+    setPeakSplice(first, last - first + 1, last - first + 1);
     finishEditStep(r.destination, r.project, centre, nullptr);
 }
 
@@ -97,6 +98,7 @@ void CQuavoro3Dlg::OnMenuEditDelete() {
         showEditFailure(r.code, r.source, r.destination);
         return;
     }
+    setPeakSplice(first, last - first + 1, 0);
     finishEditStep(r.destination, r.project, centre, [&] {
         writeZoomSliderAfterEdit(true);
         mcChartCtrl->ResetMarkersAndLoopsDelete(start, end);
@@ -160,6 +162,7 @@ void CQuavoro3Dlg::OnMenuEditInsertsilence() {
         showEditFailure(r.code, r.source, r.destination);
         return;
     }
+    setPeakSplice(at, 0, count);
     finishEditStep(r.destination, r.project, centre, [&] {
         writeZoomSliderAfterEdit(false);
         mcChartCtrl->ResetMarkersAndLoopsInsert(atSeconds, amount);

@@ -7,6 +7,9 @@
 #include "engine/diracbass.h"
 #include "engine/wavsection.h"
 #include "project/editstep.h"
+#include "project/peakcache.h"
+
+#include <QFile>
 
 #include <QAction>
 #include <QCursor>
@@ -153,10 +156,22 @@ bool CQuavoro3Dlg::ReopenEditedAudio(const QString& wav) {
     return true;
 }
 
+void CQuavoro3Dlg::setPeakSplice(qint64 at, qint64 removed, qint64 inserted) {
+    m_peakSplice.valid = true;
+    m_peakSplice.at = at;
+    m_peakSplice.removed = removed;
+    m_peakSplice.inserted = inserted;
+}
+
 bool CQuavoro3Dlg::finishEditStep(const QString& wav, const QString& project, double dCentre,
                                   const std::function<void()>& afterReopen) {
+    // A step of this number may have been undone and dropped before: its peaks are not
+    // this WAV's.
+    QFile::remove(PeakCachePath(wav));
     mcChartCtrl->EnableRefresh(false);
-    if (!ReopenEditedAudio(wav)) {
+    const bool bReopened = ReopenEditedAudio(wav);
+    m_peakSplice = SPeakSplice();
+    if (!bReopened) {
         MsgBoxF(QStringLiteral("Open File Error"),
                 withPath("Was not able to open the Destination Undo/Redo file:\n\n\t%1\n\n"
                          "Sorry, can't continue.",

@@ -19,6 +19,7 @@
 #include "engine/vocalreductiondlg.h"
 #include "media/converter.h"
 #include "media/converterprobe.h"
+#include "project/peakcache.h"
 #include "project/projectsnapshots.h"
 #include "project/systemfilepath.h"
 #include "project/workingcopy.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -398,6 +400,9 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
     m_cAppFilePaths.GetUndoFirstPathFilenameExtension(GetDefaultFilePath(QStringLiteral("Temp")),
                                                       project0, wav0);
     QFile::remove(wav0);
+    // A new undo set: the kept peaks of the old one's steps go.
+    ClearPeakCache(QFileInfo(wav0).absolutePath());
+    m_csPeaksWav.clear();
     if (QFile::rename(source.m_csTempWav, wav0)) {
         source.m_csTempWav.clear();
     } else if (!CopyFileReplacing(source.m_csTempWav, wav0)) {
@@ -442,6 +447,7 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
         closeFailedSong();
         return OpenFailed;
     }
+    m_csPeaksWav = wav0;
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
 

@@ -5,14 +5,22 @@
 #include "app/fileutil.h"
 #include "app/globals.h"
 #include "app/msgbox.h"
+#include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"
 #include "engine/vocalreductiondlg.h"
 #include "media/songbusy.h"
+#include "project/peakcache.h"
 #include "waveview/chartctrl.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
     const QString path = QString::fromUtf8(pszPath ? pszPath : "");
@@ -30,6 +38,14 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
         sendExportProgressEvent("");
         return false;
     }
+
+    // The peaks on screen are kept for the step being left, so coming back to it
+    // (undo, redo) need not scan it again.
+    if (!m_csPeaksWav.isEmpty() && m_psPeaksLeft && m_nPeakCount > 0 &&
+        m_csPeaksWav != path && !FileExists(PeakCachePath(m_csPeaksWav)))
+        SavePeakCache(m_csPeaksWav, m_nChannels, m_psPeaksLeft, m_psPeaksRight, m_nPeakCount);
+    const SPeakSplice splice = m_peakSplice;
+    m_peakSplice = SPeakSplice();
 
     double dPosition = 0.0;
     if (m_pcdbPlayer->IsAudioFileOpen() && positionSlider) {
@@ -63,10 +79,13 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
         mcChartCtrl->SetAudioDuration(m_dSongDuration);
         mcChartCtrl->ResetAllLoopRepeatCounts();
     }
-    if (!scanPeaksIntoView()) {
+    if (!(splice.valid && splicePeaksIntoView(splice)) && !loadCachedPeaksIntoView(path) &&
+        !scanPeaksIntoView()) {
+        m_csPeaksWav.clear();
         sendExportProgressEvent("");
         return false;
     }
+    m_csPeaksWav = path;
 
     if (m_pEQDlg) {
         m_pEQDlg->ResetEqualizerFX(m_pcdbPlayer->m_pInfo->hsPush);
@@ -78,6 +97,98 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
     SetProjectSaved(false, SaveForUndoNone);
     sendExportProgressEvent("");
     setEnabled(true);
+    return true;
+}
+
+bool CQuavoro3Dlg::loadCachedPeaksIntoView(const QString& wav) {
+    short* left = nullptr;
+    short* right = nullptr;
+    int count = 0;
+    if (!LoadPeakCache(wav, m_nChannels, &left, &right, &count))
+        return false;
+    // The cache must describe the song as the engine reads it.
+    const long long frames = m_pcdbPlayer->GetAudioSampleCount() / std::max(1, m_nChannels);
+    if (count != 2 * PeakWindowCount(frames, m_nChannels, m_nSampleRate)) {
+        std::free(left);
+        std::free(right);
+        return false;
+    }
+    detachPeaksFromView();
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = left;
+    m_psPeaksRight = right;
+    m_nPeakCount = count;
+    showPeaksInView();
+    return true;
+}
+
+bool CQuavoro3Dlg::splicePeaksIntoView(const SPeakSplice& splice) {
+    // The peaks before the change stay, those after it move with the frames (by the
+    // nearest whole millisecond), and only the windows the change touches, plus the
+    // song's last ones, are scanned from the new file.
+    const int channels = m_nChannels;
+    const int rate = m_nSampleRate;
+    if (!m_psPeaksLeft || (channels == 2 && !m_psPeaksRight) || (channels != 1 && channels != 2) ||
+        rate <= 0 || splice.at < 0 || splice.removed < 0 || splice.inserted < 0)
+        return false;
+    const long long frames = m_pcdbPlayer->GetAudioSampleCount() / channels;
+    const long long newWins = PeakWindowCount(frames, channels, rate);
+    const long long oldWins = m_nPeakCount / 2;
+    if (newWins <= 0 || newWins > INT_MAX / 2)
+        return false;
+    const long long msPerRate = 1000;
+    const long long changeFirst =
+        std::clamp<long long>(splice.at * msPerRate / rate - 1, 0, newWins);
+    const long long changeEnd = std::clamp<long long>(
+        (splice.at + splice.inserted) * msPerRate / rate + 2, changeFirst, newWins);
+    const long long shift =
+        std::llround(double(splice.inserted - splice.removed) * msPerRate / double(rate));
+    const long long keep = std::min(changeFirst, oldWins);
+    // The tail taken over: old window k - shift for new window k, leaving the last two
+    // windows (a partial one ends the song) to the scan.
+    const long long tailEnd = std::max(changeEnd, newWins - 2);
+    long long tailCount = tailEnd - changeEnd;
+    if (changeEnd - shift < 0 || changeEnd - shift + tailCount > oldWins)
+        tailCount = std::max(0LL, std::min(tailCount, oldWins - (changeEnd - shift)));
+    if (changeEnd - shift < 0)
+        tailCount = 0;
+
+    short* fresh[2] = {static_cast<short*>(std::malloc(size_t(newWins) * 2 * sizeof(short))),
+                       channels == 2 ? static_cast<short*>(
+                                           std::malloc(size_t(newWins) * 2 * sizeof(short)))
+                                     : nullptr};
+    short* old[2] = {m_psPeaksLeft, m_psPeaksRight};
+    if (!fresh[0] || (channels == 2 && !fresh[1])) {
+        std::free(fresh[0]);
+        std::free(fresh[1]);
+        return false;
+    }
+    for (int c = 0; c < channels; ++c) {
+        std::memcpy(fresh[c], old[c], size_t(keep) * 2 * sizeof(short));
+        if (tailCount > 0)
+            std::memcpy(fresh[c] + 2 * changeEnd, old[c] + 2 * (changeEnd - shift),
+                        size_t(tailCount) * 2 * sizeof(short));
+    }
+    const HSTREAM stream = m_pcdbPlayer->m_pInfo->hsSource;
+    auto scan = [&](long long first, long long end) {
+        if (end <= first)
+            return true;
+        return GetAudioPeakWindows(stream, channels, rate, first, end, fresh[0] + 2 * first,
+                                   channels == 2 ? fresh[1] + 2 * first : nullptr) == end - first;
+    };
+    if (!scan(keep, changeEnd) || !scan(changeEnd + tailCount, newWins)) {
+        std::free(fresh[0]);
+        std::free(fresh[1]);
+        return false;
+    }
+    detachPeaksFromView();
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = fresh[0];
+    m_psPeaksRight = fresh[1];
+    m_nPeakCount = int(newWins * 2);
+    showPeaksInView();
     return true;
 }
 
