@@ -115,35 +115,46 @@ void AddRow(const QString& what, double value, const QString& anchorName, double
     std::fflush(stdout);
 }
 
-// CPU seconds of the stretcher alone for seconds of output at tempo percent.
-double StretcherAlone(long lambda, double tempo, double seconds) {
+// CPU seconds of the stretcher alone for seconds of output at tempo percent, fed the
+// song's own frames from its middle (read into memory first, not counted).
+double StretcherAlone(const QString& song, long lambda, double tempo, double seconds) {
     constexpr int kRate = 44100;
-    const long inFrames = long(seconds * tempo / 100.0 * kRate) + kRate;
+    const long inFrames = long(seconds * tempo / 100.0 * kRate) + 2 * kRate;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(song.toUtf8().constData(), SFM_READ, &info);
+    if (!f || info.channels != 2)
+        return -1;
+    sf_seek(f, info.frames / 2, SEEK_SET);
+    std::vector<float> frames(size_t(inFrames) * 2);
+    const long got = long(sf_readf_float(f, frames.data(), inFrames));
+    sf_close(f);
     struct Reader {
-        long pos = 0, frames = 0;
-    } reader{0, inFrames};
-    auto read = [](float** data, long frames, void* user) -> long {
+        const float* frames;
+        long pos, count;
+    } reader{frames.data(), 0, got};
+    auto read = [](float** data, long n, void* user) -> long {
         auto* r = static_cast<Reader*>(user);
-        const long n = std::min(frames, r->frames - r->pos);
+        n = std::min(n, r->count - r->pos);
         if (n <= 0)
             return -1;
         for (long i = 0; i < n; ++i) {
-            const double t = double(r->pos + i) / 44100.0;
-            data[0][i] = float(0.3 * std::sin(2 * M_PI * 220.0 * t));
-            data[1][i] = -data[0][i];
+            data[0][i] = r->frames[2 * (r->pos + i)];
+            data[1][i] = r->frames[2 * (r->pos + i) + 1];
         }
         r->pos += n;
         return n * 2 * 4;
     };
-    std::vector<float> l(4096), r(4096);
+    std::vector<float> l(16384), r(16384);
     float* out[2] = {l.data(), r.data()};
     const double t0 = CpuSeconds();
     void* d = DiracCreate(lambda, 303, 2, kRate, read, &reader);
+    DiracReset(true, d);
+    DiracSetProperty(kDiracPropertyPitchFactor, 1.0, d);
     DiracSetProperty(kDiracPropertyTimeFactor, ConvertUserTempoToDirac(tempo), d);
     long done = 0;
     const long want = long(seconds * kRate);
     while (done < want) {
-        const long n = DiracProcess(out, 4096, d);
+        const long n = DiracProcess(out, 16384, d);
         if (n <= 0)
             break;
         done += n;
@@ -301,7 +312,7 @@ int main(int argc, char** argv) {
 
     // Playing at tempo 80 %, both modes, pairs of (play, stretcher alone).
     const double kTempo = 80.0;
-    const double kPlaySeconds = 5.0;
+    const double kPlaySeconds = 6.0;
     w->SetPitchAndTempoSliders(0, int(kTempo * 100));
     w->UpdatePitchAndTempo(false);
     for (int mode = 0; mode < 2; ++mode) {
@@ -313,7 +324,8 @@ int main(int argc, char** argv) {
         std::vector<double> play, alone;
         for (int i = 0; i < std::max(2, pairs - 1); ++i) {
             w->on_playButton_clicked();
-            Spin(500); // start-up of the stream is not the steady cost
+            // The worker first fills its queue (seconds ahead): not the steady cost.
+            Spin(4000);
             c0 = CpuSeconds();
             QElapsedTimer t;
             t.start();
@@ -321,7 +333,7 @@ int main(int argc, char** argv) {
             play.push_back((CpuSeconds() - c0) / (t.nsecsElapsed() / 1e9));
             w->on_pauseButton_clicked();
             Spin(200);
-            alone.push_back(StretcherAlone(lambda, kTempo, kPlaySeconds) / kPlaySeconds);
+            alone.push_back(StretcherAlone(song, lambda, kTempo, kPlaySeconds) / kPlaySeconds);
         }
         const double p = Median(play), a = Median(alone);
         AddRow(mode ? QStringLiteral("playing, transcribe [core]")

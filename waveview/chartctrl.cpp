@@ -144,18 +144,31 @@ void CChartCtrl::DrawChart(bool bKeepAxisEnd, QPainter* pPainter, QRect rc) {
     m_cMarkersPainter.DrawAllMarkers(m_cWaveDisplayMarkers, pPainter, m_rcPlot);
     m_cLoopsPainter.DrawAllLoops(m_cWaveDisplayLoops, pPainter, m_rcPlot);
 
+    const bool bLoopDetails = m_pNearestObject && m_pNearestObject->nType == CCC_NEAREST_LOOP &&
+                              m_pNearestObject->nSubItem == 0;
     {
         const QPen penOld = pPainter->pen();
         pPainter->setPen(QPen(QBrush(QColor::fromRgba(0xffffffff)), 1, Qt::SolidLine));
         const int x = m_nDisplayMode == CCC_WAVEDISPLAY_SCROLL
                           ? nLeft + (nRight - nLeft) / 2
                           : int(pTime->ValueToScreen(m_dPlayPosition));
+        m_bPlayLineSaved = false;
+        // Only a line that ends the drawing can be moved alone later.
+        if (!bLoopDetails && pPainter->device() == &m_imgOffscreen &&
+            m_nDisplayMode == CCC_WAVEDISPLAY_PAGE) {
+            // The line is drawn under the axes' clip as well as the plot's.
+            m_rgnPlayLineClip = pPainter->hasClipping()
+                                    ? pPainter->clipRegion()
+                                    : QRegion(m_imgOffscreen.rect());
+            m_dPlayLineMin = pTime->m_dMin;
+            m_dPlayLineMax = pTime->m_dMax;
+            SavePlayLineColumn(x, nTop, nBottom);
+        }
         pPainter->drawLine(x, nTop + 1, x, nBottom - 1);
         pPainter->setPen(penOld);
     }
 
-    if (m_pNearestObject && m_pNearestObject->nType == CCC_NEAREST_LOOP &&
-        m_pNearestObject->nSubItem == 0)
+    if (bLoopDetails)
         m_cLoopsPainter.DrawLoopDetails(m_cWaveDisplayLoops, pPainter, m_rcPlot,
                                         m_pNearestObject->nIndex);
 
@@ -165,16 +178,65 @@ void CChartCtrl::DrawChart(bool bKeepAxisEnd, QPainter* pPainter, QRect rc) {
     pPainter->setClipRect(QRect(), Qt::NoClip);
 }
 
-void CChartCtrl::paintEvent(QPaintEvent*) {
+void CChartCtrl::paintEvent(QPaintEvent* pEvent) {
     QPainter painter(this);
     if (!m_bFirstPaintDone) {
         RefreshCtrl(false);
         m_bFirstPaintDone = true;
+        painter.drawImage(0, 0, m_imgOffscreen);
+        return;
     }
-    painter.drawImage(0, 0, m_imgOffscreen);
+    const QRect rc = pEvent ? pEvent->rect() : rect();
+    painter.drawImage(rc.topLeft(), m_imgOffscreen, rc);
+}
+
+void CChartCtrl::SavePlayLineColumn(int x, int nTop, int nBottom) {
+    m_nPlayLineX = x;
+    m_vecPlayLineUnder.clear();
+    const QRect rcLine =
+        QRect(QPoint(x, nTop + 1), QPoint(x, nBottom - 1)).intersected(m_imgOffscreen.rect());
+    if (m_imgOffscreen.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    for (int y = rcLine.top(); y <= rcLine.bottom() && !rcLine.isEmpty(); ++y)
+        m_vecPlayLineUnder.push_back(reinterpret_cast<const QRgb*>(m_imgOffscreen.constScanLine(y))[x]);
+    m_bPlayLineSaved = true;
+}
+
+bool CChartCtrl::MovePlayLineOnly() {
+    CChartAxis* pTime = TimeAxis();
+    if (!m_bPlayLineSaved || !pTime || m_nRefreshEnable <= 0 || m_bRefreshPending ||
+        m_nDisplayMode != CCC_WAVEDISPLAY_PAGE || pTime->m_dMin != m_dPlayLineMin ||
+        pTime->m_dMax != m_dPlayLineMax || m_imgOffscreen.isNull())
+        return false;
+    const int x = int(pTime->ValueToScreen(m_dPlayPosition));
+    const int xOld = m_nPlayLineX;
+    if (x == xOld)
+        return true;
+    const int nTop = m_rcPlot.top(), nBottom = m_rcPlot.bottom();
+    // The old column gets back what the line covered.
+    const QRect rcOld =
+        QRect(QPoint(xOld, nTop + 1), QPoint(xOld, nBottom - 1)).intersected(m_imgOffscreen.rect());
+    if (!rcOld.isEmpty()) {
+        if (size_t(rcOld.height()) != m_vecPlayLineUnder.size())
+            return false;
+        for (int y = rcOld.top(); y <= rcOld.bottom(); ++y)
+            reinterpret_cast<QRgb*>(m_imgOffscreen.scanLine(y))[xOld] =
+                m_vecPlayLineUnder[size_t(y - rcOld.top())];
+    }
+    SavePlayLineColumn(x, nTop, nBottom);
+    {
+        QPainter painter(&m_imgOffscreen);
+        painter.setClipRegion(m_rgnPlayLineClip);
+        painter.setPen(QPen(QBrush(QColor::fromRgba(0xffffffff)), 1, Qt::SolidLine));
+        painter.drawLine(x, nTop + 1, x, nBottom - 1);
+    }
+    update(QRect(xOld, nTop, 1, nBottom - nTop + 1));
+    update(QRect(x, nTop, 1, nBottom - nTop + 1));
+    return true;
 }
 
 void CChartCtrl::resizeEvent(QResizeEvent* pEvent) {
+    m_bPlayLineSaved = false;
     QImage image(pEvent->size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(0);
     m_imgOffscreen = image;

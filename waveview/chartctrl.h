@@ -20,6 +20,7 @@
 #include <QBrush>
 #include <QEvent>
 #include <QImage>
+#include <QRegion>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
@@ -28,6 +29,7 @@
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 class CChartAxis;
 class CChartLineSerie;
@@ -255,6 +257,15 @@ private:
     bool m_bRefreshPending = false;
     QImage m_imgOffscreen;
     bool m_bFirstPaintDone = false;
+    // The play line as last drawn on top of everything in m_imgOffscreen, with the
+    // pixels it covers, so a move of the line alone redraws two columns, not the chart.
+    bool m_bPlayLineSaved = false;
+    int m_nPlayLineX = 0;
+    QRegion m_rgnPlayLineClip;
+    double m_dPlayLineMin = 0.0, m_dPlayLineMax = 0.0; // time axis range of that drawing
+    std::vector<QRgb> m_vecPlayLineUnder;
+    void SavePlayLineColumn(int x, int nTop, int nBottom);
+    bool MovePlayLineOnly();
     QRect m_rcPlot;
     QBrush m_brushHighlight;
     QPen m_penHighlightEdge;

@@ -148,6 +148,9 @@ void CChartCtrl::RefreshPlayPosition(int nPlacement) {
             }
         }
     }
+    // While the page stays, only the columns the line left and reached change.
+    if (MovePlayLineOnly())
+        return;
     RefreshCtrl(false);
 }
 

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 PeakSong Silence(int nMilliseconds) {
     return MakeSong(
@@ -429,6 +431,51 @@ private slots:
         SendMouse(f.chart, QEvent::MouseMove, b, Qt::LeftButton, Qt::AltModifier);
         QCOMPARE(f.bottom->m_dMin, 45000.0);
         QCOMPARE(receiver.Types(), std::vector<int>({3004}));
+    }
+
+    // Moving the play line alone (page kept) redraws only the columns it left and
+    // reached: the image must be the one a whole redraw makes, whatever lies under it.
+    void playLineMovedAloneMatchesWholeRedraw() {
+        ChartFixture f;
+        f.Open(MakeSong(
+            20000, [](int ms) { return 0.5 + 0.4 * std::sin(ms / 300.0); },
+            [](int ms) { return 0.3 + 0.2 * std::cos(ms / 170.0); }));
+        f.chart->SetHighlightPoints(4.0, 6.0);
+        QVERIFY(f.chart->AddMarker(QString(), 8.0));
+        for (double t : {0.5, 0.05, 1.0, 4.5, 5.9, 8.0, 12.25, 19.9}) {
+            const int n0 = f.chart->GetDrawCount();
+            f.chart->SetPlayPosition(t, CCC_PLAYPOS_NEARLEFT);
+            QCOMPARE(f.chart->GetDrawCount(), n0); // no whole redraw while the page stays
+            const QImage moved = f.Image().copy();
+            f.chart->RefreshCtrl(false);
+            QVERIFY2(moved == f.Image(), qPrintable(QString("play line at %1 s").arg(t)));
+            QVERIFY(f.HasColourInColumn(f.XOf(t), 0xffffffff, f.Plot().top() + 2,
+                                        f.Plot().bottom() - 2));
+        }
+    }
+
+    // A peak array shown in place draws as its copied points do.
+    void peaksInPlaceDrawAsCopiedPoints() {
+        const PeakSong song = MakeSong(
+            9000, [](int ms) { return 0.6 * std::fabs(std::sin(ms / 400.0)); },
+            [](int ms) { return 0.2 + 0.1 * std::sin(ms / 90.0); });
+        ChartFixture f;
+        f.Open(song);
+        const QImage copied = f.Image().copy();
+        const std::vector<QPoint> line = f.leftSerie->GetLastPolyline();
+        f.chart->EnableRefresh(false);
+        f.leftSerie->SetPeaks(song.left.data(), unsigned(song.Count()), 2);
+        f.rightSerie->SetPeaks(song.right.data(), unsigned(song.Count()), 2);
+        f.chart->EnableRefresh(true);
+        f.chart->RefreshCtrl(false);
+        QCOMPARE(f.leftSerie->GetPointsCount(), unsigned(song.Count()));
+        QVERIFY(f.leftSerie->GetLastPolyline() == line);
+        QVERIFY(copied == f.Image());
+        double lo = 0, hi = 0;
+        QVERIFY(f.leftSerie->GetSerieXMinMax(lo, hi));
+        QCOMPARE(hi, 8999.0);
+        f.leftSerie->SetPeaks(nullptr, 0, 0);
+        QCOMPARE(f.leftSerie->GetPointsCount(), 0u);
     }
 };
 
