@@ -65,6 +65,9 @@ void CDiracBassThread::run() {
     const int c = static_cast<int>(info.ciSource.chans);
     const DWORD maxQueued =
         static_cast<DWORD>(CDIRACBASS::kMaxQueuedSeconds * info.ciSource.freq) * c * 2;
+    // Once the queue is full the processing only keeps pace with the sound: the status
+    // line is cleared then, instead of showing a percentage that moves with playback.
+    bool bCaughtUp = false;
 
     for (;;) {
         if (e.m_nStopRequest.load())
@@ -97,6 +100,11 @@ void CDiracBassThread::run() {
                 break;
             const DWORD queued = BASS_StreamPutData(info.hsPush, nullptr, 0);
             if (queued != DWORD(-1) && queued > maxQueued) {
+                if (!bCaughtUp) {
+                    bCaughtUp = true;
+                    PostToMainWindow(new MessageEvent(
+                        static_cast<QEvent::Type>(ExportProgressEventType), "", 1));
+                }
                 QThread::msleep(10);
                 continue;
             }
@@ -110,7 +118,7 @@ void CDiracBassThread::run() {
             break;
 
         e.m_nPercent = e.ProcessingPercent();
-        if (e.m_nPercent != e.m_nLastPercent) {
+        if (!bCaughtUp && e.m_nPercent != e.m_nLastPercent) {
             e.m_nLastPercent = e.m_nPercent;
             PostInt(static_cast<QEvent::Type>(PercentageEventType), e.m_nPercent);
         }

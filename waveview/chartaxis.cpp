@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QPainter>
 #include <QTextOption>
+#include <QFontMetrics>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,9 @@ QFont LabelFont(const std::string& strName, int nSize) {
     font.setItalic(false);
     return font;
 }
+
+// Pixels between neighbouring time labels at the least.
+constexpr int kLabelGap = 16;
 
 // Safety net against a tick step too small to advance the value.
 constexpr int kMaxTicks = 10000;
@@ -442,7 +447,17 @@ void CChartStandardAxis::RefreshTickIncrement() {
         m_dTickIncrement = 0.0;
         return;
     }
-    const int nSpacing = m_bIsHorizontal ? 40 : 20;
+    int nSpacing = m_bIsHorizontal ? 40 : 20;
+    // Time labels grow with the song ("59:59.00"): the ticks stand at least a label's
+    // width and a gap apart, so the labels of a long song do not run into each other.
+    if (m_bIsHorizontal && m_bUseDecimalTimeValues &&
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QFontMetrics metrics(LabelFont(m_strFontName, m_nFontSize));
+        const int nWidest =
+            std::max(metrics.horizontalAdvance(QString::fromStdString(GetTickLabel(m_dMin))),
+                     metrics.horizontalAdvance(QString::fromStdString(GetTickLabel(m_dMax))));
+        nSpacing = std::max(nSpacing, nWidest + kLabelGap);
+    }
     const int n = std::abs((m_nEndPos - m_nStartPos) / nSpacing);
     if (n == 0)
         return;

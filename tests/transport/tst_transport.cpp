@@ -107,7 +107,28 @@ private slots:
     void muteAppliedToANewSong();
     void timeStretchMode();
     void keysReachTheWindow();
+    void processingStatusClearsOnceCaughtUp();
 };
+
+// The stretcher runs a few seconds ahead of the sound; once it only keeps pace, the
+// status line no longer shows a percentage that would stand still at "0%" on a long
+// song, also after a tempo change restarted it.
+void TestTransport::processingStatusClearsOnceCaughtUp() {
+    Session s;
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) > 0.5; }, 5000));
+    w.tempoSlider->setProperty("value", 8000);
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+    QVERIFY(SpinUntil([&] { return Text(w.processingPersentText).isEmpty(); }, 5000));
+    // No percentage comes back while the song plays on.
+    const double heard = Heard(w);
+    QVERIFY(SpinUntil([&] { return Heard(w) > heard + 1.0; }, 5000));
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+    QCOMPARE(Text(w.processingPersentText), QString());
+    w.on_stopButton_clicked();
+}
 
 // Effect of each button by the state the engine is in (a song of 10 s).
 void TestTransport::buttonTable_data() {

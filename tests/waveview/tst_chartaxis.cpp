@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QtTest>
 
 #include <cmath>
@@ -262,6 +263,39 @@ private slots:
         QCOMPARE(axis.m_lstSeries.size(), size_t(1));
         axis.UnregisterSeries(&serie);
         QVERIFY(axis.m_lstSeries.empty());
+    }
+
+    // Time labels of any song length leave room between them: the step in pixels is
+    // at least the widest label's width.
+    void timeLabelsDoNotOverlap_data() {
+        QTest::addColumn<double>("max"); // milliseconds
+        QTest::addColumn<int>("width");
+        QTest::newRow("20 s, wide") << 20000.0 << 1000;
+        QTest::newRow("3 min") << 180000.0 << 900;
+        QTest::newRow("60 min") << 3600000.0 << 1000;
+        QTest::newRow("180 min, narrow") << 10800000.0 << 500;
+    }
+    void timeLabelsDoNotOverlap() {
+        QFETCH(double, max);
+        QFETCH(int, width);
+        CChartStandardAxis time;
+        time.SetUseDecimalTimeValues(true);
+        Place(time, 0, width);
+        time.SetMinMax(0, max);
+        time.Recalculate();
+        const double step = time.GetTickIncrement();
+        QVERIFY(step > 0);
+        const double pixels = step * width / max;
+        const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 12));
+        for (double v = 0; v <= max; v += step) {
+            const int w = metrics.horizontalAdvance(QString::fromStdString(time.GetTickLabel(v)));
+            QVERIFY2(pixels >= w + 8, qPrintable(QString("label %1 of %2 px, ticks %3 px apart")
+                                                     .arg(QString::fromStdString(
+                                                         time.GetTickLabel(v)))
+                                                     .arg(w)
+                                                     .arg(pixels)));
+        }
+        QVERIFY(pixels <= width / 2.0); // still a scale to read
     }
 
     void marginsFitTheLabels() {
