@@ -244,6 +244,14 @@ private slots:
                                      .arg(e.samples[i], 0, 'g', 17)));
         }
         QCOMPARE(FileBytes(s), sourceBefore);
+        // A PCM file is the one libsndfile writes for these samples, header included,
+        // whichever way its untouched frames were copied. (A float file's peak chunk
+        // holds a time stamp.)
+        if ((w.format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT) {
+            const QString again = path("again.wav");
+            QVERIFY(WriteSound(again, w.format, w.channels, w.rate, got));
+            QVERIFY(FileBytes(d) == FileBytes(again));
+        }
     }
 
     // Cut (copy + delete) then paste at the same frame gives the source back, bit-exact.
