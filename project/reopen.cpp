@@ -154,39 +154,51 @@ bool CQuavoro3Dlg::splicePeaksIntoView(const SPeakSplice& splice) {
     if (changeEnd - shift < 0)
         tailCount = 0;
 
-    short* fresh[2] = {static_cast<short*>(std::malloc(size_t(newWins) * 2 * sizeof(short))),
-                       channels == 2 ? static_cast<short*>(
-                                           std::malloc(size_t(newWins) * 2 * sizeof(short)))
-                                     : nullptr};
-    short* old[2] = {m_psPeaksLeft, m_psPeaksRight};
-    if (!fresh[0] || (channels == 2 && !fresh[1])) {
-        std::free(fresh[0]);
-        std::free(fresh[1]);
-        return false;
-    }
-    for (int c = 0; c < channels; ++c) {
-        std::memcpy(fresh[c], old[c], size_t(keep) * 2 * sizeof(short));
-        if (tailCount > 0)
-            std::memcpy(fresh[c] + 2 * changeEnd, old[c] + 2 * (changeEnd - shift),
-                        size_t(tailCount) * 2 * sizeof(short));
+    // In place: the arrays are resized around the moved tail, so a long song's peaks
+    // never stand in memory twice.
+    detachPeaksFromView();
+    short* arrays[2] = {m_psPeaksLeft, channels == 2 ? m_psPeaksRight : nullptr};
+    const size_t newBytes = size_t(newWins) * 2 * sizeof(short);
+    auto moveTail = [&] {
+        for (int c = 0; c < channels; ++c)
+            if (tailCount > 0)
+                std::memmove(arrays[c] + 2 * changeEnd, arrays[c] + 2 * (changeEnd - shift),
+                             size_t(tailCount) * 2 * sizeof(short));
+    };
+    auto resize = [&] {
+        for (int c = 0; c < channels; ++c) {
+            void* p = std::realloc(arrays[c], newBytes);
+            if (!p)
+                return false;
+            arrays[c] = static_cast<short*>(p);
+        }
+        return true;
+    };
+    // Growing: room first, then the tail moves up; shrinking: the other way round.
+    bool ok = newWins > oldWins ? resize() : true;
+    m_psPeaksLeft = arrays[0];
+    m_psPeaksRight = channels == 2 ? arrays[1] : m_psPeaksRight;
+    if (ok) {
+        moveTail();
+        ok = newWins > oldWins || resize();
+        m_psPeaksLeft = arrays[0];
+        m_psPeaksRight = channels == 2 ? arrays[1] : m_psPeaksRight;
     }
     const HSTREAM stream = m_pcdbPlayer->m_pInfo->hsSource;
     auto scan = [&](long long first, long long end) {
         if (end <= first)
             return true;
-        return GetAudioPeakWindows(stream, channels, rate, first, end, fresh[0] + 2 * first,
-                                   channels == 2 ? fresh[1] + 2 * first : nullptr) == end - first;
+        return GetAudioPeakWindows(stream, channels, rate, first, end, arrays[0] + 2 * first,
+                                   channels == 2 ? arrays[1] + 2 * first : nullptr) == end - first;
     };
-    if (!scan(keep, changeEnd) || !scan(changeEnd + tailCount, newWins)) {
-        std::free(fresh[0]);
-        std::free(fresh[1]);
+    // keep == changeFirst here unless the old song was shorter; the windows between
+    // are scanned as well.
+    ok = ok && scan(keep, changeEnd) && scan(changeEnd + tailCount, newWins);
+    if (!ok) {
+        // The arrays are half made: the caller scans the whole song instead.
+        m_nPeakCount = int(std::min(oldWins, newWins) * 2);
         return false;
     }
-    detachPeaksFromView();
-    std::free(m_psPeaksLeft);
-    std::free(m_psPeaksRight);
-    m_psPeaksLeft = fresh[0];
-    m_psPeaksRight = fresh[1];
     m_nPeakCount = int(newWins * 2);
     showPeaksInView();
     return true;

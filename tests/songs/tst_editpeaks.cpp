@@ -5,10 +5,15 @@
 
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
+#include "project/editdialogs.h"
 #include "project/peakcache.h"
 #include "waveview/chartctrl.h"
 #include "waveview/chartserie.h"
 
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -64,6 +69,26 @@ Peaks Scan(const QString& wav) {
     return p;
 }
 
+// Answers the Insert Silence dialog: amount in seconds, place by its radio button.
+class SilenceAnswer : public QObject {
+public:
+    SilenceAnswer(const QString& amount, const QString& radio) {
+        connect(&m_timer, &QTimer::timeout, this, [=] {
+            auto* d = qobject_cast<CInsertSilenceDlg*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            m_timer.stop();
+            d->findChild<QLineEdit*>(QStringLiteral("lbAmountOfSilence"))->setText(amount);
+            d->findChild<QRadioButton*>(radio)->click();
+            d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        m_timer.start(20);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 QString CurrentWav(CQuavoro3Dlg& w) {
     QString project, wav;
     w.m_cAppFilePaths.GetUndoSavePathFilenameExtension(project, wav);
@@ -90,6 +115,9 @@ private slots:
         QTest::newRow("silence") << "OnMenuEditSilenceHighlighted" << 2.0013 << 2.5 << true;
         QTest::newRow("fade in") << "OnMenuEditFadeIn" << 0.0 << 1.25 << true;
         QTest::newRow("fade out") << "OnMenuEditFadeOut" << 5.0 << 5.9991 << true;
+        // Insert Silence at the start: from names the amount, the peaks grow.
+        QTest::newRow("insert 0.5 s") << "insert" << 0.5 << 0.0 << true;
+        QTest::newRow("insert part of a window") << "insert" << 0.3337 << 0.0 << false;
     }
     void editsUndoRedo() {
         QFETCH(QString, edit);
@@ -106,8 +134,14 @@ private slots:
         QCOMPARE(original, Scan(CurrentWav(w)));
         QCOMPARE(w.m_pLeftChannelSerie->GetPeaks(), w.m_psPeaksLeft); // shown in place
 
-        w.mcChartCtrl->SetHighlightPoints(from, to);
-        QVERIFY(QMetaObject::invokeMethod(&w, edit.toLatin1().constData()));
+        if (edit == "insert") {
+            SilenceAnswer answer(QString::number(from), QStringLiteral("rbBeginning"));
+            w.OnMenuEditInsertsilence();
+            from = 0.0;
+        } else {
+            w.mcChartCtrl->SetHighlightPoints(from, to);
+            QVERIFY(QMetaObject::invokeMethod(&w, edit.toLatin1().constData()));
+        }
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
         QCOMPARE(w.m_cAppFilePaths.UndoFileName().GetCurrentUndoNumber(), 1);
         const Peaks edited = Shown(w);
