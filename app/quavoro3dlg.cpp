@@ -127,6 +127,8 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
     BASS_Free();
     delete m_pRecentFiles;
     m_pRecentFiles = nullptr;
+    // The waveform series show the arrays in place: they let go first.
+    detachPeaksFromView();
     std::free(m_psPeaksLeft);
     std::free(m_psPeaksRight);
     m_psPeaksLeft = m_psPeaksRight = nullptr;

@@ -101,21 +101,28 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
 }
 
 bool CQuavoro3Dlg::loadCachedPeaksIntoView(const QString& wav) {
+    if (!FileExists(PeakCachePath(wav)))
+        return false;
+    // The peaks on screen were kept for their own step already; they go before the
+    // kept ones come in, so two sets never stand in memory together. Should the kept
+    // file fail, the caller scans the song.
+    detachPeaksFromView();
+    std::free(m_psPeaksLeft);
+    std::free(m_psPeaksRight);
+    m_psPeaksLeft = m_psPeaksRight = nullptr;
+    m_nPeakCount = 0;
     short* left = nullptr;
     short* right = nullptr;
     int count = 0;
     if (!LoadPeakCache(wav, m_nChannels, &left, &right, &count))
         return false;
-    // The cache must describe the song as the engine reads it.
+    // The kept file must describe the song as the engine reads it.
     const long long frames = m_pcdbPlayer->GetAudioSampleCount() / std::max(1, m_nChannels);
     if (count != 2 * PeakWindowCount(frames, m_nChannels, m_nSampleRate)) {
         std::free(left);
         std::free(right);
         return false;
     }
-    detachPeaksFromView();
-    std::free(m_psPeaksLeft);
-    std::free(m_psPeaksRight);
     m_psPeaksLeft = left;
     m_psPeaksRight = right;
     m_nPeakCount = count;
