@@ -250,6 +250,11 @@ public:
     void StopPlayback(bool bRefreshPosition);
     // Plays on from llSourceBytes with the engine's current factors and stretcher.
     void RestartPlayback(qint64 llSourceBytes);
+    // The source byte position heard now. While the song plays its output is paused
+    // first, so that nothing more is heard before a restart from that position (the
+    // restart first waits for the worker's block, and what played meanwhile would be
+    // heard twice). Only for a restart that follows at once.
+    qint64 HoldHeardPosition();
     // The sliders' values to the labels and, unless bTextOnly, to the engine.
     void UpdatePitch(bool bTextOnly);
     void UpdateTempo(bool bTextOnly);

@@ -150,10 +150,13 @@ bool CQuavoro3Dlg::OnPositionTick() {
         if (pitch != m_nAppliedPitch || tempo != m_nAppliedTempo) {
             m_nAppliedPitch = pitch;
             m_nAppliedTempo = tempo;
+            // Taken before the factors change: the heard position depends on them.
+            const bool bPlaying = m_pcdbPlayer->IsAudioFilePlayingOrStalled();
+            const qint64 restartBytes = bPlaying ? HoldHeardPosition() : bytes;
             SetPitchAndTempoSliders(pitch, tempo);
             UpdatePitchAndTempo(false);
-            if (m_pcdbPlayer->IsAudioFilePlayingOrStalled())
-                RestartPlayback(bytes);
+            if (bPlaying)
+                RestartPlayback(restartBytes);
             else
                 m_bRestartPlaybackPending = true;
         }
@@ -214,6 +217,8 @@ bool CQuavoro3Dlg::OnPositionTick() {
             if (!m_pLoopDelayTimer) {
                 m_pLoopDelayTimer = new QTimer(this);
                 m_pLoopDelayTimer->setSingleShot(true);
+                // A coarse timer may end a wait of seconds up to 5 % early.
+                m_pLoopDelayTimer->setTimerType(Qt::PreciseTimer);
                 connect(m_pLoopDelayTimer, &QTimer::timeout, this, [this] { EndLoopDelay(true); });
             }
             m_pLoopDelayTimer->start(delay * 1000);

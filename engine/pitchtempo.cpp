@@ -72,11 +72,13 @@ void CQuavoro3Dlg::on_sliderPitch_valueChanged(double) {
     if (m_bLoopDelayActive)
         EndLoopDelay(true);
     UpdatePitch(false);
-    const qint64 heardBytes = m_pcdbPlayer->GetTruePlaybackPositionBytes();
+    const bool bPlaying = m_pcdbPlayer->IsAudioFilePlayingOrStalled();
+    const qint64 heardBytes =
+        bPlaying ? HoldHeardPosition() : m_pcdbPlayer->GetTruePlaybackPositionBytes();
     const double seconds = m_pcdbPlayer->GetTruePlaybackPositionSeconds(PositionSliderBytes());
     storeUserPitchAndTempo(this, seconds);
     SetProjectSaved(false, SaveForUndoProject);
-    if (m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+    if (bPlaying)
         RestartPlayback(heardBytes);
     else
         m_bRestartPlaybackPending = true;
@@ -88,12 +90,14 @@ void CQuavoro3Dlg::on_sliderTempo_valueChanged(double) {
     if (m_bLoopDelayActive)
         EndLoopDelay(true);
     // The heard position is read with the time factor it was played at.
-    const qint64 heardBytes = m_pcdbPlayer->GetTruePlaybackPositionBytes();
+    const bool bPlaying = m_pcdbPlayer->IsAudioFilePlayingOrStalled();
+    const qint64 heardBytes =
+        bPlaying ? HoldHeardPosition() : m_pcdbPlayer->GetTruePlaybackPositionBytes();
     const double seconds = m_pcdbPlayer->GetTruePlaybackPositionSeconds(PositionSliderBytes());
     UpdateTempo(false);
     storeUserPitchAndTempo(this, seconds);
     SetProjectSaved(false, SaveForUndoProject);
-    if (m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+    if (bPlaying)
         RestartPlayback(heardBytes);
     else
         m_bRestartPlaybackPending = true;

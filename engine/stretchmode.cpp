@@ -21,10 +21,12 @@ static void switchMode(CQuavoro3Dlg* w, int lambda, const QString& toolTip, bool
     }
     if (w->m_bLoopDelayActive)
         w->EndLoopDelay(true);
-    const qint64 heard = w->m_pcdbPlayer->GetTruePlaybackPositionBytes();
+    const bool bPlaying = w->m_pcdbPlayer->IsAudioFilePlayingOrStalled();
+    const qint64 heard =
+        bPlaying ? w->HoldHeardPosition() : w->m_pcdbPlayer->GetTruePlaybackPositionBytes();
     w->SetDiracProperties(kQuality, lambda);
     w->m_pcdbPlayer->m_bRecreateDirac = true;
-    if (w->m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+    if (bPlaying)
         w->RestartPlayback(heard);
     else
         w->m_bRestartPlaybackPending = true;

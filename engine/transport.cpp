@@ -115,6 +115,12 @@ void CQuavoro3Dlg::StopPlayback(bool bRefreshPosition) {
     m_nPlaybackLoop = -99999;
 }
 
+qint64 CQuavoro3Dlg::HoldHeardPosition() {
+    if (m_pcdbPlayer->IsAudioFilePlaying())
+        m_pcdbPlayer->Pause();
+    return m_pcdbPlayer->GetTruePlaybackPositionBytes();
+}
+
 void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
     qDebug() << "RestartPlayback";
     m_bUserStopPending = false;

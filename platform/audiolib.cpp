@@ -548,6 +548,14 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
     {
         std::lock_guard<std::mutex> lock(g_mixMutex);
         MixerAdd(ch);
+        // Gains glide only while a stream sounds; one that starts (or resumes) starts at
+        // its volume and pan, so a side panned away is silent from the first sample.
+        if (ch->state.load() != BASS_ACTIVE_PLAYING) {
+            const float vol = ch->volume.load();
+            const float pan = ch->pan.load();
+            ch->gainL = vol * (pan > 0.0f ? 1.0f - pan : 1.0f);
+            ch->gainR = vol * (pan < 0.0f ? 1.0f + pan : 1.0f);
+        }
         ch->state = BASS_ACTIVE_PLAYING;
     }
     ch->feederWake.notify_all();

@@ -212,12 +212,18 @@ void TestAudiolibOutput::volumeAndPan() {
         BASS_ChannelPlay(h, FALSE);
         QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
         Audio a = finish();
-        // Steady part: skip the first block, where the gains glide in.
+        // From the first sample on: a stream starts at its volume and pan (a side panned
+        // away never sounds), and stays there.
         const long start =
             std::max(FirstAbove(a.channel(0), 1e-6f), FirstAbove(a.channel(1), 1e-6f));
         QVERIFY(start >= 0);
-        QCOMPARE(a.at(start + 2000, 0), 0.5f * c.left);
-        QCOMPARE(a.at(start + 2000, 1), 0.5f * c.right);
+        for (long at : {start, start + 2000}) {
+            QCOMPARE(a.at(at, 0), 0.5f * c.left);
+            QCOMPARE(a.at(at, 1), 0.5f * c.right);
+        }
+        for (int side = 0; side < 2; ++side)
+            if ((side == 0 ? c.left : c.right) == 0.0f)
+                QCOMPARE(FirstAbove(a.channel(side), 1e-6f), -1L);
     }
 }
 

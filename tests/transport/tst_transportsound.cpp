@@ -1,0 +1,306 @@
+// What the listener hears through the main window's transport, taken from the no-sound
+// device's capture: loop repeats with their counts and delays, pitch and tempo changes
+// and a change of time-stretch mode during playback (all at the heard position), a
+// seek while paused, and the channel mute.
+#include "transportfixture.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace transporttest;
+
+namespace {
+
+// The song of every test here: four tones of one second each.
+const std::initializer_list<double> kTones = {300, 500, 700, 900};
+// Timing tolerance of a run of tone: two 10 ms analysis windows at each end plus the
+// restart's alignment.
+constexpr double kTol = 0.06;
+
+double Heard(CQuavoro3Dlg& w) {
+    return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
+}
+
+bool PlayedToTheEnd(CQuavoro3Dlg& w, int ms) {
+    return SpinUntil(
+        [&] {
+            return w.m_pcdbPlayer->IsAudioFileStopped() &&
+                   w.processingPersentText->property("text").toString() == QLatin1String("Idle");
+        },
+        ms);
+}
+
+// The tones that were played, in order, each with the time it sounded: runs of one
+// tone parted only by a short silence are one (a restart stalls the output for a few
+// tens of milliseconds while the stretcher makes its first block); runs shorter than
+// 0.3 s (the tick's overshoot past a loop's end) are left out. Without mergeStalls
+// every run counts on its own (the passes of a loop).
+std::vector<Run> Tones(const std::vector<Run>& runs, bool mergeStalls = true) {
+    std::vector<Run> merged;
+    double lastEnd = -1.0; // where the last merged run's sound ended
+    for (const Run& r : runs) {
+        if (r.freq == 0 || r.seconds < 0.05)
+            continue;
+        if (mergeStalls && !merged.empty() && merged.back().freq == r.freq &&
+            r.start - lastEnd < 0.1)
+            merged.back().seconds += r.seconds;
+        else
+            merged.push_back(r);
+        lastEnd = r.start + r.seconds;
+    }
+    std::vector<Run> out;
+    for (const Run& r : merged)
+        if (r.seconds >= 0.3)
+            out.push_back(r);
+    return out;
+}
+
+} // namespace
+
+class TestTransportSound : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_csSong;
+
+    QString capture(const char* name) { return m_dir.filePath(QString::fromUtf8(name)); }
+
+private slots:
+    void initTestCase() {
+        g_argc = 0;
+        g_argv = nullptr;
+        QVERIFY(m_dir.isValid());
+        m_csSong = m_dir.filePath("steps.wav");
+        QVERIFY(WriteSteps(m_csSong, kTones, 1.0));
+    }
+
+    void loopRepeats_data();
+    void loopRepeats();
+    void tempoChangeAtTheHeardPosition();
+    void pitchChangeAtTheHeardPosition();
+    void modeSwitchAtTheHeardPosition();
+    void seekWhilePausedPlaysFromThere();
+    void muteLeftThenRight();
+};
+
+void TestTransportSound::loopRepeats_data() {
+    QTest::addColumn<int>("delay");
+    QTest::newRow("no delay") << 0;
+    QTest::newRow("delay 1 s") << 1;
+}
+
+// A loop over the second tone with repeat count 2 plays that second three times before
+// the third tone; with a delay, the sound pauses that long before each repeat while
+// the window takes no input.
+void TestTransportSound::loopRepeats() {
+    QFETCH(int, delay);
+    Session s(capture("loop.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    QCOMPARE(w.mcChartCtrl->LoadLoop("a", 1.0, 2.0, 0, 10000, 0, "", 2, delay), 0);
+    w.on_playButton_clicked();
+
+    int delays = 0;
+    bool disabledDuringDelay = true;
+    bool wasInDelay = false;
+    const bool ended = SpinUntil(
+        [&] {
+            const bool inDelay = w.IsLoopDelayActive();
+            if (inDelay && !wasInDelay)
+                ++delays;
+            if (inDelay && w.isEnabled())
+                disabledDuringDelay = false;
+            wasInDelay = inDelay;
+            return w.m_pcdbPlayer->IsAudioFileStopped() &&
+                   w.processingPersentText->property("text").toString() == QLatin1String("Idle");
+        },
+        20000);
+    QVERIFY(ended);
+    QCOMPARE(delays, delay > 0 ? 2 : 0);
+    QVERIFY(disabledDuringDelay);
+    QVERIFY(w.isEnabled());
+    QVERIFY(!g_bDisableAllTimers);
+    // Done with: its passes are reset for the next time playback reaches it.
+    QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 0);
+
+    const auto runs = Runs(s.Finish().channel(0), kTones);
+    const QString heard = Describe(runs);
+    // The second tone sounds three seconds in all: three passes of its one second.
+    double seconds500 = 0;
+    for (const Run& r : runs)
+        if (r.freq == 500)
+            seconds500 += r.seconds;
+    QVERIFY2(std::fabs(seconds500 - 3.0) <= 2 * kTol, qPrintable(heard));
+    // In order: the first tone, the passes, then the rest of the song. Between passes
+    // the tick may let a moment of the third tone through (it notices the end of a
+    // pass within its 50 ms, and the restart waits for the worker's block).
+    const auto tones = Tones(runs, false);
+    QVERIFY2(tones.size() >= 4, qPrintable(heard));
+    QCOMPARE(tones.front().freq, 300.0);
+    QCOMPARE(tones[tones.size() - 2].freq, 700.0);
+    QCOMPARE(tones.back().freq, 900.0);
+    for (const Run* r : {&tones.front(), &tones[tones.size() - 2], &tones.back()})
+        QVERIFY2(std::fabs(r->seconds - 1.0) <= kTol, qPrintable(heard));
+    const double firstPass = tones[1].start;
+    const double afterPasses = tones[tones.size() - 2].start;
+    for (const Run& r : runs) {
+        if (r.start > firstPass && r.start < afterPasses - 0.001) {
+            QVERIFY2(r.freq != 300 && r.freq != 900, qPrintable(heard));
+            if (r.freq == 700)
+                QVERIFY2(r.seconds <= 0.15, qPrintable(heard));
+        }
+    }
+    // With a delay, each repeat follows a silence of that length: two of them.
+    int pauses = 0;
+    for (const Run& r : runs) {
+        if (r.freq == 0 && r.seconds >= 0.5) {
+            ++pauses;
+            QVERIFY2(r.seconds >= delay - 0.02 && r.seconds <= delay + 0.2, qPrintable(heard));
+            QVERIFY2(r.start > firstPass && r.start < afterPasses, qPrintable(heard));
+        }
+    }
+    QCOMPARE(pauses, delay > 0 ? 2 : 0);
+}
+
+// Half tempo from the heard position in the second tone on: what was left of it lasts
+// twice as long, and so do the tones after it; nothing is skipped or heard twice.
+void TestTransportSound::tempoChangeAtTheHeardPosition() {
+    Session s(capture("tempo.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) > 1.4; }, 5000));
+    const double p = Heard(w);
+    w.tempoSlider->setProperty("value", 5000);
+    QVERIFY(PlayedToTheEnd(w, 15000));
+
+    const auto runs = Runs(s.Finish().channel(0), kTones);
+    const auto tones = Tones(runs);
+    QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
+    const double expected[] = {1.0, (p - 1.0) + (2.0 - p) * 2.0, 2.0, 2.0};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(tones[size_t(i)].freq, *(kTones.begin() + i));
+        QVERIFY2(std::fabs(tones[size_t(i)].seconds - expected[i]) <= kTol,
+                 qPrintable(QStringLiteral("p=%1 ").arg(p) + Describe(runs)));
+    }
+}
+
+// An octave up from the heard position in the second tone on.
+void TestTransportSound::pitchChangeAtTheHeardPosition() {
+    Session s(capture("pitch.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) > 1.4; }, 5000));
+    const double p = Heard(w);
+    w.pitchSlider->setProperty("value", 1200);
+    QVERIFY(PlayedToTheEnd(w, 15000));
+
+    const auto runs = Runs(s.Finish().channel(0), {300, 500, 1000, 1400, 1800});
+    const auto tones = Tones(runs);
+    QVERIFY2(tones.size() == 5, qPrintable(Describe(runs)));
+    const double freqs[] = {300, 500, 1000, 1400, 1800};
+    const double lengths[] = {1.0, p - 1.0, 2.0 - p, 1.0, 1.0};
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY2(tones[size_t(i)].freq == freqs[i], qPrintable(Describe(runs)));
+        QVERIFY2(std::fabs(tones[size_t(i)].seconds - lengths[i]) <= kTol,
+                 qPrintable(QStringLiteral("p=%1 ").arg(p) + Describe(runs)));
+    }
+}
+
+// Performance to transcribe while playing: playback goes on from the heard position
+// with the new stretcher; every tone keeps its length.
+void TestTransportSound::modeSwitchAtTheHeardPosition() {
+    Session s(capture("mode.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) > 1.5; }, 5000));
+    QVERIFY(QMetaObject::invokeMethod(w.qmlObject("ptButton"), "clicked"));
+    QCOMPARE(w.m_pcdbPlayer->m_nLambda, 206);
+    QVERIFY(!w.m_pcdbPlayer->m_bRecreateDirac);
+    QVERIFY(PlayedToTheEnd(w, 15000));
+
+    const auto runs = Runs(s.Finish().channel(0), kTones);
+    const auto tones = Tones(runs);
+    QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(tones[size_t(i)].freq, *(kTones.begin() + i));
+        QVERIFY2(std::fabs(tones[size_t(i)].seconds - 1.0) <= kTol, qPrintable(Describe(runs)));
+    }
+}
+
+// Paused in the first tone, moved to 2.5 s: silence until Play, then the rest of the
+// third tone and the fourth; the second tone is never heard.
+void TestTransportSound::seekWhilePausedPlaysFromThere() {
+    Session s(capture("seek.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    w.on_playButton_clicked();
+    QVERIFY(
+        SpinUntil([&] { return Heard(w) > 0.5 && w.m_pcdbPlayer->IsAudioFilePlaying(); }, 5000));
+    w.on_pauseButton_clicked();
+    const double p = Heard(w);
+    w.ChangeSongPlaybackPosition(2.5, CCC_PLAYPOS_REFRESH);
+    Spin(400);
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePaused());
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 10000));
+
+    const auto runs = Runs(s.Finish().channel(0), kTones);
+    const auto tones = Tones(runs);
+    QVERIFY2(tones.size() == 3, qPrintable(Describe(runs)));
+    QCOMPARE(tones[0].freq, 300.0);
+    QVERIFY2(std::fabs(tones[0].seconds - p) <= kTol, qPrintable(Describe(runs)));
+    QCOMPARE(tones[1].freq, 700.0);
+    QVERIFY2(std::fabs(tones[1].seconds - 0.5) <= kTol, qPrintable(Describe(runs)));
+    QCOMPARE(tones[2].freq, 900.0);
+    QVERIFY2(std::fabs(tones[2].seconds - 1.0) <= kTol, qPrintable(Describe(runs)));
+    // The pause is heard as silence of at least the 400 ms waited.
+    const double gap = tones[1].start - (tones[0].start + tones[0].seconds);
+    QVERIFY2(gap >= 0.38, qPrintable(Describe(runs)));
+}
+
+// Left off: only the right channel sounds; then right off: only the left one.
+void TestTransportSound::muteLeftThenRight() {
+    Session s(capture("mute.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    QVERIFY(QMetaObject::invokeMethod(w.qmlObject("speakerLeftButton"), "clicked"));
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) > 1.5; }, 5000));
+    QVERIFY(QMetaObject::invokeMethod(w.qmlObject("speakerRightButton"), "clicked"));
+    QVERIFY(PlayedToTheEnd(w, 10000));
+
+    const testaudio::Audio a = s.Finish();
+    const auto left = a.channel(0);
+    const auto right = a.channel(1);
+    // 10 ms windows: which side sounds.
+    const long win = kRate / 100;
+    int rightOnly = 0, leftOnly = 0, both = 0;
+    int firstLeftOnly = -1, lastRightOnly = -1;
+    for (long i = 0; i + win <= static_cast<long>(left.size()); i += win) {
+        const double l = testaudio::Rms(left, i, i + win);
+        const double r = testaudio::Rms(right, i, i + win);
+        const int n = int(i / win);
+        if (r > 0.05 && l < 0.001) {
+            ++rightOnly;
+            lastRightOnly = n;
+        } else if (l > 0.05 && r < 0.001) {
+            ++leftOnly;
+            if (firstLeftOnly < 0)
+                firstLeftOnly = n;
+        } else if (l > 0.01 && r > 0.01) {
+            ++both;
+        }
+    }
+    // About 1.5 s with only the right side, then about 2.5 s with only the left one,
+    // one after the other; at the switch the output glides over one block (up to 12 ms),
+    // and the muted side is silent from the first sample.
+    QVERIFY2(rightOnly >= 140 && rightOnly <= 160, qPrintable(QString::number(rightOnly)));
+    QVERIFY2(leftOnly >= 235 && leftOnly <= 265, qPrintable(QString::number(leftOnly)));
+    QVERIFY2(lastRightOnly < firstLeftOnly, "the sides were not heard one after the other");
+    QVERIFY2(both <= 2, qPrintable(QString::number(both)));
+}
+
+QTEST_MAIN(TestTransportSound)
+#include "tst_transportsound.moc"
