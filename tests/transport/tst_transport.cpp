@@ -5,6 +5,7 @@
 #include "transportfixture.h"
 
 #include "app/quavoro3dlg_form.h"
+#include "app/messageevent.h"
 #include "platform/audiolib.h"
 
 #include <QKeyEvent>
@@ -42,6 +43,14 @@ float Volume(CQuavoro3Dlg& w) {
 }
 double Heard(CQuavoro3Dlg& w) {
     return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
+}
+bool PlayedToIdle(CQuavoro3Dlg& w) {
+    return SpinUntil(
+        [&] {
+            return w.m_pcdbPlayer->IsAudioFileStopped() &&
+                   Text(w.processingPersentText) == QLatin1String("Idle");
+        },
+        8000);
 }
 
 // The loop's stored values, read back from the model.
@@ -99,6 +108,10 @@ private slots:
     void userStopStaysStopped_data();
     void userStopStaysStopped();
     void songRepeatsAtItsEnd();
+    void loopDelayIgnoresTicks();
+    void commandsEndTheLoopDelay_data();
+    void commandsEndTheLoopDelay();
+    void songEndingInsideALoop();
     void scrub_data();
     void scrub();
     void seekRestartsOnlyWhilePlaying();
@@ -495,6 +508,106 @@ void TestTransport::songRepeatsAtItsEnd() {
     Spin(300);
     QVERIFY(w.m_pcdbPlayer->IsAudioFileStopped());
     QCOMPARE(Text(w.processingPersentText), QStringLiteral("Idle"));
+}
+
+// While a loop waits out its delay, ticks (queued ones, or any sent) count no pass and
+// start no second wait; the window takes no input and the sound is paused.
+void TestTransport::loopDelayIgnoresTicks() {
+    Session s;
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    QCOMPARE(w.mcChartCtrl->LoadLoop("a", 0.5, 1.0, 0, 10000, 0, "", 3, 2), 0);
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return w.IsLoopDelayActive(); }, 5000));
+    CWaveDisplayLoop* loop = w.mcChartCtrl->GetLoopPointer(0);
+    QCOMPARE(loop->m_nRepeatsDone, 1);
+    QVERIFY(!w.isEnabled());
+    QVERIFY(g_bDisableAllTimers);
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePaused());
+    const int tracked = w.m_nPlaybackLoop;
+    for (int i = 0; i < 5; ++i) {
+        QEvent tick(static_cast<QEvent::Type>(PositionTickEventType));
+        QCoreApplication::sendEvent(&w, &tick);
+    }
+    Spin(300);
+    QCOMPARE(loop->m_nRepeatsDone, 1);
+    QCOMPARE(w.m_nPlaybackLoop, tracked);
+    QVERIFY(w.IsLoopDelayActive());
+    // The wait ends on time with the next pass from the loop's start.
+    QVERIFY(SpinUntil([&] { return !w.IsLoopDelayActive(); }, 3000));
+    QVERIFY(w.isEnabled());
+    QVERIFY(!g_bDisableAllTimers);
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+    QCOMPARE(w.m_pcdbPlayer->m_llStartOffsetBytes,
+             SourceFramesToBytes(
+                 SourceBytesToFrames(w.m_pcdbPlayer->GetBytesFromSeconds(0.5001), 2), 2));
+    QVERIFY(SpinUntil([&] { return w.IsLoopDelayActive(); }, 5000));
+    QCOMPARE(loop->m_nRepeatsDone, 2);
+    w.on_stopButton_clicked();
+}
+
+// A command during the wait ends it: Stop stays stopped; Play, Pause and a seek start
+// the waiting pass first.
+void TestTransport::commandsEndTheLoopDelay_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("stop") << "stop";
+    QTest::newRow("play") << "play";
+    QTest::newRow("pause") << "pause";
+    QTest::newRow("seek") << "seek";
+}
+
+void TestTransport::commandsEndTheLoopDelay() {
+    QFETCH(QString, command);
+    Session s;
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    CDIRACBASS& e = *w.m_pcdbPlayer;
+    QCOMPARE(w.mcChartCtrl->LoadLoop("a", 0.5, 1.0, 0, 10000, 0, "", 3, 5), 0);
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return w.IsLoopDelayActive(); }, 5000));
+    if (command == "stop")
+        w.on_stopButton_clicked();
+    else if (command == "play")
+        w.on_playButton_clicked();
+    else if (command == "pause")
+        w.on_pauseButton_clicked();
+    else
+        w.ChangeSongPlaybackPosition(4.0, CCC_PLAYPOS_REFRESH);
+    QVERIFY(!w.IsLoopDelayActive());
+    QVERIFY(w.isEnabled());
+    Spin(200);
+    if (command == "stop") {
+        QVERIFY(e.IsAudioFileStopped());
+        QCOMPARE(Text(w.processingPersentText), QStringLiteral("Idle"));
+    } else if (command == "pause") {
+        // The waiting pass started, then paused as asked (a stalled start plays on).
+        QVERIFY(e.IsAudioFilePlayingOrStalled() || e.IsAudioFilePaused());
+        QVERIFY(std::fabs(Heard(w) - 0.5) < 0.3);
+    } else if (command == "play") {
+        QVERIFY(e.IsAudioFilePlayingOrStalled());
+        QVERIFY(std::fabs(Heard(w) - 0.5) < 0.3);
+    } else {
+        QVERIFY(e.IsAudioFilePlayingOrStalled());
+        QVERIFY(Heard(w) >= 4.0 && Heard(w) < 4.5);
+    }
+    w.on_stopButton_clicked();
+}
+
+// The song's end inside a loop counts as a pass: the loop repeats, and after its last
+// pass the ordinary end of the song follows.
+void TestTransport::songEndingInsideALoop() {
+    Session s;
+    QVERIFY(s.Open(m_csShort));
+    CQuavoro3Dlg& w = s.w();
+    QCOMPARE(w.mcChartCtrl->LoadLoop("end", 0.6, w.m_dSongDuration, 0, 10000, 0, "", 1, 0), 0);
+    w.on_playButton_clicked();
+    // First pass to the end, a restart at 0.6 s, the second pass to the end, then idle.
+    QVERIFY(SpinUntil([&] { return Heard(w) > 0.9; }, 5000));
+    QVERIFY(SpinUntil([&] { return Heard(w) > 0.55 && Heard(w) < 0.8; }, 5000));
+    QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 1);
+    QVERIFY(PlayedToIdle(w));
+    QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 0);
+    QCOMPARE(Value(w.positionSlider), 0.0);
 }
 
 void TestTransport::scrub_data() {
