@@ -311,6 +311,25 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A shifted chord's notes against everything else in the output: what a listener
+    // hears as a clean or a rough transposition.
+    std::printf("\n== Pitch +5 semitones, steady chord: the chord's notes against the rest\n");
+    std::printf("%-12s %6s %10s\n", "mode", "tempo", "clean dB");
+    {
+        const Signal chord = Chord(std::max(seconds, 6.0));
+        const double pitch = std::pow(2.0, 5.0 / 12.0);
+        for (long lambda : {200L, 206L}) {
+            for (int tempo : {100, 50}) {
+                double cpu = 0;
+                const Signal out = StretchWithLayer(chord, lambda, pitch, 100.0 / tempo, &cpu);
+                const double p = ChordPurity(out, pitch);
+                const double db = p > 0 && p < 1 ? 10 * std::log10(p / (1 - p)) : 0.0;
+                std::printf("%-12s %5d%% %10.1f\n", lambda == 200 ? "performance" : "transcribe",
+                            tempo, db);
+            }
+        }
+    }
+
     std::printf("\n== Layer against the rubberband tool (real-time mode, R3, same window)\n");
     std::printf("%-6s %-11s %-9s %9s %9s %6s  %s\n", "input", "mode", "change", "layer s", "tool s",
                 "ratio", "listener measures (layer | tool)");

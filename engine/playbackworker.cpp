@@ -95,6 +95,7 @@ void CDiracBassThread::run() {
 
         // Keep only a few seconds queued: at slow tempos the whole song would not fit.
         const DWORD bytes = static_cast<DWORD>(n) * c * 2;
+        bool refused = false;
         for (;;) {
             if (e.m_nStopRequest.load())
                 break;
@@ -110,11 +111,15 @@ void CDiracBassThread::run() {
             }
             if (BASS_StreamPutData(info.hsPush, info.psPcmBuf, bytes) != DWORD(-1))
                 break;
-            if (BASS_ErrorGetCode() != BASS_ERROR_MEM)
-                break; // the stream refuses data: it stays silent
+            if (BASS_ErrorGetCode() != BASS_ERROR_MEM) {
+                // The stream takes nothing more (ended or gone): stretching the rest of
+                // the song would only be thrown away.
+                refused = true;
+                break;
+            }
             QThread::msleep(10);
         }
-        if (e.m_nStopRequest.load())
+        if (refused || e.m_nStopRequest.load())
             break;
 
         e.m_nPercent = e.ProcessingPercent();

@@ -92,7 +92,9 @@ void CQuavoro3Dlg::on_stopButton_clicked() {
 
 void CQuavoro3Dlg::ForcePause() {
     qDebug() << "ForcePause";
-    if (m_pcdbPlayer->IsAudioFileOpen() && m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+    // Pause toggles: only a playing song is given it. A paused one stays paused and a
+    // stalled one (waiting for the worker) is left as it is, never resumed.
+    if (m_pcdbPlayer->IsAudioFilePlaying())
         m_pcdbPlayer->Pause();
 }
 

@@ -596,17 +596,22 @@ BOOL BASS_ChannelStop(DWORD handle) {
         if (ch->resampler)
             ch->resampler->reset();
     } else {
-        // A file stream keeps its place: what was decoded ahead is decoded again.
-        std::unique_lock<std::mutex> decodeLock(ch->decodeMutex);
-        std::lock_guard<std::mutex> lock(g_mixMutex);
-        ch->state = BASS_ACTIVE_STOPPED;
-        MixerRemove(ch.get());
-        ch->ring->discard();
-        ch->endQueued = false;
-        const int64_t frame = static_cast<int64_t>(ch->position.load() / ch->frameBytes());
+        // A file stream keeps its place: what was decoded ahead is decoded again. The
+        // feeder waits on the decoder's lock meanwhile; the seek (an FFmpeg seek may
+        // decode a long way) runs after the output has let go of the stream.
+        std::lock_guard<std::mutex> decodeLock(ch->decodeMutex);
+        int64_t frame = 0;
+        {
+            std::lock_guard<std::mutex> lock(g_mixMutex);
+            ch->state = BASS_ACTIVE_STOPPED;
+            MixerRemove(ch.get());
+            ch->ring->discard();
+            ch->endQueued = false;
+            frame = static_cast<int64_t>(ch->position.load() / ch->frameBytes());
+            if (ch->resampler)
+                ch->resampler->reset();
+        }
         ch->decoderEnded = !ch->decoder->seek(frame);
-        if (ch->resampler)
-            ch->resampler->reset();
     }
     SetError(BASS_OK);
     return TRUE;
@@ -624,8 +629,8 @@ DWORD BASS_ChannelIsActive(DWORD handle) {
     }
     const int state = ch->state.load();
     // A file stream never runs dry while its feeder keeps up; only a push stream stalls.
-    if (state == BASS_ACTIVE_PLAYING && ch->kind == ChannelKind::Push && ch->ring->size() == 0 &&
-        !ch->endQueued.load())
+    if (state == BASS_ACTIVE_PLAYING && ch->kind == ChannelKind::Push &&
+        !ch->endQueued.load(std::memory_order_acquire) && ch->ring->size() == 0)
         return BASS_ACTIVE_STALLED;
     return static_cast<DWORD>(state);
 }
@@ -670,30 +675,40 @@ DWORD AddChainEntry(DWORD handle, ChainEntry entry) {
         return SetError(BASS_ERROR_HANDLE);
     entry.handle = NewHandle();
     entry.order = g_chainOrder.fetch_add(1);
-    std::lock_guard<std::mutex> lock(ChainGuard(*ch));
-    auto at = std::find_if(ch->chain.begin(), ch->chain.end(),
+    const DWORD h = entry.handle;
+    // The new chain is built beside the one in use and swapped in: the guard of a played
+    // channel is the mixer lock, held only for the swap.
+    std::lock_guard<std::mutex> edit(ch->chainEditMutex);
+    std::vector<ChainEntry> chain;
+    chain.reserve(ch->chain.size() + 1);
+    chain = ch->chain;
+    auto at = std::find_if(chain.begin(), chain.end(),
                            [&](const ChainEntry& e) { return e.priority < entry.priority; });
-    DWORD h = entry.handle;
-    ch->chain.insert(at, std::move(entry));
-    ch->chainSize = static_cast<int>(ch->chain.size());
+    chain.insert(at, std::move(entry));
+    {
+        std::lock_guard<std::mutex> lock(ChainGuard(*ch));
+        ch->chain.swap(chain);
+        ch->chainSize = static_cast<int>(ch->chain.size());
+    }
     SetError(BASS_OK);
-    return h;
+    return h; // the old chain is freed here, outside the guard
 }
 
 BOOL RemoveChainEntry(DWORD handle, DWORD entry, bool effect) {
     ChannelPtr ch = FindChannel(handle);
     if (!ch)
         return SetError(BASS_ERROR_HANDLE);
-    std::shared_ptr<PeakingEq> gone; // freed outside the lock
+    std::lock_guard<std::mutex> edit(ch->chainEditMutex);
+    std::vector<ChainEntry> chain = ch->chain; // the old one and its effect go outside the guard
+    auto it = std::find_if(chain.begin(), chain.end(), [&](const ChainEntry& e) {
+        return e.handle == entry && (e.eq != nullptr) == effect;
+    });
+    if (it == chain.end())
+        return SetError(BASS_ERROR_HANDLE);
+    chain.erase(it);
     {
         std::lock_guard<std::mutex> lock(ChainGuard(*ch));
-        auto it = std::find_if(ch->chain.begin(), ch->chain.end(), [&](const ChainEntry& e) {
-            return e.handle == entry && (e.eq != nullptr) == effect;
-        });
-        if (it == ch->chain.end())
-            return SetError(BASS_ERROR_HANDLE);
-        gone = std::move(it->eq);
-        ch->chain.erase(it);
+        ch->chain.swap(chain);
         ch->chainSize = static_cast<int>(ch->chain.size());
     }
     if (effect)

@@ -10,7 +10,25 @@
 //
 // Units: byte positions and lengths are in the stream's own sample format (4 bytes
 // per sample for float streams, 2 for 16-bit ones), channels interleaved.
-// Threads: every call may be made from any thread; the library serialises them.
+// Threads: the library has no thread of its own for the caller to respect, but calls
+// differ in what they may meet:
+// - BASS_Init and BASS_Free: one thread (the program's main thread), while no other call
+//   runs.
+// - BASS_StreamPutData: from one thread at a time per push stream (its producer; the
+//   queue is single-producer), e.g. a playback worker. Never blocks.
+// - BASS_ChannelPlay, BASS_ChannelPause, BASS_ChannelStop, BASS_ChannelSetPosition,
+//   BASS_StreamFree and the DSP and effect add and remove calls: any thread but the
+//   output's, never from inside a DSP procedure (they take the mixer's lock, which the
+//   output holds while it runs DSPs). They hold that lock only briefly: decoder seeks,
+//   allocation and thread starts happen outside it.
+// - BASS_ChannelGetData and BASS_ChannelSetPosition of a decoding stream: any thread;
+//   the stream's own lock serialises them (what order reads and seeks come in is the
+//   callers' affair).
+// - BASS_ChannelIsActive, BASS_ChannelGetPosition of a played stream, the attribute
+//   calls and BASS_FXSetParameters / BASS_FXGetParameters: any thread, also a DSP
+//   procedure; they take no lock that the output holds.
+// - DSP procedures run on the output thread (played streams) or on the caller of
+//   BASS_ChannelGetData (decoding ones).
 // Handles (streams, DSPs, effects) are never reused, so a stale handle fails with
 // BASS_ERROR_HANDLE. A failed call sets the calling thread's error code.
 

@@ -3,7 +3,9 @@
 //
 // Locks: g_mixMutex guards the mixer's list, the play state changes of played
 // channels and the chains of played channels; the output thread only try_locks it
-// (the no-sound device's thread, not a real-time callback, may wait for it).
+// (the no-sound device's thread, not a real-time callback, may wait for it), so every
+// moment it is held is heard as silence on every stream: nothing slow (decoder seeks,
+// allocation, thread start) happens under it, only the swap of what was made outside.
 // Channel::decodeMutex guards a file channel's decoder; Channel::chainMutex guards the
 // chain of a decoding channel. Push data passes through a lock-free ring.
 
@@ -61,8 +63,10 @@ struct Channel {
     std::shared_ptr<Channel> source;
     bool freeSource = false;
 
-    // DSPs and effects, highest priority first.
+    // DSPs and effects, highest priority first. Changes of a played channel's chain
+    // are built on a copy under chainEditMutex and swapped in under the chain's guard.
     std::mutex chainMutex;
+    std::mutex chainEditMutex;
     std::vector<ChainEntry> chain;
     std::vector<float> chainFloat;   // scratch for float processing
     std::vector<int16_t> chainShort; // scratch for 16-bit DSPs
@@ -77,6 +81,8 @@ struct Channel {
     std::atomic<float> pan{0.0f};
     float gainL = 1.0f, gainR = 1.0f; // output thread: the gains in force
     std::unique_ptr<Resampler> resampler;
+    std::mutex setupMutex;   // PrepareForPlayback's one-time set-up
+    bool prepared = false;   // setupMutex
     std::vector<uint8_t> renderRaw; // output thread scratch
     std::vector<float> renderFloat;
     std::vector<float> renderOut;

@@ -60,7 +60,9 @@ int PullStream(Channel& ch, float* dst, int frames) {
                 dst[i] = ShortSample(s[i]);
         }
     }
-    if (ch.ring->size() == 0 && ch.endQueued.load())
+    // The end mark first: it is set after the last block was written, so a ring seen
+    // empty after the mark really is done; the other order could drop that block.
+    if (ch.endQueued.load(std::memory_order_acquire) && ch.ring->size() == 0)
         ch.state = BASS_ACTIVE_STOPPED;
     return static_cast<int>(got);
 }
@@ -371,15 +373,26 @@ void PrefillFileStream(Channel& ch) {
 }
 
 void PrepareForPlayback(Channel& ch) {
-    const int rate = OutputRate();
-    std::lock_guard<std::mutex> lock(g_mixMutex);
-    if (ch.renderOut.empty()) {
+    // The buffers, the resampler's table and the feeder thread are made outside the
+    // mixer lock (the output plays silence while it is held); only the swap is inside.
+    std::lock_guard<std::mutex> setup(ch.setupMutex);
+    if (!ch.prepared) {
+        const int rate = OutputRate();
         const size_t frames = kRenderFrames;
-        ch.renderRaw.resize(frames * ch.frameBytes());
-        ch.renderFloat.resize(frames * ch.chans);
-        ch.renderOut.resize(frames * ch.chans);
+        std::vector<uint8_t> raw(frames * ch.frameBytes());
+        std::vector<float> in(frames * ch.chans);
+        std::vector<float> out(frames * ch.chans);
+        std::unique_ptr<Resampler> resampler;
         if (ch.rate != rate)
-            ch.resampler = std::make_unique<Resampler>(ch.rate, rate, ch.chans, kRenderFrames);
+            resampler = std::make_unique<Resampler>(ch.rate, rate, ch.chans, kRenderFrames);
+        {
+            std::lock_guard<std::mutex> lock(g_mixMutex);
+            ch.renderRaw.swap(raw);
+            ch.renderFloat.swap(in);
+            ch.renderOut.swap(out);
+            ch.resampler.swap(resampler);
+        }
+        ch.prepared = true;
     }
     if (ch.kind == ChannelKind::FilePlay && !ch.feeder.joinable())
         ch.feeder = std::thread(FeederLoop, &ch);

@@ -15,10 +15,13 @@ public:
     explicit SpscRing(size_t capacity) : m_buf(capacity) {}
 
     size_t capacity() const { return m_buf.size(); }
-    // Bytes queued (either side may ask).
+    // Bytes queued (any thread may ask). The tail is loaded first: it never passes the
+    // head, so a head loaded after it is at least as far on, and a third thread never
+    // sees the difference wrap.
     size_t size() const {
-        return static_cast<size_t>(m_head.load(std::memory_order_acquire) -
-                                   m_tail.load(std::memory_order_acquire));
+        const uint64_t tail = m_tail.load(std::memory_order_acquire);
+        const uint64_t head = m_head.load(std::memory_order_acquire);
+        return static_cast<size_t>(head - tail);
     }
 
     // Producer: all of n bytes or nothing.
