@@ -59,7 +59,7 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
 
     // Created stopped: its timer and worker start with the first Play.
     m_pcdbPlayer = new CDIRACBASS;
-    SetDiracProperties(303, 200);
+    SetDiracProperties(kDiracQualityBest, kDiracLambdaPerformance);
 
     createChartView();
 

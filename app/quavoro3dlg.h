@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "app/padwire.h"
+#include "platform/dirac.h"
 #include "project/appfilepaths.h"
 #include "waveview/chartctrl.h"
 
@@ -200,8 +201,8 @@ public:
     int m_nAppliedVR = -99999;
     QString m_csAppliedEQ = QStringLiteral("-99999");
     int m_nPlaybackLoop = -99999;
-    int m_nDiracQuality = 303;
-    int m_nDiracLambda = 200;
+    int m_nDiracQuality = kDiracQualityBest;
+    int m_nDiracLambda = kDiracLambdaPerformance;
     int m_nSampleRate = 0;
     int m_nBytesPerSample = 0;
     qint64 m_llSampleCount = 0;
@@ -269,7 +270,7 @@ public:
     // Makes the engine's pan match the speaker buttons: 0 after a click on the left
     // one, 1 after one on the right, any other value applies both states as they are.
     void UpdateMute(int nClickedChannel);
-    // Time-stretch mode (quality 303; lambda 200 performance, 206 transcribe); with
+    // Time-stretch mode (the stretcher's codes of platform/dirac.h); with
     // bSnapshot the change is recorded as an undo step.
     void SwitchToTranscribe(bool bSnapshot);
     void SwitchToPerformance(bool bSnapshot);

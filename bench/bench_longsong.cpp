@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     w->SetPitchAndTempoSliders(0, int(kTempo * 100));
     w->UpdatePitchAndTempo(false);
     for (int mode = 0; mode < 2; ++mode) {
-        const long lambda = mode ? kDiracLambdaTranscribe : kDiracLambdaPreview;
+        const long lambda = mode ? kDiracLambdaTranscribe : kDiracLambdaPerformance;
         if (mode)
             w->SwitchToTranscribe(false);
         else

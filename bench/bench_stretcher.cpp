@@ -232,6 +232,72 @@ double ChordPurity(const Signal& s, double pitch) {
     return total > 0 ? tonal / total : 0;
 }
 
+// How far a shifted chord's notes stand above everything else in the middle 2 s of the
+// output, in dB: each note's frequency is found near where it should be (a resampling
+// shift may move it a little), the four sines are fitted jointly by least squares and
+// what they leave is the rest.
+double ChordCleanDb(const Signal& s, double pitch) {
+    const long n = kRate * 2;
+    const long begin = std::max(0L, s.frames() / 2 - n / 2);
+    if (begin + n > s.frames())
+        return 0;
+    double freq[4];
+    for (int k = 0; k < 4; ++k) {
+        const double f0 = kChord[k] * pitch;
+        double best = -1;
+        freq[k] = f0;
+        for (double f = f0 * 0.995; f <= f0 * 1.005; f += 0.05) {
+            const double a = Amplitude(s.left, begin, n, f);
+            if (a > best) {
+                best = a;
+                freq[k] = f;
+            }
+        }
+    }
+    double m[8][9] = {};
+    for (long i = 0; i < n; ++i) {
+        double v[8];
+        for (int k = 0; k < 4; ++k) {
+            const double ph = 2 * M_PI * freq[k] * i / kRate;
+            v[2 * k] = std::cos(ph);
+            v[2 * k + 1] = std::sin(ph);
+        }
+        for (int r = 0; r < 8; ++r) {
+            for (int c = 0; c < 8; ++c)
+                m[r][c] += v[r] * v[c];
+            m[r][8] += v[r] * s.left[begin + i];
+        }
+    }
+    for (int c = 0; c < 8; ++c) {
+        int p = c;
+        for (int r = c + 1; r < 8; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[p][c]))
+                p = r;
+        for (int j = 0; j < 9; ++j)
+            std::swap(m[c][j], m[p][j]);
+        for (int r = 0; r < 8; ++r) {
+            if (r == c)
+                continue;
+            const double f = m[r][c] / m[c][c];
+            for (int j = 0; j < 9; ++j)
+                m[r][j] -= f * m[c][j];
+        }
+    }
+    double tonal = 0, rest = 0;
+    for (long i = 0; i < n; ++i) {
+        double fit = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double ph = 2 * M_PI * freq[k] * i / kRate;
+            fit += m[2 * k][8] / m[2 * k][2 * k] * std::cos(ph) +
+                   m[2 * k + 1][8] / m[2 * k + 1][2 * k + 1] * std::sin(ph);
+        }
+        tonal += fit * fit;
+        const double e = s.left[begin + i] - fit;
+        rest += e * e;
+    }
+    return rest > 0 ? 10 * std::log10(tonal / rest) : 0;
+}
+
 struct ClickScore {
     double offsetMs = 0;  // median timing offset of the clicks
     double jitterMs = 0;  // mean deviation from that offset
@@ -322,8 +388,7 @@ int main(int argc, char** argv) {
             for (int tempo : {100, 50}) {
                 double cpu = 0;
                 const Signal out = StretchWithLayer(chord, lambda, pitch, 100.0 / tempo, &cpu);
-                const double p = ChordPurity(out, pitch);
-                const double db = p > 0 && p < 1 ? 10 * std::log10(p / (1 - p)) : 0.0;
+                const double db = ChordCleanDb(out, pitch);
                 std::printf("%-12s %5d%% %10.1f\n", lambda == 200 ? "performance" : "transcribe",
                             tempo, db);
             }

@@ -13,20 +13,6 @@
 
 HSTREAM g_hsBassStream = 0;
 
-namespace {
-constexpr double kSemitoneUp = 1.0594630943592953;
-constexpr double kSemitoneDown = 0.9438743126816935;
-} // namespace
-
-double ConvertUserPitchToDirac(double semitones) {
-    return semitones >= 0.0 ? std::pow(kSemitoneUp, semitones)
-                            : std::pow(kSemitoneDown, -semitones);
-}
-
-double ConvertUserTempoToDirac(double percent) {
-    return 1.0 / (percent / 100.0);
-}
-
 CDIRACBASS::CDIRACBASS() {
     m_pInfo = new DiracBassInfo;
     std::memset(m_pInfo, 0, sizeof(DiracBassInfo));

@@ -155,10 +155,6 @@ private:
 // bytes decoded, or -1 at the end.
 long BASSReadDataForPlayback(float** data, long numFrames, void* userData);
 
-// Semitones (-24..24) to a pitch factor; percent (10..400) to a time factor.
-double ConvertUserPitchToDirac(double semitones);
-double ConvertUserTempoToDirac(double percent);
-
 // Source bytes and frames of a float stream with the given channel count.
 inline long long SourceBytesToFrames(long long bytes, int channels) {
     return channels > 0 ? bytes / (4LL * channels) : 0;

@@ -1,15 +1,16 @@
-// The time-stretch mode: performance (lambda 200, the start mode) or transcribe (206),
+// The time-stretch mode: performance (the start mode) or transcribe,
 // toggled by the scene's "ptButton" ("pos2" performance, "pos1" transcribe).
 #include "app/quavoro3dlg.h"
 
 #include "engine/diracbass.h"
+#include "platform/dirac.h"
 
 #include <QDebug>
 
 namespace {
-constexpr int kQuality = 303;
-constexpr int kLambdaPerformance = 200;
-constexpr int kLambdaTranscribe = 206;
+constexpr int kQuality = kDiracQualityBest;
+constexpr int kLambdaPerformance = kDiracLambdaPerformance;
+constexpr int kLambdaTranscribe = kDiracLambdaTranscribe;
 } // namespace
 
 // Enters the mode given by lambda; playback running goes on at the heard position with

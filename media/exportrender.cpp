@@ -1,9 +1,9 @@
 #include "media/exportrender.h"
 
 #include "engine/audiostats.h"
-#include "engine/diracbass.h"
 #include "engine/vocalreduction.h"
 #include "media/exportwavfile.h"
+#include "platform/dirac.h"
 #include "platform/diracoffline.h"
 
 #include <QDebug>

@@ -16,6 +16,7 @@
 // the progress callback runs there after every block written. No Widgets.
 
 #include "platform/audiolib.h"
+#include "platform/dirac.h"
 
 #include <QString>
 
@@ -74,8 +75,8 @@ struct ExportRenderSettings {
     int nMasterTempo = 10000;
     float fVolume = 1.0f; // gain of the 16-bit conversion, 0..1
     int nVocalLevel = 0;  // 0..255; 0 off; used only with two channels
-    long nLambda = 200;   // stretcher mode: 200 performance, 206 transcribe
-    long nQuality = 303;
+    long nLambda = kDiracLambdaPerformance; // stretcher mode (platform/dirac.h)
+    long nQuality = kDiracQualityBest;
     // Adds the equaliser's effects to the export stream (priority 0); may be empty.
     std::function<void(HSTREAM)> fnApplyEqualiser;
 };

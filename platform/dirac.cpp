@@ -22,7 +22,8 @@ struct Dirac {
     void* user = nullptr;
     double pitch = 1.0;
     double time = 1.0;
-    bool started = false;               // the start pad has been given since create/reset
+    bool started = false;               // processing has begun since create/reset
+    bool passThrough = false;           // started at factors 1: samples pass unchanged
     bool inputEnded = false;            // process(final) has been called
     bool finished = false;              // all output given
     int flushCalls = 0;                 // silent blocks pushed after the input
@@ -44,9 +45,16 @@ RubberBandStretcher::Options OptionsFor(long lambda) {
     return o;
 }
 
+bool Unity(const Dirac& d) {
+    return d.pitch == 1.0 && d.time == 1.0;
+}
+
 // The first process call after create or reset: silent pad, then note the delay to drop.
 void Start(Dirac& d) {
     d.started = true;
+    d.passThrough = Unity(d);
+    if (d.passThrough)
+        return;
     d.rb->setTimeRatio(d.time);
     d.rb->setPitchScale(d.pitch);
     size_t pad = d.rb->getPreferredStartPad();
@@ -60,12 +68,47 @@ void Start(Dirac& d) {
     d.discard = d.rb->getStartDelay();
 }
 
+// Pass-through: the input frames themselves, straight into the caller's buffers.
+long PassThrough(Dirac& d, float** audioOut, long numFrames) {
+    long produced = 0;
+    float* out[8];
+    while (produced < numFrames && !d.finished) {
+        for (int c = 0; c < d.channels; ++c)
+            out[c] = audioOut[c] + produced;
+        const long want = std::min<long>(kMaxRead, numFrames - produced);
+        const long bytes = d.read(out, want, d.user);
+        const long frames =
+            bytes <= 0 ? 0
+                       : std::min<long>(want, bytes / static_cast<long>(sizeof(float) * d.channels));
+        if (frames == 0) {
+            d.inputEnded = true;
+            d.finished = true;
+            break;
+        }
+        produced += frames;
+        d.expectedOut += frames;
+        d.given += frames;
+    }
+    return produced;
+}
+
 } // namespace
+
+double ConvertUserPitchToDirac(double semitones) {
+    constexpr double kSemitoneUp = 1.0594630943592953;
+    constexpr double kSemitoneDown = 0.9438743126816935;
+    return semitones >= 0.0 ? std::pow(kSemitoneUp, semitones)
+                            : std::pow(kSemitoneDown, -semitones);
+}
+
+double ConvertUserTempoToDirac(double percent) {
+    return 1.0 / (percent / 100.0);
+}
 
 void* DiracCreate(long lambda, long quality, long numChannels, float sampleRate,
                   DiracReadCallback readFromChannelsFunction, void* userData) {
     (void)quality;
-    if (lambda != kDiracLambdaPreview && lambda != kDiracLambdaTranscribe)
+    if (lambda != kDiracLambdaPerformance && lambda != kDiracLambdaTranscribe)
         return nullptr;
     if (numChannels < 1 || numChannels > 8 || !(sampleRate >= 1000.0f) || !readFromChannelsFunction)
         return nullptr;
@@ -102,7 +145,14 @@ long DiracSetProperty(long selector, long double value, void* dirac) {
     } else {
         return -1;
     }
-    if (d->started) {
+    if (d->started && d->passThrough) {
+        // Input has been taken exactly up to the output: the stretcher starts from here,
+        // aligned as after a reset.
+        if (!Unity(*d) && !d->inputEnded) {
+            d->rb->reset();
+            Start(*d);
+        }
+    } else if (d->started) {
         d->rb->setPitchScale(d->pitch);
         d->rb->setTimeRatio(d->time);
     }
@@ -126,6 +176,8 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
         return 0;
     if (!d->started)
         Start(*d);
+    if (d->passThrough)
+        return PassThrough(*d, audioOut, numFrames);
     long produced = 0;
     while (produced < numFrames && !d->finished) {
         const int avail = d->rb->available();
@@ -198,6 +250,7 @@ void DiracReset(bool clear, void* dirac) {
         return;
     d->rb->reset();
     d->started = false;
+    d->passThrough = false;
     d->inputEnded = false;
     d->finished = false;
     d->flushCalls = 0;

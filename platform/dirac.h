@@ -5,6 +5,11 @@
 // The stretcher pulls its input through a read callback and is driven by asking it for
 // output. Output is aligned with input: the stretcher's start delay is compensated, so
 // output frame n stands for input frame n / time factor.
+// At pitch factor 1 and time factor 1 the samples pass through unchanged (a stretcher
+// smears transients even when it has nothing to do); being aligned, the passed samples
+// sit where the stretched ones would. Which of the two applies is decided when
+// processing starts (after create or reset); a change of factors away from 1 while
+// passing through starts stretching from the next input frame.
 //
 // Threads: one instance is used by one thread at a time; create, set properties, reset
 // and destroy only while no DiracProcess call on it is running.
@@ -15,13 +20,19 @@
 // are ignored. Never asked for more than 4096 frames at once.
 typedef long (*DiracReadCallback)(float** data, long numFrames, void* userData);
 
-// Lambda codes: the mode.
+// Lambda codes: the mode. The program's two time-stretch modes are these codes with
+// kDiracQualityBest; stored projects and the window's state hold them as numbers.
 enum : long {
-    kDiracLambdaPreview = 200,    // performance: short window, low latency, cheap
-    kDiracLambdaTranscribe = 206, // transcribe: standard window, cleanest slow tones
+    kDiracLambdaPerformance = 200, // performance: short window, low latency, cheap
+    kDiracLambdaTranscribe = 206,  // transcribe: standard window, cleanest slow tones
 };
 // Quality code (passed through; the mode decides).
 enum : long { kDiracQualityBest = 303 };
+
+// The user's units to the stretcher's factors: semitones (-24..24) to a pitch factor,
+// a tempo in percent (10..400) to a time factor (output length / input length).
+double ConvertUserPitchToDirac(double semitones);
+double ConvertUserTempoToDirac(double percent);
 
 // Properties.
 enum : long {

@@ -11,7 +11,7 @@ using RubberBand::RubberBandStretcher;
 
 DiracOffline::DiracOffline(long lambda, int channels, double sampleRate, double pitchFactor,
                            double timeFactor, long long inputFrames) {
-    if (lambda != kDiracLambdaPreview && lambda != kDiracLambdaTranscribe)
+    if (lambda != kDiracLambdaPerformance && lambda != kDiracLambdaTranscribe)
         return;
     if (channels < 1 || channels > 8 || !(sampleRate >= 1000.0) || inputFrames < 0)
         return;

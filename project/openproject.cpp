@@ -75,12 +75,12 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::openProjectFile(const QString& path, bo
             if (r.m_nValue == 0) {
                 if (pt)
                     pt->setProperty("state", QStringLiteral("pos2"));
-                SetDiracProperties(303, 200);
+                SetDiracProperties(kDiracQualityBest, kDiracLambdaPerformance);
                 SwitchToPerformance(false);
             } else {
                 if (pt)
                     pt->setProperty("state", QStringLiteral("pos1"));
-                SetDiracProperties(303, 206);
+                SetDiracProperties(kDiracQualityBest, kDiracLambdaTranscribe);
                 SwitchToTranscribe(false);
             }
             break;

@@ -1,5 +1,6 @@
 // The playback engine without sound: opening, closing, queries and setters.
 #include "engine/diracbass.h"
+#include "platform/dirac.h"
 #include "enginetestutil.h"
 
 #include <QtTest>

@@ -74,6 +74,8 @@ private slots:
     void pitchDoublesFrequency_data();
     void pitchDoublesFrequency();
     void resetStartsAfresh();
+    void passesThroughAtUnity_data();
+    void passesThroughAtUnity();
     void offlineExactLength_data();
     void offlineExactLength();
     void offlineRefusesBadArguments();
@@ -180,6 +182,57 @@ void TestDirac::resetStartsAfresh() {
     // Once drained it keeps answering 0.
     QCOMPARE(DiracProcess(&p, 16384, d), 0L);
     DiracDestroy(d);
+}
+
+void TestDirac::passesThroughAtUnity_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::newRow("performance") << long(kDiracLambdaPerformance);
+    QTest::newRow("transcribe") << long(kDiracLambdaTranscribe);
+}
+
+// At pitch 1 and time 1 the samples come out unchanged, frame for frame; a change to
+// stretching while passing through goes on from the next input frame, aligned: a
+// click after the change comes out where its time maps to.
+void TestDirac::passesThroughAtUnity() {
+    QFETCH(long, lambda);
+    const int rate = 44100;
+    Source src;
+    src.data.resize(rate * 2);
+    uint32_t seed = 7;
+    for (float& v : src.data) {
+        seed = seed * 1664525u + 1013904223u;
+        v = static_cast<float>(static_cast<int>(seed >> 16) - 32768) / 65536.0f;
+    }
+    const std::vector<float> out = Stretch(lambda, src, 1.0, 1.0);
+    QCOMPARE(out.size(), src.data.size());
+    QVERIFY(out == src.data);
+    QVERIFY(src.largestRequest <= 4096);
+
+    // Silence, a switch to half tempo at 0.5 s of output, a click at 1.0 s of input.
+    Source two;
+    two.data.assign(rate * 3 / 2, 0.0f);
+    for (int i = 0; i < 32; ++i)
+        two.data[rate + i] = 0.5f * (1.0f - i / 32.0f);
+    void* d = DiracCreate(lambda, 303, 1, float(rate), ReadSource, &two);
+    QVERIFY(d);
+    std::vector<float> buf(rate / 2);
+    float* ptr = buf.data();
+    QCOMPARE(DiracProcess(&ptr, rate / 2, d), long(rate / 2));
+    QCOMPARE(two.pos, long(rate / 2));
+    QCOMPARE(DiracSetProperty(kDiracPropertyTimeFactor, 2.0L, d), 0L);
+    std::vector<float> rest;
+    for (;;) {
+        const long n = DiracProcess(&ptr, rate / 2, d);
+        if (n <= 0)
+            break;
+        rest.insert(rest.end(), buf.begin(), buf.begin() + n);
+    }
+    DiracDestroy(d);
+    // The click lies 0.5 s of input after the switch: 1.0 s of output after it.
+    const long click = FirstAbove(rest, 0.1f);
+    QVERIFY2(std::fabs(click / double(rate) - 1.0) < 0.01, qPrintable(QString::number(click)));
+    QVERIFY2(std::fabs(rest.size() / double(rate) - 2.0) < 0.1,
+             qPrintable(QString::number(rest.size())));
 }
 
 void TestDirac::offlineExactLength_data() {
