@@ -256,6 +256,11 @@ public:
     // restart first waits for the worker's block, and what played meanwhile would be
     // heard twice). Only for a restart that follows at once.
     qint64 HoldHeardPosition();
+    // Where playback from llSourceBytes must stop for a loop's next pass: the end of
+    // the first loop ahead (or around it) whose pass there is followed by another one;
+    // -1 when there is none. The worker stops feeding there, so a pass ends exactly at
+    // its loop's end, whatever the tick's period.
+    qint64 LoopPassEndAfter(qint64 llSourceBytes) const;
     // The sliders' values to the labels and, unless bTextOnly, to the engine.
     void UpdatePitch(bool bTextOnly);
     void UpdateTempo(bool bTextOnly);

@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,10 @@ bool CDIRACBASS::IsAudioFilePlayingOrStalled() const {
     return s == BASS_ACTIVE_PLAYING || s == BASS_ACTIVE_STALLED;
 }
 
+bool CDIRACBASS::StoppedAtPlayEnd() const {
+    return IsAudioFileOpen() && m_pInfo->bReadEndReached && IsAudioFileStopped();
+}
+
 bool CDIRACBASS::IsAudioFilePaused() const {
     return IsAudioFileOpen() && BASS_ChannelIsActive(m_pInfo->hsPush) == BASS_ACTIVE_PAUSED;
 }
@@ -218,14 +223,27 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
     // The read buffer holds one block; the stretcher asks for less.
     if (numFrames > CDIRACBASS::kBlockFrames)
         numFrames = CDIRACBASS::kBlockFrames;
-    const DWORD want = static_cast<DWORD>(numFrames) * chans * 4;
+    long frames = numFrames;
+    if (info->llReadEndBytes > 0) {
+        // A loop pass ends here: the stretcher gets nothing beyond it, so the sound
+        // stops at the loop's end and not a block later.
+        const long long left = SourceBytesToFrames(info->llReadEndBytes - info->llReadBytes, chans);
+        if (left <= 0) {
+            info->bReadEndReached = true;
+            return -1;
+        }
+        frames = static_cast<long>(std::min<long long>(frames, left));
+    }
+    const DWORD want = static_cast<DWORD>(frames) * chans * 4;
     const DWORD got = BASS_ChannelGetData(info->hsSource, info->pfReadBuf, want | BASS_DATA_FLOAT);
     if (got == DWORD(-1)) {
         std::printf("BASS is done reading data.\n");
         std::fflush(stdout);
         return -1;
     }
-    // A short last read: the rest is silence, never the previous block's sound.
+    info->llReadBytes += got;
+    // A short read (the song's or the pass's end): the rest is silence, never the
+    // previous block's sound.
     const size_t samples = got / 4;
     std::fill(info->pfReadBuf + samples, info->pfReadBuf + static_cast<size_t>(numFrames) * chans,
               0.0f);

@@ -38,6 +38,11 @@ struct DiracBassInfo {
     long long llSamplesDone;   // output samples (frames x channels) pushed since Play
     long long llSamplesTotal;  // source samples from the start position to the end
     BASS_CHANNELINFO ciSource; // information of hsSource (origres 16 when not reported)
+    // Where the worker stops reading (source bytes; 0 for the song's end) and how far it
+    // has read; set by Play, then the worker's. bReadEndReached: it stopped there.
+    long long llReadEndBytes;
+    long long llReadBytes;
+    bool bReadEndReached;
 };
 
 class CDiracBassThread : public QThread {
@@ -114,6 +119,13 @@ public:
     // for 0 while playing unless m_bRestarting; false when a stretcher to be re-created
     // cannot be made (the old one stays, nothing plays).
     bool Play(long long startBytes);
+    // The source byte position where the next Play stops, as if the song ended there
+    // (the end of a loop pass that another pass follows); -1 or a position outside the
+    // song plays to the end. Kept until changed.
+    void SetPlayEnd(long long bytes) { m_llPlayEndBytes = bytes; }
+    // The last playback stopped at that position (its sound has ended there), not at
+    // the end of the song.
+    bool StoppedAtPlayEnd() const;
     // Pauses a playing song, otherwise resumes it. False with no file open.
     bool Pause();
     // Stops everything and rewinds to 0. False with no file open.
@@ -138,6 +150,7 @@ public:
     int m_nLambda = 0;
     int m_nPlayState = 0;
     long long m_llStartOffsetBytes = 0;
+    long long m_llPlayEndBytes = -1;
     long long m_llSampleCount = 0;
     double m_dPitchFactor = 1.0;
     double m_dTimeFactor = 1.0;

@@ -110,8 +110,10 @@ void CQuavoro3Dlg::OnPlayStateChanged(int nState) {
     if (m_bLoopDelayActive || m_pcdbPlayer->IsAudioFilePlayingOrStalled())
         return;
 
-    if (!bUserStop && m_nPlaybackLoop >= 0) {
-        // The song ended inside a loop: the tick counts that pass and repeats the loop.
+    // Stopped at a loop's end for its next pass, or the song ended inside a loop: the
+    // tick counts that pass and repeats the loop. (A stop at a loop's end may come
+    // before any tick saw the position inside that loop.)
+    if (!bUserStop && (m_nPlaybackLoop >= 0 || m_pcdbPlayer->StoppedAtPlayEnd())) {
         m_nPlaybackLoop = kStopInsideLoop;
         QEvent tick{static_cast<QEvent::Type>(PositionTickEventType)};
         QCoreApplication::sendEvent(this, &tick);
@@ -176,6 +178,9 @@ bool CQuavoro3Dlg::OnPositionTick() {
     int left = current;
     if (current == kStopInsideLoop) {
         left = loop;
+        // A stretched pass may end a frame past its loop's end.
+        if (left < 0 && mcChartCtrl)
+            left = mcChartCtrl->GetLoopNumberByPosition(seconds);
         if (left < 0) {
             // The final position lies in no loop: an ordinary end of the song.
             m_nPlaybackLoop = -1;
@@ -189,6 +194,13 @@ bool CQuavoro3Dlg::OnPositionTick() {
         mcChartCtrl->IncrementLoopRepeatCount(left);
     if (mcChartCtrl && mcChartCtrl->IsLoopRepeatAtMax(left)) {
         mcChartCtrl->ResetLoopRepeatCount(left);
+        if (m_pcdbPlayer->StoppedAtPlayEnd()) {
+            // Stopped for a pass that no longer follows (the count was lowered
+            // meanwhile): play on from the loop's end.
+            m_nPlaybackLoop = -1;
+            RestartPlayback(bytes);
+            return true;
+        }
         if (m_pcdbPlayer->GetPlayState() == 0) {
             // The song ended inside this loop, whose passes are done.
             m_nPlaybackLoop = -1;

@@ -180,6 +180,11 @@ bool CDIRACBASS::Play(long long startBytes) {
 
     info.llSamplesDone = 0;
     info.llSamplesTotal = (length - start) / 4;
+    info.llReadBytes = start;
+    info.bReadEndReached = false;
+    // A stop inside the song only: one at its end is the song's own end.
+    const long long end = SourceFramesToBytes(SourceBytesToFrames(m_llPlayEndBytes, c), c);
+    info.llReadEndBytes = end > start && end < length ? end : 0;
 
     m_pThread->start(QThread::InheritPriority);
     BASS_ChannelPlay(info.hsPush, FALSE);
@@ -210,6 +215,7 @@ bool CDIRACBASS::Stop() {
     g_bDisableAllTimers = true;
     m_pTimer->stop();
     KillThread();
+    m_pInfo->bReadEndReached = false;
     BASS_ChannelSetPosition(m_pInfo->hsSource, 0, BASS_POS_BYTE);
     BASS_ChannelStop(m_pInfo->hsPush);
     m_llStartOffsetBytes = 0;

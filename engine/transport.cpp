@@ -57,6 +57,7 @@ void CQuavoro3Dlg::on_playButton_clicked() {
         bStarted = true;
     } else if (m_pcdbPlayer->IsAudioFileStopped()) {
         m_bUserStopPending = false;
+        m_pcdbPlayer->SetPlayEnd(LoopPassEndAfter(0));
         bStarted = m_pcdbPlayer->Play(0);
     } else if (m_pcdbPlayer->IsAudioFilePaused()) {
         m_pcdbPlayer->Pause();
@@ -100,11 +101,18 @@ void CQuavoro3Dlg::ForcePause() {
 
 void CQuavoro3Dlg::StopPlayback(bool bRefreshPosition) {
     qDebug() << "Stop playback\n";
+    const bool bWasWaiting = m_bLoopDelayActive;
     if (m_bLoopDelayActive)
         EndLoopDelay(false);
+    // A pass that stopped at its loop's end has reported its stop already; the engine
+    // reports none again, so the window ends playback itself.
+    const bool bReported = bWasWaiting && m_pcdbPlayer->GetPlayState() == 0;
     // The engine reports the stop once, queued; that report must not start anything.
-    if (m_pcdbPlayer->Stop())
+    if (m_pcdbPlayer->Stop()) {
         m_bUserStopPending = true;
+        if (bReported)
+            OnPlayStateChanged(0);
+    }
     if (bRefreshPosition)
         RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
 
@@ -123,9 +131,29 @@ qint64 CQuavoro3Dlg::HoldHeardPosition() {
     return m_pcdbPlayer->GetTruePlaybackPositionBytes();
 }
 
+qint64 CQuavoro3Dlg::LoopPassEndAfter(qint64 llSourceBytes) const {
+    if (!mcChartCtrl)
+        return -1;
+    const double seconds = m_pcdbPlayer->GetTruePlaybackPositionSeconds(llSourceBytes);
+    const CWaveDisplayLoops& loops = mcChartCtrl->GetLoopModel();
+    double end = -1.0;
+    for (int i = 0; i < loops.GetLoopCount(); ++i) {
+        const CWaveDisplayLoop* loop = loops.GetLoopPointer(i);
+        if (!loop || !loop->IsLoopComplete() || loop->m_dEnd <= seconds)
+            continue;
+        // The pass that reaches this end is followed by another one.
+        const bool again =
+            loop->m_nRepeatCount == -1 || loop->m_nRepeatsDone + 1 <= loop->m_nRepeatCount;
+        if (again && (end < 0.0 || loop->m_dEnd < end))
+            end = loop->m_dEnd;
+    }
+    return end < 0.0 ? -1 : m_pcdbPlayer->GetBytesFromSeconds(end);
+}
+
 void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
     qDebug() << "RestartPlayback";
     m_bUserStopPending = false;
+    m_pcdbPlayer->SetPlayEnd(LoopPassEndAfter(llSourceBytes));
     m_pcdbPlayer->m_bRestarting = true;
     m_pcdbPlayer->Play(llSourceBytes);
     m_pcdbPlayer->m_bRestarting = false;

@@ -523,7 +523,8 @@ void TestTransport::loopDelayIgnoresTicks() {
     QCOMPARE(loop->m_nRepeatsDone, 1);
     QVERIFY(!w.isEnabled());
     QVERIFY(g_bDisableAllTimers);
-    QVERIFY(w.m_pcdbPlayer->IsAudioFilePaused());
+    // Silent: the pass stopped at the loop's end (or was paused there).
+    QVERIFY(!w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
     const int tracked = w.m_nPlaybackLoop;
     for (int i = 0; i < 5; ++i) {
         QEvent tick(static_cast<QEvent::Type>(PositionTickEventType));

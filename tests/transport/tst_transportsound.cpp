@@ -56,12 +56,114 @@ std::vector<Run> Tones(const std::vector<Run>& runs, bool mergeStalls = true) {
     return out;
 }
 
+// A stereo 16-bit WAV of seeded noise with a click every 250 ms, the same on both
+// channels: no stretch of it matches the source sample for sample, and every stretch
+// of its samples matches one place only.
+bool WriteNoise(const QString& path, double seconds) {
+    std::vector<float> mono(static_cast<size_t>(seconds * kRate));
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < mono.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        mono[i] = 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+        if (i % (kRate / 4) < 20)
+            mono[i] += (i % 2 ? 0.5f : -0.5f);
+    }
+    return testaudio::WriteWav(path.toStdString(), kRate, 2,
+                               testaudio::Interleave({mono, mono}));
+}
+
+// A run of the capture that is the source, sample for sample, from srcStart on.
+struct Piece {
+    long capStart;
+    long srcStart;
+    long length;
+    double residual; // energy of (capture / gain - source) over the run
+    double energy;   // energy of the source over the run
+};
+
+// What of the source the capture holds, in order: each run of consecutive capture
+// samples that equal gain x consecutive source samples within tol (absolute, in source
+// units). Runs parted only by silence that go on where the last stopped (an output
+// stall) are one. Returns the pieces and, through unmatched, the sounding capture
+// samples that belong to none.
+std::vector<Piece> Pieces(const std::vector<float>& cap, const std::vector<float>& src,
+                          double gain, double tol, long* unmatched) {
+    std::vector<Piece> out;
+    *unmatched = 0;
+    const long nc = static_cast<long>(cap.size()), ns = static_cast<long>(src.size());
+    auto near = [&](long c, long s) { return std::fabs(cap[c] / gain - src[s]) <= tol; };
+    constexpr long kProbe = 32;
+    long i = 0;
+    while (i < nc) {
+        if (cap[i] == 0.0f) {
+            ++i;
+            continue;
+        }
+        long at = -1;
+        for (long s = 0; s + kProbe <= ns && i + kProbe <= nc && at < 0; ++s) {
+            long k = 0;
+            while (k < kProbe && near(i + k, s + k))
+                ++k;
+            if (k == kProbe)
+                at = s;
+        }
+        if (at < 0) {
+            ++*unmatched;
+            ++i;
+            continue;
+        }
+        long n = 0;
+        double residual = 0, energy = 0;
+        while (i + n < nc && at + n < ns && near(i + n, at + n)) {
+            const double d = cap[i + n] / gain - src[at + n];
+            residual += d * d;
+            energy += double(src[at + n]) * src[at + n];
+            ++n;
+        }
+        if (!out.empty() && out.back().srcStart + out.back().length == at) {
+            bool silent = true;
+            for (long k = out.back().capStart + out.back().length; k < i && silent; ++k)
+                silent = cap[k] == 0.0f;
+            if (silent) {
+                out.back().length += n;
+                out.back().residual += residual;
+                out.back().energy += energy;
+                i += n;
+                continue;
+            }
+        }
+        out.push_back({i, at, n, residual, energy});
+        i += n;
+    }
+    return out;
+}
+
+// The gain from a source sample to the captured one: the engine's 16-bit scale and the
+// output volume.
+double CaptureGain(CQuavoro3Dlg& w) {
+    float volume = 0;
+    BASS_ChannelGetAttribute(w.m_pcdbPlayer->m_pInfo->hsPush, BASS_ATTRIB_VOL, &volume);
+    return volume * 21400.0 / 32768.0;
+}
+
+QString DescribePieces(const std::vector<Piece>& pieces) {
+    QString s;
+    for (const Piece& p : pieces)
+        s += QStringLiteral("[src %1..%2 s at %3 s] ")
+                 .arg(p.srcStart / double(kRate), 0, 'f', 4)
+                 .arg((p.srcStart + p.length) / double(kRate), 0, 'f', 4)
+                 .arg(p.capStart / double(kRate), 0, 'f', 3);
+    return s;
+}
+
 } // namespace
 
 class TestTransportSound : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     QString m_csSong;
+    QString m_csNoise;
+    std::vector<float> m_noise; // its samples as the engine reads them
 
     QString capture(const char* name) { return m_dir.filePath(QString::fromUtf8(name)); }
 
@@ -72,10 +174,17 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_csSong = m_dir.filePath("steps.wav");
         QVERIFY(WriteSteps(m_csSong, kTones, 1.0));
+        m_csNoise = m_dir.filePath("noise.wav");
+        QVERIFY(WriteNoise(m_csNoise, 3.0));
+        m_noise = testaudio::ReadWav(m_csNoise.toStdString()).channel(0);
+        QCOMPARE(long(m_noise.size()), 3L * kRate);
     }
 
     void loopRepeats_data();
     void loopRepeats();
+    void loopPassesEndAtTheLoopEnd();
+    void normalSpeedIsTheSource_data();
+    void normalSpeedIsTheSource();
     void tempoChangeAtTheHeardPosition();
     void pitchChangeAtTheHeardPosition();
     void modeSwitchAtTheHeardPosition();
@@ -131,9 +240,9 @@ void TestTransportSound::loopRepeats() {
         if (r.freq == 500)
             seconds500 += r.seconds;
     QVERIFY2(std::fabs(seconds500 - 3.0) <= 2 * kTol, qPrintable(heard));
-    // In order: the first tone, the passes, then the rest of the song. Between passes
-    // the tick may let a moment of the third tone through (it notices the end of a
-    // pass within its 50 ms, and the restart waits for the worker's block).
+    // In order: the first tone, the passes, then the rest of the song. A pass stops at
+    // the loop's end: nothing of the third tone sounds between passes (one 10 ms
+    // window at a cut may read as it).
     const auto tones = Tones(runs, false);
     QVERIFY2(tones.size() >= 4, qPrintable(heard));
     QCOMPARE(tones.front().freq, 300.0);
@@ -148,7 +257,7 @@ void TestTransportSound::loopRepeats() {
             // (A single window at a cut can read as any frequency.)
             QVERIFY2((r.freq != 300 && r.freq != 900) || r.seconds <= 0.02, qPrintable(heard));
             if (r.freq == 700)
-                QVERIFY2(r.seconds <= 0.25, qPrintable(heard));
+                QVERIFY2(r.seconds <= 0.02, qPrintable(heard));
         }
     }
     // With a delay, each repeat follows a silence of that length: two of them.
@@ -160,6 +269,70 @@ void TestTransportSound::loopRepeats() {
         }
     }
     QCOMPARE(pauses, delay > 0 ? 2 : 0);
+}
+
+// A loop from 1 s to 2 s with two repeats: three passes, each ending at the loop's end
+// to the sample (the stretcher is fed up to there, never a block beyond), the next one
+// starting at the loop's start; then the song plays on to its end.
+void TestTransportSound::loopPassesEndAtTheLoopEnd() {
+    Session s(capture("passes.wav"));
+    QVERIFY(s.Open(m_csNoise));
+    CQuavoro3Dlg& w = s.w();
+    QCOMPARE(w.mcChartCtrl->LoadLoop("a", 1.0, 2.0, 0, 10000, 0, "", 2, 0), 0);
+    const double gain = CaptureGain(w);
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 20000));
+
+    long unmatched = 0;
+    const auto pieces = Pieces(s.Finish().channel(0), m_noise, gain, 1.5 / 21400, &unmatched);
+    const QString heard = DescribePieces(pieces) + QStringLiteral("unmatched %1").arg(unmatched);
+    QVERIFY2(pieces.size() == 3, qPrintable(heard));
+    QVERIFY2(unmatched == 0, qPrintable(heard));
+    const long tol = kRate / 100; // 10 ms
+    const long loopStart = kRate, loopEnd = 2 * kRate;
+    QCOMPARE(pieces[0].srcStart, 0L);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        if (i > 0)
+            QVERIFY2(std::labs(p.srcStart - loopStart) <= tol, qPrintable(heard));
+        const long end = p.srcStart + p.length;
+        if (i + 1 < pieces.size())
+            QVERIFY2(std::labs(end - loopEnd) <= tol, qPrintable(heard));
+        else
+            QCOMPARE(end, long(m_noise.size()));
+    }
+}
+
+void TestTransportSound::normalSpeedIsTheSource_data() {
+    QTest::addColumn<bool>("transcribe");
+    QTest::newRow("performance") << false;
+    QTest::newRow("transcribe") << true;
+}
+
+// At tempo 100 % and pitch 0 the listener hears the song itself: with the volume's
+// gain taken out, the capture differs from the source only by the 16-bit rounding
+// (below -70 dB), in one piece from the first sample to the last.
+void TestTransportSound::normalSpeedIsTheSource() {
+    QFETCH(bool, transcribe);
+    Session s(capture("null.wav"));
+    QVERIFY(s.Open(m_csNoise));
+    CQuavoro3Dlg& w = s.w();
+    if (transcribe)
+        QVERIFY(QMetaObject::invokeMethod(w.qmlObject("ptButton"), "clicked"));
+    const double gain = CaptureGain(w);
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 15000));
+
+    long unmatched = 0;
+    // Loose enough to follow a smeared copy (-40 dB a sample), so that the measure
+    // below decides.
+    const auto pieces = Pieces(s.Finish().channel(0), m_noise, gain, 0.01, &unmatched);
+    const QString heard = DescribePieces(pieces) + QStringLiteral("unmatched %1").arg(unmatched);
+    QVERIFY2(pieces.size() == 1, qPrintable(heard));
+    QCOMPARE(pieces[0].srcStart, 0L);
+    QCOMPARE(pieces[0].length, long(m_noise.size()));
+    const double db = 10 * std::log10(pieces[0].residual / pieces[0].energy);
+    QVERIFY2(db < -70, qPrintable(QString::number(db)));
 }
 
 // Half tempo from the heard position in the second tone on: what was left of it lasts
