@@ -58,7 +58,7 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     ForwardSceneKeys();
 
     // Created stopped: its timer and worker start with the first Play.
-    m_pcdbPlayer = new CDIRACBASS;
+    m_pcdbPlayer = new CDIRACBASS(this);
     SetDiracProperties(kDiracQualityBest, kDiracLambdaPerformance);
 
     createChartView();

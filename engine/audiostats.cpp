@@ -1,11 +1,5 @@
 #include "engine/audiostats.h"
 
-#include "app/globals.h"
-#include "app/messageevent.h"
-
-#include <QCoreApplication>
-#include <QObject>
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -17,19 +11,6 @@
 namespace {
 
 BASS_CHANNELINFO s_ciFileStats;
-
-// The main window's status text, as its sendExportProgressEvent does it: sent
-// synchronously, then one pass of the event loop so the label repaints. Only the main
-// window gets it; the scan needs nothing of the widget classes.
-void SendStatusText(const char* text) {
-    QObject* window = g_mainWindow;
-    if (!window || !window->inherits("CQuavoro3Dlg"))
-        return;
-    MessageEvent event(static_cast<QEvent::Type>(ExportProgressEventType), text,
-                       static_cast<int>(std::strlen(text)) + 1);
-    QCoreApplication::sendEvent(window, &event);
-    QCoreApplication::processEvents();
-}
 
 // Sample value to 16 bits: truncated toward zero, 1.0 saturating at 32767.
 short PeakToShort(float value) {
@@ -165,7 +146,9 @@ float GetNegativePeak(const float* samples, int count, int stride) {
 }
 
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
-                      short** right, int* count, const std::atomic<bool>* cancel) {
+                      short** right, int* count,
+                      const std::function<void(const char*)>& progress,
+                      const std::atomic<bool>* cancel) {
     if ((channels != 1 && channels != 2) || sampleRate <= 0)
         return false;
 
@@ -235,7 +218,8 @@ bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, sh
                 char text[64];
                 std::snprintf(text, sizeof text, "Scanning Peaks... %d:%02d", secondsScanned / 60,
                               secondsScanned % 60);
-                SendStatusText(text);
+                if (progress)
+                    progress(text);
             }
         }
     }

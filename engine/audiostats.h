@@ -10,6 +10,7 @@
 #include "platform/audiolib.h"
 
 #include <atomic>
+#include <functional>
 
 // Reads a file's channel information, length and bit rate.
 // path: NUL-terminated UTF-8. kbps (whole file's bits per millisecond, headers
@@ -21,14 +22,17 @@ BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds
 
 // Scans a float decoding stream from its start into peak arrays of its first (left)
 // and, with two channels, second (right) channel; *count receives the values per
-// array. A mono scan leaves *right as it was. Every second of audio scanned it shows
-// "Scanning Peaks... m:ss" in the main window's status text (synchronously, running the
-// event loop once), when g_mainWindow is the main window. Leaves the stream at its
-// start. False, touching nothing, when channels is not 1 or 2 or sampleRate is not
-// positive. The first argument is ignored. GUI thread.
-// Stops with false, touching nothing, once *cancel (optional) is set.
+// array. A mono scan leaves *right as it was. Every second of audio scanned it hands
+// progress (when given) the text "Scanning Peaks... m:ss"; what is done with it (a
+// status line, how far the event loop may run meanwhile) is the caller's. Leaves the
+// stream at its start. False, touching nothing, when channels is not 1 or 2 or
+// sampleRate is not positive. The first argument is ignored. Runs on the caller's
+// thread, as does progress. Stops with false, touching nothing, once *cancel
+// (optional) is set.
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
-                      short** right, int* count, const std::atomic<bool>* cancel = nullptr);
+                      short** right, int* count,
+                      const std::function<void(const char*)>& progress = {},
+                      const std::atomic<bool>* cancel = nullptr);
 
 // The number of peak windows (one per millisecond; two values each) the scan above
 // makes of a stream of frames frames.

@@ -14,7 +14,7 @@
 
 HSTREAM g_hsBassStream = 0;
 
-CDIRACBASS::CDIRACBASS() {
+CDIRACBASS::CDIRACBASS(QObject* receiver) : m_pReceiver(receiver) {
     m_pInfo = new DiracBassInfo;
     std::memset(m_pInfo, 0, sizeof(DiracBassInfo));
     m_pTimer = new QTimer();

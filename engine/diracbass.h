@@ -1,7 +1,7 @@
 #pragma once
 // The playback engine: one audio file decoded as 32-bit floats, time-stretched and
 // pitch-shifted, played through a 16-bit push stream, with a worker thread that feeds
-// the stream and a 50 ms tick that reports to the main window (g_mainWindow).
+// the stream and a 50 ms tick that report to the object given at construction.
 //
 // Units: "bytes" are source bytes, byte offsets into the float decoding stream (4 bytes
 // per sample, channels x 4 per frame); 64-bit everywhere. The push stream carries 2
@@ -65,7 +65,9 @@ public:
     // The worker waits while more than this much stretched sound is queued for output.
     static constexpr double kMaxQueuedSeconds = 3.0;
 
-    CDIRACBASS();
+    // receiver: the object the tick and the worker post their events to (the main
+    // window); none, and the events go nowhere. It must outlive the engine.
+    explicit CDIRACBASS(QObject* receiver = nullptr);
     ~CDIRACBASS() override;
 
     // --- file ---
@@ -155,11 +157,15 @@ public:
     double m_dPitchFactor = 1.0;
     double m_dTimeFactor = 1.0;
     QTimer* m_pTimer = nullptr;
+    QObject* const m_pReceiver; // read by the worker: fixed for the engine's life
 
 private:
     void ReleaseFile();
     // Whole-number share of the remaining source that the stretcher has consumed.
     int ProcessingPercent() const;
+    // Posts e to the receiver (from any thread); deletes it when there is none.
+    void Post(QEvent* e) const;
+    void PostInt(int type, int value) const;
     friend class CDiracBassThread;
 };
 

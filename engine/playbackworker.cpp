@@ -15,17 +15,6 @@
 
 namespace {
 
-void PostToMainWindow(QEvent* e) {
-    if (g_mainWindow)
-        QCoreApplication::postEvent(g_mainWindow, e);
-    else
-        delete e;
-}
-
-void PostInt(QEvent::Type type, int value) {
-    PostToMainWindow(new MessageEvent(type, reinterpret_cast<const char*>(&value), sizeof(value)));
-}
-
 // Float to 16-bit with the engine's headroom scale; saturates instead of wrapping.
 inline short ToPcm(float v) {
     const float s = v * 21400.0f;
@@ -37,6 +26,18 @@ inline short ToPcm(float v) {
 }
 
 } // namespace
+
+void CDIRACBASS::Post(QEvent* e) const {
+    if (m_pReceiver)
+        QCoreApplication::postEvent(m_pReceiver, e);
+    else
+        delete e;
+}
+
+void CDIRACBASS::PostInt(int type, int value) const {
+    Post(new MessageEvent(static_cast<QEvent::Type>(type), reinterpret_cast<const char*>(&value),
+                          sizeof(value)));
+}
 
 CDiracBassThread::CDiracBassThread(QObject* parent, CDIRACBASS* engine)
     : QThread(parent), m_pEngine(engine) {}
@@ -77,7 +78,7 @@ void CDiracBassThread::run() {
             break;
         if (n <= 0) {
             // End of the song.
-            PostInt(static_cast<QEvent::Type>(PercentageEventType), 100);
+            e.PostInt(PercentageEventType, 100);
             BASS_StreamPutData(info.hsPush, nullptr, BASS_STREAMPROC_END);
             std::printf("ThreadProc is done reading.\n");
             std::fflush(stdout);
@@ -103,7 +104,7 @@ void CDiracBassThread::run() {
             if (queued != DWORD(-1) && queued > maxQueued) {
                 if (!bCaughtUp) {
                     bCaughtUp = true;
-                    PostToMainWindow(new MessageEvent(
+                    e.Post(new MessageEvent(
                         static_cast<QEvent::Type>(ExportProgressEventType), "", 1));
                 }
                 QThread::msleep(10);
@@ -125,7 +126,7 @@ void CDiracBassThread::run() {
         e.m_nPercent = e.ProcessingPercent();
         if (!bCaughtUp && e.m_nPercent != e.m_nLastPercent) {
             e.m_nLastPercent = e.m_nPercent;
-            PostInt(static_cast<QEvent::Type>(PercentageEventType), e.m_nPercent);
+            e.PostInt(PercentageEventType, e.m_nPercent);
         }
     }
     // Stop request.
@@ -237,7 +238,7 @@ void CDIRACBASS::KillThread() {
 void CDIRACBASS::on_timer_timeout() {
     if (g_bDisableAllTimers)
         return;
-    PostToMainWindow(new QEvent(static_cast<QEvent::Type>(PositionTickEventType)));
+    Post(new QEvent(static_cast<QEvent::Type>(PositionTickEventType)));
     if (!m_pInfo->hsPush || m_bRestarting)
         return;
     const int s = static_cast<int>(BASS_ChannelIsActive(m_pInfo->hsPush));
@@ -245,6 +246,6 @@ void CDIRACBASS::on_timer_timeout() {
         SetPlayState(s);
         qDebug() << "diracbass ontimertimeout pcdbTmp->GetPlayState() != nPlayStateTmp. state = "
                  << s << "\n";
-        PostInt(static_cast<QEvent::Type>(PlayStateEventType), s);
+        PostInt(PlayStateEventType, s);
     }
 }

@@ -142,7 +142,7 @@ void CQuavoro3Dlg::scanSourcePeaks(const QString& path, SSongSource& source,
         int(info.freq) == source.m_nSampleRate &&
         !GetAudioPeakData(0, stream, source.m_nChannels, source.m_nSampleRate,
                           &source.m_psPeaksLeft, &source.m_psPeaksRight, &source.m_nPeakCount,
-                          cancel)) {
+                          {}, cancel)) {
         source.m_psPeaksLeft = source.m_psPeaksRight = nullptr;
         source.m_nPeakCount = 0;
     }
@@ -346,8 +346,10 @@ bool CQuavoro3Dlg::scanPeaksIntoView() {
     std::free(m_psPeaksRight);
     m_psPeaksLeft = m_psPeaksRight = nullptr;
     m_nPeakCount = 0;
+    // The scan's progress in the status line; the event loop runs without user input.
     if (!GetAudioPeakData(0, m_pcdbPlayer->m_pInfo->hsSource, m_nChannels, m_nSampleRate,
-                          &m_psPeaksLeft, &m_psPeaksRight, &m_nPeakCount)) {
+                          &m_psPeaksLeft, &m_psPeaksRight, &m_nPeakCount,
+                          [this](const char* text) { sendExportProgressEvent(text); })) {
         showBox(QStringLiteral("Read Error"), QStringLiteral("Failed to Scan the Audio Peaks."));
         return false;
     }

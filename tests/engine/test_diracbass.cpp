@@ -38,7 +38,7 @@ private slots:
 // Without the output the push stream cannot be made.
 void TestDiracBass::pushStreamFailureLeavesEngineClosed() {
     QVERIFY(BASS_Free());
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(wav("early.wav", 44100, 2, 0.2).constData(), 303, 200, false),
              -6);
     QVERIFY(!e.IsAudioFileOpen());
@@ -49,18 +49,16 @@ void TestDiracBass::pushStreamFailureLeavesEngineClosed() {
 }
 
 void TestDiracBass::initTestCase() {
-    g_mainWindow = &m_sink;
     qputenv("QUAVORO_AUDIO_CAPTURE", "");
     QVERIFY(BASS_Init(-1, 44100, 0, nullptr, nullptr));
 }
 
 void TestDiracBass::cleanupTestCase() {
     BASS_Free();
-    g_mainWindow = nullptr;
 }
 
 void TestDiracBass::closedEngineAnswersZero() {
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     e.SetPlayState(3);
     QVERIFY(!e.IsAudioFileOpen());
     QVERIFY(!e.IsAudioFilePlaying());
@@ -85,7 +83,7 @@ void TestDiracBass::closedEngineAnswersZero() {
 }
 
 void TestDiracBass::openCodes() {
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(wav("six.wav", 44100, 6, 0.2).constData(), 303, 200, false),
              -4);
     QVERIFY(!e.IsAudioFileOpen());
@@ -144,7 +142,7 @@ void TestDiracBass::sampleCount() {
     QFETCH(int, origres);
     // frames x channels for every bit depth: the count follows the decoded samples.
     const int frames = 12345;
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(
                  wav("count.wav", 44100, channels, frames / 44100.0, subformat).constData(), 303,
                  200, false),
@@ -154,7 +152,7 @@ void TestDiracBass::sampleCount() {
 }
 
 void TestDiracBass::queriesOfAnOpenFile() {
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(wav("q.wav", 48000, 2, 2.0).constData(), 303, 200, false), 0);
     QCOMPARE(e.GetTrueSourceDurationBytes(), 48000LL * 2 * 8);
     QCOMPARE(e.GetTrueSourceDurationSeconds(), 2.0);
@@ -189,7 +187,7 @@ void TestDiracBass::pitchAndTempo() {
     QFETCH(double, value);
     QFETCH(bool, accepted);
     QFETCH(double, factor);
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     e.m_dPitchFactor = e.m_dTimeFactor = 1.5; // an earlier setting
     const bool ok = isPitch ? e.SetPitch(value) : e.SetTempo(value);
     QCOMPARE(ok, accepted);
@@ -201,7 +199,7 @@ void TestDiracBass::pitchAndTempo() {
 }
 
 void TestDiracBass::volumeAndMute() {
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(wav("v.wav", 44100, 2, 0.2).constData(), 303, 200, false), 0);
     const HSTREAM h = e.m_pInfo->hsPush;
     float v = -1;

@@ -65,8 +65,6 @@ class TestPlayback : public QObject {
     }
 
 private slots:
-    void initTestCase() { g_mainWindow = &m_sink; }
-    void cleanupTestCase() { g_mainWindow = nullptr; }
     void init() { m_sink.clear(); }
 
     void tempoHalfDoublesDuration_data();
@@ -93,7 +91,7 @@ void TestPlayback::tempoHalfDoublesDuration() {
     CaptureSession cap(file("tempo.wav"));
     QVERIFY(cap.ok());
     {
-        CDIRACBASS e;
+        CDIRACBASS e(&m_sink);
         QCOMPARE(e.OpenAudioFileInternal(steps("steps.wav", {440, 660, 440}, 0.5).constData(), 303,
                                          lambda, false),
                  0);
@@ -124,7 +122,7 @@ void TestPlayback::tempoHalfDoublesDuration() {
 void TestPlayback::pitchOctaveDoublesFrequency() {
     CaptureSession cap(file("pitch.wav"));
     {
-        CDIRACBASS e;
+        CDIRACBASS e(&m_sink);
         QCOMPARE(
             e.OpenAudioFileInternal(steps("p.wav", {300, 450}, 0.6).constData(), 303, 200, false),
             0);
@@ -152,7 +150,7 @@ void TestPlayback::playAtPositionStartsThere() {
     CaptureSession cap(file("seek.wav"));
     long long start = 0;
     {
-        CDIRACBASS e;
+        CDIRACBASS e(&m_sink);
         QCOMPARE(e.OpenAudioFileInternal(steps("s.wav", {300, 400, 500, 600}, 0.4).constData(), 303,
                                          200, false),
                  0);
@@ -184,7 +182,7 @@ void TestPlayback::stopIsPromptWithNoTail() {
     CaptureSession cap(file("stop.wav"));
     long stopFrame = 0;
     {
-        CDIRACBASS e;
+        CDIRACBASS e(&m_sink);
         QCOMPARE(
             e.OpenAudioFileInternal(steps("long.wav", {440}, 4.0).constData(), 303, 206, false), 0);
         QVERIFY(e.SetTempo(25));
@@ -221,7 +219,7 @@ void TestPlayback::stopIsPromptWithNoTail() {
 void TestPlayback::songEndIsReportedAndSilent() {
     CaptureSession cap(file("end.wav"));
     {
-        CDIRACBASS e;
+        CDIRACBASS e(&m_sink);
         // A length that ends in a short last read.
         std::vector<float> mono = Tone(500, 1.2345, kRate, 0.5, 0.3);
         WriteWav(file("end-src.wav").toStdString(), kRate, 1, mono);
@@ -253,7 +251,7 @@ void TestPlayback::songEndIsReportedAndSilent() {
 
 void TestPlayback::playZeroWhilePlayingAndRestart() {
     CaptureSession cap(file("restart.wav"));
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(steps("r.wav", {440}, 3.0).constData(), 303, 200, false), 0);
     QVERIFY(e.Play(0));
     QVERIFY(SpinUntil(
@@ -272,7 +270,7 @@ void TestPlayback::playZeroWhilePlayingAndRestart() {
 
 void TestPlayback::pauseSuspendsTicks() {
     CaptureSession cap(file("pause.wav"));
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(steps("pz.wav", {440}, 3.0).constData(), 303, 200, false), 0);
     QVERIFY(e.Play(0));
     QVERIFY(SpinUntil([&] { return e.GetPlayState() == 1; }, 3000));
@@ -301,7 +299,7 @@ void TestPlayback::pauseSuspendsTicks() {
 
 void TestPlayback::queueStaysBoundedAtSlowTempo() {
     CaptureSession cap(file("bounded.wav"));
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(steps("b.wav", {440}, 3.0).constData(), 303, 200, false), 0);
     QVERIFY(e.SetTempo(10)); // 30 s of output
     QVERIFY(e.Play(0));
@@ -318,7 +316,7 @@ void TestPlayback::queueStaysBoundedAtSlowTempo() {
 void TestPlayback::loudSamplesSaturate() {
     CaptureSession cap(file("loud.wav"));
     {
-        CDIRACBASS e;
+        CDIRACBASS e(&m_sink);
         // Beyond what the 16-bit scale holds (1.531): clipped, never wrapped around.
         std::vector<float> mono = Tone(200, 0.6, kRate, 1.9);
         WriteWav(file("loud-src.wav").toStdString(), kRate, 1, mono, SF_FORMAT_FLOAT);
@@ -338,7 +336,7 @@ void TestPlayback::loudSamplesSaturate() {
 
 void TestPlayback::recreateStretcher() {
     CaptureSession cap(file("recreate.wav"));
-    CDIRACBASS e;
+    CDIRACBASS e(&m_sink);
     QCOMPARE(e.OpenAudioFileInternal(steps("rc.wav", {440}, 1.0).constData(), 303, 200, false), 0);
     void* before = e.m_pInfo->pDirac;
     // A stretcher that cannot be made: Play fails cleanly, the old one stays.

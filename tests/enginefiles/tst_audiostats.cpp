@@ -1,8 +1,6 @@
 // File statistics, the peak scan and the export read callback on generated files, read
 // through our audio library.
 
-#include "app/globals.h"
-#include "app/messageevent.h"
 #include "engine/audiostats.h"
 #include "enginefiles/wavfixture.h"
 
@@ -12,37 +10,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-
-// Stands in for the main window: the scan sends its status texts only to an object of
-// this class name.
-class CQuavoro3Dlg : public QObject {
-    Q_OBJECT
-public:
-    QStringList texts;
-    bool event(QEvent* e) override {
-        if (e->type() == static_cast<QEvent::Type>(ExportProgressEventType)) {
-            auto* m = static_cast<MessageEvent*>(e);
-            if (m->m_nSize >= 1 && m->m_pData[m->m_nSize - 1] == '\0')
-                texts << QString::fromUtf8(m->m_pData);
-            else
-                texts << QStringLiteral("<malformed>");
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
-// Any other window: must receive nothing.
-class OtherWindow : public QObject {
-    Q_OBJECT
-public:
-    int events = 0;
-    bool event(QEvent* e) override {
-        if (e->type() == static_cast<QEvent::Type>(ExportProgressEventType))
-            ++events;
-        return QObject::event(e);
-    }
-};
 
 namespace {
 
@@ -109,14 +76,15 @@ private:
 
     // Scans a file and returns its arrays (freed here); false when the scan refused.
     static bool scan(const QString& file, int channels, int rate, Peaks* out,
-                     QWORD* positionAfter = nullptr) {
+                     QWORD* positionAfter = nullptr,
+                     const std::function<void(const char*)>& progress = {}) {
         const HSTREAM h = openDecoder(file);
         if (!h)
             return false;
         short* left = nullptr;
         short* right = nullptr;
         int count = -1;
-        const bool ok = GetAudioPeakData(0, h, channels, rate, &left, &right, &count);
+        const bool ok = GetAudioPeakData(0, h, channels, rate, &left, &right, &count, progress);
         if (ok && count < 0)
             return false;
         if (positionAfter)
@@ -274,37 +242,30 @@ private slots:
         QVERIFY(WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate,
                            MakeSine(frames, channels, rate, 440.0, 0.5)));
 
-        CQuavoro3Dlg window;
-        QObject* const before = g_mainWindow;
-        g_mainWindow = &window;
+        QStringList given;
         Peaks p;
-        const bool scanned = scan(file, channels, rate, &p);
-        g_mainWindow = before;
-        QVERIFY(scanned);
+        QVERIFY(scan(file, channels, rate, &p, nullptr,
+                     [&](const char* text) { given << QString::fromUtf8(text); }));
         QStringList expected;
         for (int i = 1; i <= texts; ++i)
             expected
                 << QString("Scanning Peaks... %1:%2").arg(i / 60).arg(i % 60, 2, 10, QChar('0'));
-        QCOMPARE(window.texts, expected);
+        QCOMPARE(given, expected);
         if (rate == 44100)
             QCOMPARE(p.left.size(), size_t(20000));
     }
 
-    // Only the main window gets status texts; no window at all is fine too.
-    void statusOnlyToMainWindow() {
+    // Without a progress callback the scan is the same.
+    void scanWithoutProgress() {
         const QString file = path("twosec.wav");
         QVERIFY(WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000,
                            MakeSine(16000, 1, 8000, 440.0, 0.5)));
-        OtherWindow other;
-        QObject* const before = g_mainWindow;
-        g_mainWindow = &other;
+        int calls = 0;
         Peaks p;
-        QVERIFY(scan(file, 1, 8000, &p));
-        g_mainWindow = nullptr;
+        QVERIFY(scan(file, 1, 8000, &p, nullptr, [&](const char*) { ++calls; }));
         Peaks q;
         QVERIFY(scan(file, 1, 8000, &q));
-        g_mainWindow = before;
-        QCOMPARE(other.events, 0);
+        QCOMPARE(calls, 2);
         QCOMPARE(p.left, q.left);
     }
 
