@@ -138,6 +138,49 @@ std::vector<Piece> Pieces(const std::vector<float>& cap, const std::vector<float
     return out;
 }
 
+// How far a tone near freq stands above the rest of v[begin, begin + n), in dB: the
+// sine is found within 1 % of freq and fitted by least squares; the rest is what it
+// leaves. Also gives the frequency found.
+double ToneCleanDb(const std::vector<float>& v, long begin, long n, double freq, double* found) {
+    auto fit = [&](double f, double* a, double* b) {
+        double cc = 0, ss = 0, cs = 0, xc = 0, xs = 0;
+        for (long i = 0; i < n; ++i) {
+            const double ph = 2 * M_PI * f * i / kRate;
+            const double c = std::cos(ph), si = std::sin(ph);
+            cc += c * c;
+            ss += si * si;
+            cs += c * si;
+            xc += v[size_t(begin + i)] * c;
+            xs += v[size_t(begin + i)] * si;
+        }
+        const double det = cc * ss - cs * cs;
+        *a = (xc * ss - xs * cs) / det;
+        *b = (xs * cc - xc * cs) / det;
+        return *a * *a + *b * *b;
+    };
+    double best = -1, a = 0, b = 0;
+    *found = freq;
+    for (double f = freq * 0.99; f <= freq * 1.01; f += 0.1) {
+        double fa, fb;
+        const double p = fit(f, &fa, &fb);
+        if (p > best) {
+            best = p;
+            *found = f;
+            a = fa;
+            b = fb;
+        }
+    }
+    double tonal = 0, rest = 0;
+    for (long i = 0; i < n; ++i) {
+        const double ph = 2 * M_PI * *found * i / kRate;
+        const double m = a * std::cos(ph) + b * std::sin(ph);
+        const double e = v[size_t(begin + i)] - m;
+        tonal += m * m;
+        rest += e * e;
+    }
+    return 10 * std::log10(tonal / std::max(rest, 1e-30));
+}
+
 // The gain from a source sample to the captured one: the engine's 16-bit scale and the
 // output volume.
 double CaptureGain(CQuavoro3Dlg& w) {
@@ -185,6 +228,8 @@ private slots:
     void loopPassesEndAtTheLoopEnd();
     void normalSpeedIsTheSource_data();
     void normalSpeedIsTheSource();
+    void pitchShiftedPlaybackIsClean_data();
+    void pitchShiftedPlaybackIsClean();
     void tempoChangeAtTheHeardPosition();
     void pitchChangeAtTheHeardPosition();
     void modeSwitchAtTheHeardPosition();
@@ -333,6 +378,52 @@ void TestTransportSound::normalSpeedIsTheSource() {
     QCOMPARE(pieces[0].length, long(m_noise.size()));
     const double db = 10 * std::log10(pieces[0].residual / pieces[0].energy);
     QVERIFY2(db < -70, qPrintable(QString::number(db)));
+}
+
+void TestTransportSound::pitchShiftedPlaybackIsClean_data() {
+    QTest::addColumn<bool>("transcribe");
+    QTest::addColumn<int>("tempo");
+    QTest::newRow("performance 100 %") << false << 10000;
+    QTest::newRow("transcribe 100 %") << true << 10000;
+    QTest::newRow("transcribe 50 %") << true << 5000;
+}
+
+// Five semitones up: each tone sounds at its shifted frequency for its stretched length,
+// a clean sine well above whatever else the shift adds.
+void TestTransportSound::pitchShiftedPlaybackIsClean() {
+    QFETCH(bool, transcribe);
+    QFETCH(int, tempo);
+    Session s(capture("shifted.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    if (transcribe)
+        QVERIFY(QMetaObject::invokeMethod(w.qmlObject("ptButton"), "clicked"));
+    w.pitchSlider->setProperty("value", 500);
+    w.tempoSlider->setProperty("value", tempo);
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 20000));
+
+    const double shift = std::pow(2.0, 5.0 / 12.0);
+    const double stretch = 10000.0 / tempo;
+    const auto left = s.Finish().channel(0);
+    std::vector<double> shifted;
+    for (double f : kTones)
+        shifted.push_back(f * shift);
+    const auto runs = Runs(left, {shifted[0], shifted[1], shifted[2], shifted[3]});
+    const auto tones = Tones(runs);
+    QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
+    for (size_t i = 0; i < 4; ++i) {
+        QCOMPARE(tones[i].freq, shifted[i]);
+        QVERIFY2(std::fabs(tones[i].seconds - stretch) <= kTol * stretch, qPrintable(Describe(runs)));
+        // The middle half of the tone.
+        const long n = long(tones[i].seconds * kRate / 2);
+        const long begin = long(tones[i].start * kRate) + n / 2;
+        double found = 0;
+        const double db = ToneCleanDb(left, begin, n, shifted[i], &found);
+        // Measured 26..48 dB; a garbled shift (smeared partials) measures a few dB.
+        QVERIFY2(db > 20, qPrintable(QStringLiteral("%1 Hz: %2 dB").arg(found).arg(db)));
+        QVERIFY2(std::fabs(found - shifted[i]) < 0.002 * shifted[i], qPrintable(QString::number(found)));
+    }
 }
 
 // Half tempo from the heard position in the second tone on: what was left of it lasts
