@@ -128,6 +128,11 @@ public:
     // The last playback stopped at that position (its sound has ended there), not at
     // the end of the song.
     bool StoppedAtPlayEnd() const;
+    // Pauses a playing song once its output has faded out (two output blocks, about
+    // 20 ms; at most 100 ms of waiting), so that the cut makes no click; the next Play
+    // fades its first frames in. The faded frames count as heard. For a restart from
+    // the heard position; does nothing unless the song is playing.
+    void PauseFaded();
     // Pauses a playing song, otherwise resumes it. False with no file open.
     bool Pause();
     // Stops everything and rewinds to 0. False with no file open.
@@ -153,6 +158,8 @@ public:
     int m_nPlayState = 0;
     long long m_llStartOffsetBytes = 0;
     long long m_llPlayEndBytes = -1;
+    bool m_bFadeInNextPlay = false; // GUI thread: set by PauseFaded, taken by Play
+    bool m_bFadeIn = false;         // the worker's first block fades in (set before it starts)
     long long m_llSampleCount = 0;
     double m_dPitchFactor = 1.0;
     double m_dTimeFactor = 1.0;

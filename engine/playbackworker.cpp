@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,7 +26,32 @@ inline short ToPcm(float v) {
     return static_cast<short>(static_cast<int>(s));
 }
 
+// Frames of the fade-in after a faded pause (about 6 ms at 44.1 kHz).
+constexpr long kFadeFrames = 256;
+// Frames the output plays while a faded pause waits: the volume's glide spans one
+// output block, so two blocks have surely gone through it.
+constexpr long kFadeOutFrames = 1024;
+
 } // namespace
+
+void CDIRACBASS::PauseFaded() {
+    if (!IsAudioFilePlaying())
+        return;
+    const HSTREAM push = m_pInfo->hsPush;
+    float volume = 1.0f;
+    BASS_ChannelGetAttribute(push, BASS_ATTRIB_VOL, &volume);
+    const QWORD from = BASS_ChannelGetPosition(push, BASS_POS_BYTE);
+    const QWORD span = static_cast<QWORD>(kFadeOutFrames) * 2 * m_pInfo->ciSource.chans;
+    BASS_ChannelSetAttribute(push, BASS_ATTRIB_VOL, 0.0f);
+    QElapsedTimer waited;
+    waited.start();
+    while (BASS_ChannelIsActive(push) == BASS_ACTIVE_PLAYING &&
+           BASS_ChannelGetPosition(push, BASS_POS_BYTE) - from < span && waited.elapsed() < 100)
+        QThread::usleep(500);
+    Pause();
+    BASS_ChannelSetAttribute(push, BASS_ATTRIB_VOL, volume);
+    m_bFadeInNextPlay = true;
+}
 
 void CDIRACBASS::Post(QEvent* e) const {
     if (m_pReceiver)
@@ -86,6 +112,14 @@ void CDiracBassThread::run() {
             return;
         }
         info.llSamplesDone += static_cast<long long>(n) * c;
+        if (e.m_bFadeIn) {
+            // After a faded pause: the sound comes back without a step.
+            e.m_bFadeIn = false;
+            const long fade = std::min<long>(n, kFadeFrames);
+            for (int ch = 0; ch < c; ++ch)
+                for (long i = 0; i < fade; ++i)
+                    info.ppfOutBufs[ch][i] *= static_cast<float>(i) / kFadeFrames;
+        }
         for (long i = 0; i < n; ++i) {
             info.psPcmBuf[i * c] = ToPcm(info.ppfOutBufs[0][i]);
             if (c == 2)
@@ -160,6 +194,8 @@ bool CDIRACBASS::Play(long long startBytes) {
         info.pDirac = fresh;
     }
 
+    m_bFadeIn = m_bFadeInNextPlay;
+    m_bFadeInNextPlay = false;
     m_bThreadStarted = true;
     m_nStopRequest = 0;
     m_nThreadFinished = 0;
@@ -217,6 +253,7 @@ bool CDIRACBASS::Stop() {
     m_pTimer->stop();
     KillThread();
     m_pInfo->bReadEndReached = false;
+    m_bFadeInNextPlay = false;
     BASS_ChannelSetPosition(m_pInfo->hsSource, 0, BASS_POS_BYTE);
     BASS_ChannelStop(m_pInfo->hsPush);
     m_llStartOffsetBytes = 0;

@@ -126,8 +126,9 @@ void CQuavoro3Dlg::StopPlayback(bool bRefreshPosition) {
 }
 
 qint64 CQuavoro3Dlg::HoldHeardPosition() {
-    if (m_pcdbPlayer->IsAudioFilePlaying())
-        m_pcdbPlayer->Pause();
+    // Faded: the restart that follows fades in, so a change while playing (to or from
+    // stretching too) makes no click.
+    m_pcdbPlayer->PauseFaded();
     return m_pcdbPlayer->GetTruePlaybackPositionBytes();
 }
 

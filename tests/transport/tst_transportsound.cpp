@@ -230,6 +230,8 @@ private slots:
     void normalSpeedIsTheSource();
     void pitchShiftedPlaybackIsClean_data();
     void pitchShiftedPlaybackIsClean();
+    void stretchingSwitchMakesNoClick_data();
+    void stretchingSwitchMakesNoClick();
     void tempoChangeAtTheHeardPosition();
     void pitchChangeAtTheHeardPosition();
     void modeSwitchAtTheHeardPosition();
@@ -424,6 +426,55 @@ void TestTransportSound::pitchShiftedPlaybackIsClean() {
         QVERIFY2(db > 20, qPrintable(QStringLiteral("%1 Hz: %2 dB").arg(found).arg(db)));
         QVERIFY2(std::fabs(found - shifted[i]) < 0.002 * shifted[i], qPrintable(QString::number(found)));
     }
+}
+
+void TestTransportSound::stretchingSwitchMakesNoClick_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("to stretching") << 10000 << 5000;
+    QTest::newRow("to the source") << 8000 << 10000;
+}
+
+// A tempo change while playing that switches between the source itself and stretched
+// sound: the sound fades out into the restart's pause and fades in after it (no cut:
+// the samples next to the pause are near silence), and playback goes on from the heard
+// position (every tone sounds, in order).
+void TestTransportSound::stretchingSwitchMakesNoClick() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    Session s(capture("switch.wav"));
+    QVERIFY(s.Open(m_csSong));
+    CQuavoro3Dlg& w = s.w();
+    w.tempoSlider->setProperty("value", from);
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) > 1.4; }, 5000));
+    w.tempoSlider->setProperty("value", to);
+    QVERIFY(PlayedToTheEnd(w, 15000));
+
+    const auto left = s.Finish().channel(0);
+    const auto tones = Tones(Runs(left, kTones));
+    QVERIFY2(tones.size() == 4, qPrintable(Describe(Runs(left, kTones))));
+    for (size_t i = 0; i < 4; ++i)
+        QCOMPARE(tones[i].freq, *(kTones.begin() + long(i)));
+    // The first pause inside the sound (two or more silent samples) is the restart's.
+    const long first = testaudio::FirstAbove(left, 0.0f);
+    QVERIFY(first >= 0);
+    long gapStart = -1, gapEnd = -1;
+    for (long i = first; i + 1 < long(left.size()); ++i) {
+        if (left[size_t(i)] == 0.0f && left[size_t(i + 1)] == 0.0f) {
+            gapStart = i;
+            gapEnd = i;
+            while (gapEnd < long(left.size()) && left[size_t(gapEnd)] == 0.0f)
+                ++gapEnd;
+            break;
+        }
+    }
+    QVERIFY(gapStart > first && gapEnd < long(left.size()));
+    // The tone's amplitude is about 0.33; a cut leaves up to that next to the pause.
+    const double before = testaudio::Peak(left, gapStart - 8, gapStart);
+    const double after = testaudio::Peak(left, gapEnd, gapEnd + 8);
+    QVERIFY2(before < 0.03 && after < 0.03,
+             qPrintable(QStringLiteral("%1 | %2 at %3 s").arg(before).arg(after).arg(gapStart / double(kRate))));
 }
 
 // Half tempo from the heard position in the second tone on: what was left of it lasts
