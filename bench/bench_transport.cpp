@@ -84,7 +84,7 @@ struct Figures {
 
 void Report(const char* what, const char* mode, Figures f) {
     const double med = f.median();
-    std::printf("%-28s %-11s median %7.1f ms  max %7.1f ms  ratio %.2f (goal < %.0f ms)\n", what,
+    std::printf("%-26s %-16s median %7.1f ms  max %7.1f ms  ratio %.2f (goal < %.0f ms)\n", what,
                 mode, med, f.max(), med / kGoalMs, kGoalMs);
 }
 
@@ -132,15 +132,19 @@ int main(int argc, char** argv) {
     w.mcChartCtrl->SetAudioDuration(w.m_dSongDuration);
     w.SetVolumePerSlider();
 
-    Figures figures[2][2];
+    // At 100 % the source passes through unstretched; 80 % goes through the stretcher.
+    const int tempos[2] = {10000, 8000};
+    Figures figures[2][2][2];
+    for (int tempo = 0; tempo < 2; ++tempo)
     for (int mode = 0; mode < 2; ++mode) {
         if (mode == 0)
             w.SwitchToPerformance(false);
         else
             w.SwitchToTranscribe(false);
+        w.tempoSlider->setProperty("value", tempos[tempo]);
 
-        Figures& play = figures[mode][0];
-        Figures& seek = figures[mode][1];
+        Figures& play = figures[tempo][mode][0];
+        Figures& seek = figures[tempo][mode][1];
         for (int i = 0; i < kRuns; ++i) {
             w.on_stopButton_clicked();
             Spin(100);
@@ -166,10 +170,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     dup2(out, 1);
     std::printf("transport latency, %d runs each, no-sound device\n", kRuns);
-    for (int mode = 0; mode < 2; ++mode) {
-        const char* name = mode == 0 ? "performance" : "transcribe";
-        Report("Play to first sample", name, figures[mode][0]);
-        Report("seek to first new sample", name, figures[mode][1]);
+    for (int tempo = 0; tempo < 2; ++tempo) {
+        for (int mode = 0; mode < 2; ++mode) {
+            char name[32];
+            std::snprintf(name, sizeof name, "%s %d%%", mode == 0 ? "performance" : "transcribe",
+                          tempos[tempo] / 100);
+            Report("Play to first sample", name, figures[tempo][mode][0]);
+            Report("seek to first new sample", name, figures[tempo][mode][1]);
+        }
     }
     std::fflush(stdout);
     return 0;
