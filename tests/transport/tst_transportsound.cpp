@@ -64,7 +64,7 @@ bool WriteNoise(const QString& path, double seconds) {
     uint32_t seed = 12345;
     for (size_t i = 0; i < mono.size(); ++i) {
         seed = seed * 1664525u + 1013904223u;
-        mono[i] = 0.3f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+        mono[i] = 0.8f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
         if (i % (kRate / 4) < 20)
             mono[i] += (i % 2 ? 0.5f : -0.5f);
     }
