@@ -128,10 +128,10 @@ public:
     // The last playback stopped at that position (its sound has ended there), not at
     // the end of the song.
     bool StoppedAtPlayEnd() const;
-    // Pauses a playing song once its output has faded out (two output blocks, about
-    // 20 ms; at most 100 ms of waiting), so that the cut makes no click; the next Play
-    // fades its first frames in. The faded frames count as heard. For a restart from
-    // the heard position; does nothing unless the song is playing.
+    // Pauses a playing song once its output has faded out over one output block (about
+    // 10 ms), so that the cut makes no click; the next Play fades its first frames in.
+    // The faded frames count as heard. For a restart from the heard position; does
+    // nothing unless the song is playing.
     void PauseFaded();
     // Pauses a playing song, otherwise resumes it. False with no file open.
     bool Pause();

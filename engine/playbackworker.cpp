@@ -28,9 +28,6 @@ inline short ToPcm(float v) {
 
 // Frames of the fade-in after a faded pause (about 6 ms at 44.1 kHz).
 constexpr long kFadeFrames = 256;
-// Frames the output plays while a faded pause waits: the volume's glide spans one
-// output block, so two blocks have surely gone through it.
-constexpr long kFadeOutFrames = 1024;
 
 } // namespace
 
@@ -38,18 +35,15 @@ void CDIRACBASS::PauseFaded() {
     if (!IsAudioFilePlaying())
         return;
     const HSTREAM push = m_pInfo->hsPush;
-    float volume = 1.0f;
-    BASS_ChannelGetAttribute(push, BASS_ATTRIB_VOL, &volume);
-    const QWORD from = BASS_ChannelGetPosition(push, BASS_POS_BYTE);
-    const QWORD span = static_cast<QWORD>(kFadeOutFrames) * 2 * m_pInfo->ciSource.chans;
-    BASS_ChannelSetAttribute(push, BASS_ATTRIB_VOL, 0.0f);
+    g_bDisableAllTimers = true;
+    BASS_ChannelPauseFaded(push);
+    // The output pauses after its next block; one that does not run within a moment
+    // (a blocked device) is paused at once.
     QElapsedTimer waited;
     waited.start();
-    while (BASS_ChannelIsActive(push) == BASS_ACTIVE_PLAYING &&
-           BASS_ChannelGetPosition(push, BASS_POS_BYTE) - from < span && waited.elapsed() < 100)
+    while (BASS_ChannelIsActive(push) != BASS_ACTIVE_PAUSED && waited.elapsed() < 200)
         QThread::usleep(500);
-    Pause();
-    BASS_ChannelSetAttribute(push, BASS_ATTRIB_VOL, volume);
+    BASS_ChannelPause(push);
     m_bFadeInNextPlay = true;
 }
 

@@ -556,6 +556,7 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
             ch->gainL = vol * (pan > 0.0f ? 1.0f - pan : 1.0f);
             ch->gainR = vol * (pan < 0.0f ? 1.0f + pan : 1.0f);
         }
+        ch->fadeToPause = false;
         ch->state = BASS_ACTIVE_PLAYING;
     }
     ch->feederWake.notify_all();
@@ -575,7 +576,24 @@ BOOL BASS_ChannelPause(DWORD handle) {
         return SetError(BASS_ERROR_ALREADY);
     if (ch->state.load() != BASS_ACTIVE_PLAYING)
         return SetError(BASS_ERROR_NOPLAY);
+    ch->fadeToPause = false;
     ch->state = BASS_ACTIVE_PAUSED;
+    SetError(BASS_OK);
+    return TRUE;
+}
+
+BOOL BASS_ChannelPauseFaded(DWORD handle) {
+    ChannelPtr ch = FindChannel(handle);
+    if (!ch)
+        return SetError(BASS_ERROR_HANDLE);
+    if (!Played(*ch))
+        return SetError(BASS_ERROR_DECODE);
+    std::lock_guard<std::mutex> lock(g_mixMutex);
+    if (ch->state.load() == BASS_ACTIVE_PAUSED)
+        return SetError(BASS_ERROR_ALREADY);
+    if (ch->state.load() != BASS_ACTIVE_PLAYING)
+        return SetError(BASS_ERROR_NOPLAY);
+    ch->fadeToPause = true;
     SetError(BASS_OK);
     return TRUE;
 }
@@ -588,6 +606,7 @@ BOOL BASS_ChannelStop(DWORD handle) {
         return SetError(BASS_ERROR_DECODE);
     if (ch->kind == ChannelKind::Push) {
         std::lock_guard<std::mutex> lock(g_mixMutex);
+        ch->fadeToPause = false;
         ch->state = BASS_ACTIVE_STOPPED;
         MixerRemove(ch.get());
         ch->ring->discard();
@@ -603,6 +622,7 @@ BOOL BASS_ChannelStop(DWORD handle) {
         int64_t frame = 0;
         {
             std::lock_guard<std::mutex> lock(g_mixMutex);
+            ch->fadeToPause = false;
             ch->state = BASS_ACTIVE_STOPPED;
             MixerRemove(ch.get());
             ch->ring->discard();

@@ -188,6 +188,11 @@ DWORD BASS_ChannelGetData(DWORD handle, void* buffer, DWORD length);
 // restart TRUE plays a file stream from its start and empties a push stream first.
 BOOL BASS_ChannelPlay(DWORD handle, BOOL restart);
 BOOL BASS_ChannelPause(DWORD handle);
+// Pauses a playing stream after one more output block, over which its sound fades to
+// silence: a pause without a click. Returns at once; the stream reads
+// BASS_ACTIVE_PAUSED once the output has played that block (at once when it has
+// nothing to play). Play, Pause and Stop called meanwhile take over. Our own call.
+BOOL BASS_ChannelPauseFaded(DWORD handle);
 // Stops the sound; a push stream discards all it holds, end mark included.
 BOOL BASS_ChannelStop(DWORD handle);
 // BASS_ACTIVE_*: decoding streams are "playing" until their end.

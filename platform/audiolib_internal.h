@@ -79,6 +79,7 @@ struct Channel {
     std::atomic<QWORD> position{0}; // bytes played (push), or the play position (file)
     std::atomic<float> volume{1.0f};
     std::atomic<float> pan{0.0f};
+    std::atomic<bool> fadeToPause{false}; // the output fades the next block out, then pauses
     float gainL = 1.0f, gainR = 1.0f; // output thread: the gains in force
     std::unique_ptr<Resampler> resampler;
     std::mutex setupMutex;   // PrepareForPlayback's one-time set-up

@@ -89,11 +89,18 @@ void RenderChannel(Channel& ch, float* mix, int frames) {
             ch.resampler->push(ch.renderFloat.data(), got);
         }
     }
+    const bool fadeOut = ch.fadeToPause.load(std::memory_order_acquire);
+    if (fadeOut) {
+        // This block glides to silence; then the stream pauses where it is.
+        ch.fadeToPause = false;
+        if (ch.state.load() == BASS_ACTIVE_PLAYING) // not when this block was its last
+            ch.state = BASS_ACTIVE_PAUSED;
+    }
     if (produced <= 0)
         return;
 
     // Balance: a positive pan lowers the left side, a negative one the right side.
-    const float vol = ch.volume.load(std::memory_order_relaxed);
+    const float vol = fadeOut ? 0.0f : ch.volume.load(std::memory_order_relaxed);
     const float pan = ch.pan.load(std::memory_order_relaxed);
     const float tl = vol * (pan > 0.0f ? 1.0f - pan : 1.0f);
     const float tr = vol * (pan < 0.0f ? 1.0f + pan : 1.0f);

@@ -76,6 +76,7 @@ private slots:
     void statesAndStop();
     void queueIsBounded();
     void volumeAndPan();
+    void fadedPause();
     void dspOrder();
     void dspOrderOnDecodingStream();
     void equaliserGain_data();
@@ -188,6 +189,39 @@ void TestAudiolibOutput::queueIsBounded() {
     // At least ten seconds fit; a full queue refuses without blocking.
     QVERIFY(accepted >= 10 && accepted < 20);
     finish();
+}
+
+// A faded pause: the sound glides to silence over one output block (no step), the
+// stream pauses after it without playing more, and a Play resumes at once.
+void TestAudiolibOutput::fadedPause() {
+    init("fadedpause");
+    HSTREAM h = BASS_StreamCreate(44100, 2, 0, STREAMPROC_PUSH, nullptr);
+    std::vector<int16_t> pcm(44100 * 2 * 2, 16384); // 2 s at 0.5
+    BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2));
+    QVERIFY(BASS_ChannelPauseFaded(h) == FALSE); // not playing yet
+    QCOMPARE(BASS_ErrorGetCode(), int(BASS_ERROR_NOPLAY));
+    BASS_ChannelPlay(h, FALSE);
+    QVERIFY(WaitFor([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) > 44100; }, 3000));
+    QVERIFY(BASS_ChannelPauseFaded(h));
+    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_PAUSED; }, 3000));
+    const QWORD paused = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
+    // Nothing more is played while paused.
+    QVERIFY(!WaitFor([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) != paused; }, 100));
+    QVERIFY(BASS_ChannelStop(h));
+    Audio a = finish();
+    const auto left = a.channel(0);
+    // The sound before the pause: 0.5 steady, then one glide to 0 in steps of at most
+    // 0.5 / 256 (a block holds 256 frames or more), then silence.
+    const long first = FirstAbove(left, 0.0f);
+    const long last = LastAbove(left, 0.0f);
+    QVERIFY(first >= 0 && last > first);
+    // (The glide's last sample is 0 itself.)
+    QVERIFY(std::labs(long(paused / 4) - (last - first + 1)) <= 1);
+    float worst = 0;
+    for (long i = first + 1; i <= last + 1 && i < long(left.size()); ++i)
+        worst = std::max(worst, std::fabs(left[size_t(i)] - left[size_t(i - 1)]));
+    QVERIFY2(worst <= 0.5f / 256 + 1e-6f, qPrintable(QString::number(worst)));
+    QVERIFY(left[size_t(last)] < 0.01f);
 }
 
 void TestAudiolibOutput::volumeAndPan() {

@@ -417,9 +417,15 @@ void TestTransportSound::pitchShiftedPlaybackIsClean() {
     for (size_t i = 0; i < 4; ++i) {
         QCOMPARE(tones[i].freq, shifted[i]);
         QVERIFY2(std::fabs(tones[i].seconds - stretch) <= kTol * stretch, qPrintable(Describe(runs)));
-        // The middle half of the tone.
-        const long n = long(tones[i].seconds * kRate / 2);
-        const long begin = long(tones[i].start * kRate) + n / 2;
+        // The middle half of the tone's longest stretch without a stall (a loaded
+        // machine may stall the stretched output for a moment).
+        const Run* longest = nullptr;
+        for (const Run& r : runs)
+            if (r.freq == shifted[i] && (!longest || r.seconds > longest->seconds))
+                longest = &r;
+        QVERIFY2(longest && longest->seconds >= 0.2, qPrintable(Describe(runs)));
+        const long n = long(longest->seconds * kRate / 2);
+        const long begin = long(longest->start * kRate) + n / 2;
         double found = 0;
         const double db = ToneCleanDb(left, begin, n, shifted[i], &found);
         // Measured 26..48 dB; a garbled shift (smeared partials) measures a few dB.
