@@ -581,9 +581,11 @@ private:
     bool loadCachedPeaksIntoView(const QString& wav);
     void setPeakSplice(qint64 at, qint64 removed, qint64 inserted);
     // Scans path's peaks into source when its channels and rate are the ones found.
-    // Stops (without peaks) once *cancel is set.
+    // Stops (without peaks) once *cancel is set; progress is called every second of
+    // audio scanned.
     void scanSourcePeaks(const QString& path, SSongSource& source,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr,
+                         const std::function<void(const char*)>& progress = {});
     void showPeaksInView();
     EOpenOutcome openProjectFile(const QString& path, bool bUndoRedo);
     void applyProjectEqualiser();

@@ -127,7 +127,8 @@ CQuavoro3Dlg::SSongSource::~SSongSource() {
 }
 
 void CQuavoro3Dlg::scanSourcePeaks(const QString& path, SSongSource& source,
-                                   const std::atomic<bool>* cancel) {
+                                   const std::atomic<bool>* cancel,
+                                   const std::function<void(const char*)>& progress) {
     // Best effort: without peaks here the open scans the step-0 file in the engine, as
     // it would for a source this scan cannot read.
     if (source.m_nChannels != 1 && source.m_nChannels != 2)
@@ -142,7 +143,7 @@ void CQuavoro3Dlg::scanSourcePeaks(const QString& path, SSongSource& source,
         int(info.freq) == source.m_nSampleRate &&
         !GetAudioPeakData(0, stream, source.m_nChannels, source.m_nSampleRate,
                           &source.m_psPeaksLeft, &source.m_psPeaksRight, &source.m_nPeakCount,
-                          {}, cancel)) {
+                          progress, cancel)) {
         source.m_psPeaksLeft = source.m_psPeaksRight = nullptr;
         source.m_nPeakCount = 0;
     }
@@ -255,11 +256,18 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         QObject::connect(&progressTimer, &QTimer::timeout, progress);
         progressTimer.start();
         progress();
-        scanSourcePeaks(path, source, &cancel);
+        // The copy dialog takes its Cancel while the scan runs, too.
+        scanSourcePeaks(path, source, &cancel, [&](const char*) {
+            if (!dialog)
+                return;
+            QCoreApplication::processEvents();
+            progress();
+        });
         while (!copyDone.load())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         copier.join();
         progressTimer.stop();
+        progress(); // a Cancel pressed after the last look still counts
         if (!bCopied || bCancelled) {
             qDebug() << "OpenAudioFileUser: copy failed:" << error;
             if (!bCancelled)
