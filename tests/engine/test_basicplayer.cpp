@@ -54,12 +54,15 @@ void TestBasicPlayer::playStopAndRestart() {
     QVERIFY(WriteWav(file("p.wav").toStdString(), 44100, 2, Interleave({mono, mono})));
     QuavoroBasicPlayer p;
     QCOMPARE(p.Create(file("p.wav")), 0);
+    const long started = cap.frameNow();
     QCOMPARE(p.Play(), 0);
     QVERIFY(p.IsPlaying());
     QTest::qWait(300);
     // A second Play keeps going where it is.
     QCOMPARE(p.Play(), 0);
     QTest::qWait(100);
+    // The first play lasts as long as the waits really took (more on a loaded machine).
+    const double first = double(cap.frameNow() - started) / 44100;
     p.Stop();
     QVERIFY(!p.IsPlaying());
     QCOMPARE(BASS_ChannelGetPosition(p.m_hStream, BASS_POS_BYTE), QWORD(0));
@@ -70,11 +73,16 @@ void TestBasicPlayer::playStopAndRestart() {
     Audio a = cap.finish();
     const auto l = a.channel(0);
     const auto track = FrequencyTrack(l, 44100, 441);
-    // First play: about 0.4 s of 400 Hz only; second: 0.5 s of each.
+    // First play: the first `first` seconds of the song; second: 0.5 s of each tone.
+    // The tolerance is the device's block and the 10 ms analysis windows.
     const double low = WindowsNear(track, 400, 0.01) * 0.01,
                  high = WindowsNear(track, 800, 0.01) * 0.01;
-    QVERIFY2(low > 0.8 && low < 1.0, qPrintable(QString::number(low)));
-    QVERIFY2(std::fabs(high - 0.5) < 0.03, qPrintable(QString::number(high)));
+    const double firstLow = std::min(first, 0.5), firstHigh = std::max(0.0, first - 0.5);
+    QVERIFY2(first >= 0.4, qPrintable(QString::number(first)));
+    QVERIFY2(std::fabs(low - (0.5 + firstLow)) < 0.06,
+             qPrintable(QString("%1 after a first play of %2 s").arg(low).arg(first)));
+    QVERIFY2(std::fabs(high - (0.5 + firstHigh)) < (firstHigh > 0 ? 0.06 : 0.03),
+             qPrintable(QString("%1 after a first play of %2 s").arg(high).arg(first)));
 }
 
 void TestBasicPlayer::destroyingStopsTheSound() {
