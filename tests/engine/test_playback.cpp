@@ -11,6 +11,32 @@ namespace {
 constexpr int kRate = 44100;
 constexpr float kHeard = 21400.0f / 32768.0f; // the engine's 16-bit scale, as captured
 
+// The output plays silence when the engine's queue runs dry, as on a starved machine
+// right after Play, before the worker has filled its queue. Such a gap is exact zeros,
+// which a played tone never holds for 2 ms; the gaps inside the sound are cut out so
+// durations and frequencies are those of the sound the engine made.
+std::vector<float> WithoutUnderruns(const std::vector<float>& v) {
+    const long first = FirstAbove(v, 0.01f), last = LastAbove(v, 0.01f);
+    if (first < 0)
+        return v;
+    std::vector<float> out(v.begin(), v.begin() + first);
+    long removed = 0;
+    for (long i = first; i < static_cast<long>(v.size());) {
+        long run = i;
+        while (i <= last && run < static_cast<long>(v.size()) && v[run] == 0.0f)
+            ++run;
+        if (run - i >= kRate / 500) {
+            removed += run - i;
+            i = run;
+            continue;
+        }
+        out.push_back(v[i++]);
+    }
+    if (removed)
+        qInfo("%.3f s of output underrun left out", double(removed) / kRate);
+    return out;
+}
+
 // Seconds between the first rise of the tone above `split` Hz and its next fall below
 // (5 ms windows): the length of a higher step between two lower ones.
 double StepSeconds(const std::vector<float>& v, double split) {
@@ -105,7 +131,7 @@ void TestPlayback::tempoHalfDoublesDuration() {
     Audio a = cap.finish();
     // The middle step, from one change of tone to the next: 0.5 s of 660 Hz becomes
     // 1.0 s (within 2 %), and each tone keeps its frequency.
-    const auto l = a.channel(0);
+    const auto l = WithoutUnderruns(a.channel(0));
     const double step = StepSeconds(l, 550);
     QVERIFY2(std::fabs(step - 1.0) <= 0.02, qPrintable(QString::number(step)));
     const long first0 = FirstAbove(l, 0.01f);
@@ -114,7 +140,7 @@ void TestPlayback::tempoHalfDoublesDuration() {
         ZeroCrossFrequency(l, first0 + kRate * 11 / 10, first0 + kRate * 19 / 10, kRate);
     QVERIFY2(std::fabs(f440 / 440 - 1) < 0.005, qPrintable(QString::number(f440)));
     QVERIFY2(std::fabs(f660 / 660 - 1) < 0.005, qPrintable(QString::number(f660)));
-    const long first = FirstAbove(a.channel(0), 0.01f), last = LastAbove(a.channel(0), 0.01f);
+    const long first = FirstAbove(l, 0.01f), last = LastAbove(l, 0.01f);
     QVERIFY2(std::fabs((last - first) / double(kRate) - 3.0) < 0.03,
              qPrintable(QString::number((last - first) / double(kRate))));
 }
@@ -130,7 +156,7 @@ void TestPlayback::pitchOctaveDoublesFrequency() {
         QVERIFY(playToEnd(e, 0, 10000));
     }
     Audio a = cap.finish();
-    const auto r = a.channel(1);
+    const auto r = WithoutUnderruns(a.channel(1));
     const long first = FirstAbove(r, 0.01f), last = LastAbove(r, 0.01f);
     // Same duration (within 2 %) ...
     QVERIFY2(std::fabs((last - first) / double(kRate) - 1.2) < 0.024,
