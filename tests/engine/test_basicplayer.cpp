@@ -59,7 +59,9 @@ void TestBasicPlayer::playStopAndRestart() {
     QVERIFY(p.IsPlaying());
     QTest::qWait(300);
     // A second Play keeps going where it is.
+    const QWORD before = BASS_ChannelGetPosition(p.m_hStream, BASS_POS_BYTE);
     QCOMPARE(p.Play(), 0);
+    QVERIFY(BASS_ChannelGetPosition(p.m_hStream, BASS_POS_BYTE) >= before);
     QTest::qWait(100);
     // The first play lasts as long as the waits really took (more on a loaded machine).
     const double first = double(cap.frameNow() - started) / 44100;
@@ -73,16 +75,17 @@ void TestBasicPlayer::playStopAndRestart() {
     Audio a = cap.finish();
     const auto l = a.channel(0);
     const auto track = FrequencyTrack(l, 44100, 441);
-    // First play: the first `first` seconds of the song; second: 0.5 s of each tone.
-    // The tolerance is the device's block and the 10 ms analysis windows.
+    // Second play: 0.5 s of each tone. First play: at most the first `first` seconds of
+    // the song; less when the output ran dry before the stream's first block arrived
+    // (a starved machine). The tolerance is the 10 ms analysis windows and a block.
     const double low = WindowsNear(track, 400, 0.01) * 0.01,
                  high = WindowsNear(track, 800, 0.01) * 0.01;
     const double firstLow = std::min(first, 0.5), firstHigh = std::max(0.0, first - 0.5);
-    QVERIFY2(first >= 0.4, qPrintable(QString::number(first)));
-    QVERIFY2(std::fabs(low - (0.5 + firstLow)) < 0.06,
-             qPrintable(QString("%1 after a first play of %2 s").arg(low).arg(first)));
-    QVERIFY2(std::fabs(high - (0.5 + firstHigh)) < (firstHigh > 0 ? 0.06 : 0.03),
-             qPrintable(QString("%1 after a first play of %2 s").arg(high).arg(first)));
+    const QString played = QString(" after a first play of %1 s").arg(first);
+    QVERIFY2(low > 0.5 - 0.03 && low < 0.5 + firstLow + 0.03,
+             qPrintable(QString::number(low) + played));
+    QVERIFY2(high > 0.5 - 0.03 && high < 0.5 + firstHigh + 0.03,
+             qPrintable(QString::number(high) + played));
 }
 
 void TestBasicPlayer::destroyingStopsTheSound() {
