@@ -54,13 +54,11 @@ struct RawPad {
 class TstPadLink : public QObject {
     Q_OBJECT
 
-    // Presses the pad button where no pad program can start: the server listens.
+    // Presses the pad button with a stand-in pad that never links: the server listens
+    // and the test plays the pad over a socket of its own.
     static void listenWithoutPad(CQuavoro3Dlg& w) {
-        QFile::rename(QCoreApplication::applicationDirPath() + "/ScorellaQt",
-                      QCoreApplication::applicationDirPath() + "/ScorellaQt.off");
+        qunsetenv("FAKE_PAD_LOG");
         w.on_scorellaButton_clicked();
-        QFile::rename(QCoreApplication::applicationDirPath() + "/ScorellaQt.off",
-                      QCoreApplication::applicationDirPath() + "/ScorellaQt");
     }
 
 private slots:
