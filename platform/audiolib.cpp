@@ -565,7 +565,8 @@ BOOL BASS_ChannelPlay(DWORD handle, BOOL restart) {
     return TRUE;
 }
 
-BOOL BASS_ChannelPause(DWORD handle) {
+// A faded pause lets the output glide its next block to silence and pause there.
+static BOOL PauseChannel(DWORD handle, bool faded) {
     ChannelPtr ch = FindChannel(handle);
     if (!ch)
         return SetError(BASS_ERROR_HANDLE);
@@ -576,26 +577,19 @@ BOOL BASS_ChannelPause(DWORD handle) {
         return SetError(BASS_ERROR_ALREADY);
     if (ch->state.load() != BASS_ACTIVE_PLAYING)
         return SetError(BASS_ERROR_NOPLAY);
-    ch->fadeToPause = false;
-    ch->state = BASS_ACTIVE_PAUSED;
+    ch->fadeToPause = faded;
+    if (!faded)
+        ch->state = BASS_ACTIVE_PAUSED;
     SetError(BASS_OK);
     return TRUE;
 }
 
+BOOL BASS_ChannelPause(DWORD handle) {
+    return PauseChannel(handle, false);
+}
+
 BOOL BASS_ChannelPauseFaded(DWORD handle) {
-    ChannelPtr ch = FindChannel(handle);
-    if (!ch)
-        return SetError(BASS_ERROR_HANDLE);
-    if (!Played(*ch))
-        return SetError(BASS_ERROR_DECODE);
-    std::lock_guard<std::mutex> lock(g_mixMutex);
-    if (ch->state.load() == BASS_ACTIVE_PAUSED)
-        return SetError(BASS_ERROR_ALREADY);
-    if (ch->state.load() != BASS_ACTIVE_PLAYING)
-        return SetError(BASS_ERROR_NOPLAY);
-    ch->fadeToPause = true;
-    SetError(BASS_OK);
-    return TRUE;
+    return PauseChannel(handle, true);
 }
 
 BOOL BASS_ChannelStop(DWORD handle) {
