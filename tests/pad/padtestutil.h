@@ -6,8 +6,10 @@
 #include "scorella/scorellascene.h"
 #include "scorella/symboltable.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPixmap>
+#include <QTest>
 
 // Where the pictures are not built in, each symbol gets a generated stand-in of
 // its listed size (a black block on a white margin), so placing and hit tests see
@@ -36,4 +38,18 @@ inline ScorellaBitmap* PlaceSymbol(ScorellaMainWin& win, int id, QPointF pos) {
 
 inline bool HasPadPictures() {
     return !QPixmap(":images/QuarterNote1.bmp").isNull();
+}
+
+// A pad window that links to nothing, shown and exposed, with every symbol picture;
+// null when it could not be shown.
+inline ScorellaMainWin* OpenUnlinkedPad() {
+    qputenv("QUAVORO_PAD_SOCKET", QDir::temp().filePath("no-such-pad-server").toUtf8());
+    auto* win = new ScorellaMainWin;
+    FillMissingSymbolPictures(*win);
+    win->show();
+    if (!QTest::qWaitForWindowExposed(win)) {
+        delete win;
+        return nullptr;
+    }
+    return win;
 }

@@ -95,11 +95,8 @@ private:
 };
 
 void TestPadItems::init() {
-    qputenv("QUAVORO_PAD_SOCKET", QDir::temp().filePath("no-such-pad-server").toUtf8());
-    m_pWin = new ScorellaMainWin;
-    FillMissingSymbolPictures(*m_pWin);
-    m_pWin->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWin));
+    m_pWin = OpenUnlinkedPad();
+    QVERIFY(m_pWin);
     m_pReports = new QSignalSpy(m_pWin, &ScorellaMainWin::qvNotified);
 }
 
