@@ -11,6 +11,26 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+namespace {
+// The last index in [uLow, uHigh] whose key is at most dValue (uLow when none is),
+// over keys that grow with the index.
+template <class KeyAt>
+unsigned SearchSortedKeys(unsigned uLow, unsigned uHigh, double dValue, KeyAt keyAt) {
+    for (;;) {
+        const unsigned uMid = uLow + (uHigh - uLow) / 2;
+        if (keyAt(uMid) > dValue) {
+            if (uMid <= uLow)
+                return uLow;
+            uHigh = uMid - 1;
+        } else {
+            if (uMid >= uHigh)
+                return uHigh;
+            uLow = uMid + 1;
+        }
+    }
+}
+} // namespace
 #include <cstdlib>
 
 const QRgb pSeriesColorTable[10] = {0xff0000ff, 0xff009600, 0xffff0000, 0xff00ffff, 0xffffff00,
@@ -93,18 +113,7 @@ template <class PointType> double CChartPointsArray<PointType>::Key(unsigned i) 
 template <class PointType>
 unsigned CChartPointsArray<PointType>::BinarySearch(unsigned uLow, unsigned uHigh,
                                                     double dValue) const {
-    for (;;) {
-        const unsigned uMid = uLow + (uHigh - uLow) / 2;
-        if (Key(uMid) > dValue) {
-            if (uMid <= uLow)
-                return uLow;
-            uHigh = uMid - 1;
-        } else {
-            if (uMid >= uHigh)
-                return uHigh;
-            uLow = uMid + 1;
-        }
-    }
+    return SearchSortedKeys(uLow, uHigh, dValue, [this](unsigned u) { return Key(u); });
 }
 
 template <class PointType>
@@ -771,18 +780,7 @@ bool CChartLineSerie::GetVisiblePoints(unsigned& uFirst, unsigned& uLast) const 
         m_pHorizontalAxis->GetMinMax(dMin, dMax);
     // The point store's search, over the computed X of the peaks.
     auto search = [this](unsigned uLow, unsigned uHigh, double dValue) {
-        for (;;) {
-            const unsigned uMid = uLow + (uHigh - uLow) / 2;
-            if (XAt(uMid) > dValue) {
-                if (uMid <= uLow)
-                    return uLow;
-                uHigh = uMid - 1;
-            } else {
-                if (uMid >= uHigh)
-                    return uHigh;
-                uLow = uMid + 1;
-            }
-        }
+        return SearchSortedKeys(uLow, uHigh, dValue, [this](unsigned u) { return XAt(u); });
     };
     uFirst = search(0, m_uPeakCount - 1, dMin);
     uLast = search(uFirst, m_uPeakCount - 1, dMax);
