@@ -49,11 +49,13 @@ void Ui_QuavoroAboutDlg::setupUi(QDialog* dialog) {
     lbNotice->setOpenExternalLinks(true);
     gridLayout->addWidget(lbNotice, 3, 0, 1, 3);
 
-    gridLayout->addItem(new QSpacerItem(67, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 4, 0);
+    gridLayout->addItem(new QSpacerItem(67, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 4,
+                        0);
     pushButton = new QPushButton(QStringLiteral("OK"), dialog);
     pushButton->setObjectName(QStringLiteral("pushButton"));
     gridLayout->addWidget(pushButton, 4, 1);
-    gridLayout->addItem(new QSpacerItem(61, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 4, 2);
+    gridLayout->addItem(new QSpacerItem(61, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 4,
+                        2);
 
     QMetaObject::connectSlotsByName(dialog);
 }

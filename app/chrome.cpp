@@ -59,8 +59,8 @@ void CQuavoro3Dlg::on_header_pressed() {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // The release may never arrive here (it went to another window, or a box or
         // popup opened): the drag ends with the button all the same.
-        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) || QApplication::activeModalWidget() ||
-            QApplication::activePopupWidget())
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton) ||
+            QApplication::activeModalWidget() || QApplication::activePopupWidget())
             m_bHeaderReleased = true;
     }
     removeEventFilter(&canceller);

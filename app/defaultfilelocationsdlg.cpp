@@ -75,14 +75,16 @@ void Ui_CDefaultFileLocationsDlg::setupUi(QDialog* dialog) {
            "horizontalLayout_5", leTempFiles, "leTempFiles", pbTempFiles, "pbTempFiles");
     horizontalLayout_6 = new QHBoxLayout();
     horizontalLayout_6->setObjectName(QStringLiteral("horizontalLayout_6"));
-    horizontalLayout_6->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout_6->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     pbOk = new QPushButton(tr("OK"), dialog);
     pbOk->setObjectName(QStringLiteral("pbOk"));
     horizontalLayout_6->addWidget(pbOk);
     pbCancel = new QPushButton(tr("Cancel"), dialog);
     pbCancel->setObjectName(QStringLiteral("pbCancel"));
     horizontalLayout_6->addWidget(pbCancel);
-    horizontalLayout_6->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    horizontalLayout_6->addItem(
+        new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     verticalLayout->addLayout(horizontalLayout_6);
     QMetaObject::connectSlotsByName(dialog);
 }
@@ -143,11 +145,21 @@ void CDefaultFileLocationsDlg::browse(QLineEdit* edit) {
         edit->setText(chosen);
 }
 
-void CDefaultFileLocationsDlg::on_pbTempFiles_clicked() { browse(ui->leTempFiles); }
-void CDefaultFileLocationsDlg::on_pbSnifferFiles_clicked() { browse(ui->leSnifferFiles); }
-void CDefaultFileLocationsDlg::on_pbExportedFiles_clicked() { browse(ui->leExportFiles); }
-void CDefaultFileLocationsDlg::on_pbAudioFiles_clicked() { browse(ui->leAudioFiles); }
-void CDefaultFileLocationsDlg::on_pbProjectFiles_clicked() { browse(ui->leProjectFiles); }
+void CDefaultFileLocationsDlg::on_pbTempFiles_clicked() {
+    browse(ui->leTempFiles);
+}
+void CDefaultFileLocationsDlg::on_pbSnifferFiles_clicked() {
+    browse(ui->leSnifferFiles);
+}
+void CDefaultFileLocationsDlg::on_pbExportedFiles_clicked() {
+    browse(ui->leExportFiles);
+}
+void CDefaultFileLocationsDlg::on_pbAudioFiles_clicked() {
+    browse(ui->leAudioFiles);
+}
+void CDefaultFileLocationsDlg::on_pbProjectFiles_clicked() {
+    browse(ui->leProjectFiles);
+}
 
 void CDefaultFileLocationsDlg::on_pbCancel_clicked() {
     close();

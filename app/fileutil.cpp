@@ -117,8 +117,8 @@ bool CopyRangeInKernel(int fdIn, qint64 inOffset, int fdOut, qint64 outOffset, q
     while (count > 0) {
         if (kernel) {
             off64_t in = inOffset, out = outOffset;
-            const ssize_t n = ::copy_file_range(fdIn, &in, fdOut, &out,
-                                                size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
+            const ssize_t n = ::copy_file_range(
+                fdIn, &in, fdOut, &out, size_t(std::min<qint64>(count, qint64(1) << 30)), 0);
             if (n > 0) {
                 inOffset += n;
                 outOffset += n;
@@ -135,16 +135,16 @@ bool CopyRangeInKernel(int fdIn, qint64 inOffset, int fdOut, qint64 outOffset, q
             kernel = false;
             buffer.resize(1 << 20);
         }
-        const ssize_t got = ::pread(fdIn, buffer.data(),
-                                    size_t(std::min<qint64>(count, qint64(buffer.size()))),
-                                    off_t(inOffset));
+        const ssize_t got =
+            ::pread(fdIn, buffer.data(), size_t(std::min<qint64>(count, qint64(buffer.size()))),
+                    off_t(inOffset));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return false;
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(fdOut, buffer.data() + done, size_t(got - done),
-                                         off_t(outOffset + done));
+            const ssize_t put =
+                ::pwrite(fdOut, buffer.data() + done, size_t(got - done), off_t(outOffset + done));
             if (put < 0 && errno == EINTR)
                 continue;
             if (put <= 0)
@@ -178,8 +178,8 @@ bool CopyFileInKernel(const QString& source, const QString& target, QString* err
         errno = EINVAL;
         return fail(source);
     }
-    const int out = ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                           0644);
+    const int out =
+        ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (out < 0) {
         ::close(in);
         return fail(target);

@@ -28,9 +28,8 @@ void CQuavoro3Dlg::OnMenuHelpQsg() {
     // The folder is tested, not its page: a guide being unpacked is still offered.
     if (!g_csGuidePath.isEmpty() && QFileInfo::exists(g_csGuidePath)) {
         // fromLocalFile keeps blanks, "#", "?" and "%" in the path as part of it.
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QFileInfo(g_csGuidePath).absoluteFilePath() +
-                                QStringLiteral("/index.html")));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(g_csGuidePath).absoluteFilePath() +
+                                                      QStringLiteral("/index.html")));
     } else {
         QDesktopServices::openUrl(QUrl(QStringLiteral(QUAVORO_HOME_PAGE)));
     }

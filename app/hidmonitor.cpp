@@ -7,9 +7,9 @@
 
 HidMonitor::HidMonitor(QObject* parent, const QString& program, const QString& device)
     : QObject(parent) {
-    const QString path = program.isEmpty()
-                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/pedalprobe")
-                             : program;
+    const QString path =
+        program.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/pedalprobe")
+                          : program;
     m_pProcess = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!device.isEmpty())
@@ -23,7 +23,8 @@ HidMonitor::HidMonitor(QObject* parent, const QString& program, const QString& d
     connect(m_pProcess, &QProcess::finished, this, [this] { readerEnded(); });
     connect(m_pProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) {
-            m_csStopReason = QStringLiteral("cannot start the reader: ") + m_pProcess->errorString();
+            m_csStopReason =
+                QStringLiteral("cannot start the reader: ") + m_pProcess->errorString();
             readerEnded();
         }
     });
@@ -86,8 +87,8 @@ void HidMonitor::readerEnded() {
         const int lastLine = int(err.lastIndexOf('\n'));
         m_csStopReason = QString::fromUtf8(lastLine >= 0 ? err.mid(lastLine + 1) : err);
         if (m_csStopReason.isEmpty())
-            m_csStopReason = QStringLiteral("the reader ended with status %1")
-                                 .arg(m_pProcess->exitCode());
+            m_csStopReason =
+                QStringLiteral("the reader ended with status %1").arg(m_pProcess->exitCode());
     }
     // Once: without a pedal the program runs on as before.
     qDebug() << "foot pedal:" << m_csStopReason;

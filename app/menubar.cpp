@@ -67,26 +67,27 @@ void CQuavoro3Dlg::createActionsAndMenus() {
         return menu;
     };
 
-    addMenu("File", {
-        {"Create New Instance", "", SLOT(on_createNewInstance()), nullptr},
-        {"Open", "Ctrl+O", SLOT(on_openButton_clicked()), nullptr},
-        {"Open Audio from Video", "", SLOT(on_openAudioFromVideoButton_clicked()), nullptr},
-        {"Open Audio Track", "", SLOT(on_openAudioTrackButton_clicked()), nullptr},
-        {"Open Recent", "", SLOT(ShowRecentFilesMenu()), nullptr},
-        {"Close", "", nullptr, closeAction},
-        {"Save Project", "Ctrl+S", SLOT(on_saveButton_clicked()), nullptr},
-        {"Save Project As", "Ctrl+Shift+S", SLOT(on_saveAsButton_clicked()), nullptr},
-        {"Export Current Loop", "", SLOT(OnMenuExportcurrentloop()), nullptr},
-        {"Export All Loops", "", SLOT(OnMenuExportallloops()), nullptr},
-        {"Export Entire Song", "", SLOT(OnMenuExportsong()), nullptr},
-        {"Rip CD", "", SLOT(on_ripButton_clicked()), nullptr},
-        {"Eject CD", "", SLOT(on_ejectCDButton_clicked()), nullptr},
-    });
+    addMenu("File",
+            {
+                {"Create New Instance", "", SLOT(on_createNewInstance()), nullptr},
+                {"Open", "Ctrl+O", SLOT(on_openButton_clicked()), nullptr},
+                {"Open Audio from Video", "", SLOT(on_openAudioFromVideoButton_clicked()), nullptr},
+                {"Open Audio Track", "", SLOT(on_openAudioTrackButton_clicked()), nullptr},
+                {"Open Recent", "", SLOT(ShowRecentFilesMenu()), nullptr},
+                {"Close", "", nullptr, closeAction},
+                {"Save Project", "Ctrl+S", SLOT(on_saveButton_clicked()), nullptr},
+                {"Save Project As", "Ctrl+Shift+S", SLOT(on_saveAsButton_clicked()), nullptr},
+                {"Export Current Loop", "", SLOT(OnMenuExportcurrentloop()), nullptr},
+                {"Export All Loops", "", SLOT(OnMenuExportallloops()), nullptr},
+                {"Export Entire Song", "", SLOT(OnMenuExportsong()), nullptr},
+                {"Rip CD", "", SLOT(on_ripButton_clicked()), nullptr},
+                {"Eject CD", "", SLOT(on_ejectCDButton_clicked()), nullptr},
+            });
     addMenu("Playback", {
-        {"Play", "", SLOT(on_playButton_clicked()), nullptr},
-        {"Stop", "", SLOT(on_stopButton_clicked()), nullptr},
-        {"Pause", "", SLOT(on_pauseButton_clicked()), nullptr},
-    });
+                            {"Play", "", SLOT(on_playButton_clicked()), nullptr},
+                            {"Stop", "", SLOT(on_stopButton_clicked()), nullptr},
+                            {"Pause", "", SLOT(on_pauseButton_clicked()), nullptr},
+                        });
     // Undo and Redo from the menu are the user's (false), never the pad's.
     QMenu* edit = addMenu("Edit", {});
     QAction* undo = edit->addAction(QStringLiteral("Undo"));
@@ -99,36 +100,40 @@ void CQuavoro3Dlg::createActionsAndMenus() {
          {m_pActionCut, m_pActionCopy, m_pActionPaste, m_pActionDelete, m_pActionChangeVolume,
           m_pActionInsertSilence, m_pActionSilenceHighlighted, m_pActionFadeIn, m_pActionFadeOut})
         edit->addAction(a);
-    addMenu("Loop", {
-        {"Set Starting Loop Point", "B", SLOT(on_loopStartButton_clicked()), nullptr},
-        {"Set Ending Loop Point", "N", SLOT(on_loopEndButton_clicked()), nullptr},
-        {"Jump To Starting Loop Point", "", SLOT(on_loopBeginLoopButton_clicked()), nullptr},
-        {"Jump To Ending Loop Point", "", SLOT(on_loopEndLoopButton_clicked()), nullptr},
-        {"Jump Forward To Next Starting Loop Point", "L", SLOT(on_loopNextLoopButton_clicked()),
-         nullptr},
-        {"Jump Back To Next Starting Loop Point", ";", SLOT(on_loopPreviousLoopButton_clicked()),
-         nullptr},
-        {"Zoom In", "", SLOT(ZoomHalf()), nullptr},
-        {"Zoom Out", "", SLOT(ZoomDouble()), nullptr},
-        {"Zoom All the Way Out", "", SLOT(ZoomAll()), nullptr},
-        {"Edit Loop Settings", "", SLOT(on_loopEditButton_clicked()), nullptr},
-    });
-    addMenu("View", {
-        {"Show Equalizer", "", SLOT(on_eqButton_clicked()), nullptr},
-        {"Show Vocal Reduction", "", SLOT(on_vocalReductionButton_clicked()), nullptr},
-        {"Show Scorella", "", SLOT(on_scorellaButton_clicked()), nullptr},
-        {"Show Sniffer", "", SLOT(on_snifferButton_clicked()), nullptr},
-        {"Folder Options", "", SLOT(on_optionsButton_clicked()), nullptr},
-    });
-    addMenu("Window", {
-        {"Minimize", "", SLOT(on_minButton_clicked()), nullptr},
-        {"Maximize", "", SLOT(showMaximized()), nullptr},
-        {"Normal Size", "", SLOT(showNormal()), nullptr},
-        {"Bring All to Front", "", SLOT(on_bringToFrontButton_clicked()), nullptr},
-    });
+    addMenu(
+        "Loop",
+        {
+            {"Set Starting Loop Point", "B", SLOT(on_loopStartButton_clicked()), nullptr},
+            {"Set Ending Loop Point", "N", SLOT(on_loopEndButton_clicked()), nullptr},
+            {"Jump To Starting Loop Point", "", SLOT(on_loopBeginLoopButton_clicked()), nullptr},
+            {"Jump To Ending Loop Point", "", SLOT(on_loopEndLoopButton_clicked()), nullptr},
+            {"Jump Forward To Next Starting Loop Point", "L", SLOT(on_loopNextLoopButton_clicked()),
+             nullptr},
+            {"Jump Back To Next Starting Loop Point", ";",
+             SLOT(on_loopPreviousLoopButton_clicked()), nullptr},
+            {"Zoom In", "", SLOT(ZoomHalf()), nullptr},
+            {"Zoom Out", "", SLOT(ZoomDouble()), nullptr},
+            {"Zoom All the Way Out", "", SLOT(ZoomAll()), nullptr},
+            {"Edit Loop Settings", "", SLOT(on_loopEditButton_clicked()), nullptr},
+        });
+    addMenu("View",
+            {
+                {"Show Equalizer", "", SLOT(on_eqButton_clicked()), nullptr},
+                {"Show Vocal Reduction", "", SLOT(on_vocalReductionButton_clicked()), nullptr},
+                {"Show Scorella", "", SLOT(on_scorellaButton_clicked()), nullptr},
+                {"Show Sniffer", "", SLOT(on_snifferButton_clicked()), nullptr},
+                {"Folder Options", "", SLOT(on_optionsButton_clicked()), nullptr},
+            });
+    addMenu("Window",
+            {
+                {"Minimize", "", SLOT(on_minButton_clicked()), nullptr},
+                {"Maximize", "", SLOT(showMaximized()), nullptr},
+                {"Normal Size", "", SLOT(showNormal()), nullptr},
+                {"Bring All to Front", "", SLOT(on_bringToFrontButton_clicked()), nullptr},
+            });
     addMenu("Help", {
-        {"Quavoro Help Desk", "", SLOT(OnMenuHelpHd()), nullptr},
-        {"Quavoro Training Videos", "", SLOT(OnMenuHelpTv()), nullptr},
-        {"Quavoro Quick Start Guide", "", SLOT(OnMenuHelpQsg()), nullptr},
-    });
+                        {"Quavoro Help Desk", "", SLOT(OnMenuHelpHd()), nullptr},
+                        {"Quavoro Training Videos", "", SLOT(OnMenuHelpTv()), nullptr},
+                        {"Quavoro Quick Start Guide", "", SLOT(OnMenuHelpQsg()), nullptr},
+                    });
 }

@@ -76,8 +76,8 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     // The foot pedal: the reader's device comes from the environment or the settings.
     QString pedalDevice = qEnvironmentVariable("QUAVORO_PEDAL_DEVICE");
     if (pedalDevice.isEmpty()) {
-        const QString ini = GetAppDataDirectory(QStringLiteral("Quavoro 3")) +
-                            QStringLiteral("/Quavoro3.ini");
+        const QString ini =
+            GetAppDataDirectory(QStringLiteral("Quavoro 3")) + QStringLiteral("/Quavoro3.ini");
         if (QFileInfo::exists(ini))
             pedalDevice = QSettings(ini, QSettings::IniFormat)
                               .value(QStringLiteral("Quavoro 3/FootPedalDevice"))

@@ -239,7 +239,6 @@ public slots:
     void OnEqPresetChanged(QString name);
 
 public:
-
     // Transport. Positions are source bytes (offsets into the engine's float decoding
     // stream, 64-bit); the position slider counts units of 100 source bytes; pitch is
     // in hundredths of a semitone, tempo in hundredths of a percent.
@@ -295,10 +294,10 @@ public:
     // True while playback waits out a loop's delay before its next pass.
     bool IsLoopDelayActive() const { return m_bLoopDelayActive; }
 
-    bool m_bUserStopPending = false;       // a Stop's play-state report is still to come
-    bool m_bLoopDelayActive = false;       // waiting before a loop's next pass
-    qint64 m_llLoopDelayRestartBytes = 0;  // where that pass starts
-    QTimer* m_pLoopDelayTimer = nullptr;   // single shot, owned by the window
+    bool m_bUserStopPending = false;      // a Stop's play-state report is still to come
+    bool m_bLoopDelayActive = false;      // waiting before a loop's next pass
+    qint64 m_llLoopDelayRestartBytes = 0; // where that pass starts
+    QTimer* m_pLoopDelayTimer = nullptr;  // single shot, owned by the window
 
 public slots:
     void on_playButton_clicked();
@@ -598,7 +597,6 @@ private:
     void finishUserOpen(const QString& path, EOpenOutcome outcome);
 
 public:
-
     // --- import, export and CD (media/) ---
     // Converter runs under the modal progress dialog (media/converterruns.h).
     bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
@@ -657,7 +655,6 @@ private:
     PadMessageReader m_cScReader;
 
 public:
-
     // --- sniffer (sniffer/) ---
     // The one sniffer window: null until the sniffer is first opened, then kept.
     QuavoroSnifferWindow* m_pSnifferWindow = nullptr;

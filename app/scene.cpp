@@ -335,7 +335,7 @@ void CQuavoro3Dlg::RefreshSceneHover() {
     const QPoint local = view->mapFromGlobal(global);
     if (!view->rect().contains(local))
         return;
-    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton,
-                     Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(local), QPointF(global), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(view, &move);
 }

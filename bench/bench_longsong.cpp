@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
     long hwmFirstOpen = 0;
     for (int i = 0; i < pairs; ++i) {
         Evict(song);
-        soxCold.push_back(RunTimed(QStringLiteral("sox"), {song, QStringLiteral("-n"), QStringLiteral("stat")}));
+        soxCold.push_back(
+            RunTimed(QStringLiteral("sox"), {song, QStringLiteral("-n"), QStringLiteral("stat")}));
         Evict(song);
         openCold.push_back(openSong());
         if (i == 0)
@@ -233,7 +234,8 @@ int main(int argc, char** argv) {
     const long rssOpen = StatusKiB("VmRSS:");
     std::printf("open, warm page cache (pairs: sox stat, open)\n");
     for (int i = 0; i < pairs; ++i) {
-        soxWarm.push_back(RunTimed(QStringLiteral("sox"), {song, QStringLiteral("-n"), QStringLiteral("stat")}));
+        soxWarm.push_back(
+            RunTimed(QStringLiteral("sox"), {song, QStringLiteral("-n"), QStringLiteral("stat")}));
         openWarm.push_back(openSong());
         std::printf("  pair %d: sox %.3f s, open %.3f s\n", i, soxWarm.back(), openWarm.back());
         std::fflush(stdout);
@@ -250,7 +252,8 @@ int main(int argc, char** argv) {
         writer.waitForStarted();
         Spin(500);
         Evict(song);
-        soxBusy = RunTimed(QStringLiteral("sox"), {song, QStringLiteral("-n"), QStringLiteral("stat")});
+        soxBusy =
+            RunTimed(QStringLiteral("sox"), {song, QStringLiteral("-n"), QStringLiteral("stat")});
         Evict(song);
         openBusy = openSong();
         writer.kill();
@@ -258,15 +261,14 @@ int main(int argc, char** argv) {
         QFile::remove(dir.filePath("busy"));
     }
     const double rOpenCold = Median(openCold) / Median(soxCold);
-    AddRow(QStringLiteral("open WAV, cold [s]"), Median(openCold),
-           QStringLiteral("sox stat cold"), Median(soxCold), QStringLiteral("<= 1.5x"),
-           rOpenCold <= 1.5);
-    AddRow(QStringLiteral("open WAV, warm [s]"), Median(openWarm),
-           QStringLiteral("sox stat warm"), Median(soxWarm), QStringLiteral("<= 1.5x"),
-           Median(openWarm) <= 1.5 * Median(soxWarm));
+    AddRow(QStringLiteral("open WAV, cold [s]"), Median(openCold), QStringLiteral("sox stat cold"),
+           Median(soxCold), QStringLiteral("<= 1.5x"), rOpenCold <= 1.5);
+    AddRow(QStringLiteral("open WAV, warm [s]"), Median(openWarm), QStringLiteral("sox stat warm"),
+           Median(soxWarm), QStringLiteral("<= 1.5x"), Median(openWarm) <= 1.5 * Median(soxWarm));
     if (openBusy >= 0)
-        AddRow(QStringLiteral("open, disk busy [s]"), openBusy, QStringLiteral("sox stat, disk busy"),
-               soxBusy, QStringLiteral("<= 1.5x"), openBusy <= 1.5 * soxBusy);
+        AddRow(QStringLiteral("open, disk busy [s]"), openBusy,
+               QStringLiteral("sox stat, disk busy"), soxBusy, QStringLiteral("<= 1.5x"),
+               openBusy <= 1.5 * soxBusy);
 
     // Edit: delete 10 s from the middle, from the command until the view is drawn.
     std::printf("delete 10 s (pairs: cp, delete)\n");

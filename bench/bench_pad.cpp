@@ -120,8 +120,10 @@ int main(int argc, char** argv) {
         }
         SendMouse(scene, QEvent::GraphicsSceneMouseRelease, pos, Qt::NoButton);
         const double m = Median(moves), a = Median(anchors);
-        std::printf("pad: pointer move, 1000 items, 20 dragged   median %7.4f ms (anchor %7.4f ms, x%.1f)"
-                    "  (goal 1 ms: %.3fx)\n", m, a, a > 0 ? m / a : 0.0, m / 1.0);
+        std::printf(
+            "pad: pointer move, 1000 items, 20 dragged   median %7.4f ms (anchor %7.4f ms, x%.1f)"
+            "  (goal 1 ms: %.3fx)\n",
+            m, a, a > 0 ? m / a : 0.0, m / 1.0);
     }
 
     // Deleting page 5 of 10 holding 200 of 2,000 symbols.
@@ -144,8 +146,10 @@ int main(int argc, char** argv) {
             deletes.push_back(Ms(t1, t2));
         }
         const double m = Median(deletes), a = Median(anchors);
-        std::printf("pad: delete a page of 200 among 2000          median %7.3f ms (anchor %7.3f ms, x%.1f)"
-                    "  (goal 50 ms: %.3fx)\n", m, a, a > 0 ? m / a : 0.0, m / 50.0);
+        std::printf(
+            "pad: delete a page of 200 among 2000          median %7.3f ms (anchor %7.3f ms, x%.1f)"
+            "  (goal 50 ms: %.3fx)\n",
+            m, a, a > 0 ? m / a : 0.0, m / 50.0);
     }
     // The link: a list of 2,000 mixed items rebuilds the page (goal 300 ms), a report of
     // 2,000 items is composed (goal 20 ms), Quavoro groups a 2,000-line report (goal
@@ -161,14 +165,19 @@ int main(int argc, char** argv) {
                 elements << QString("scorella_bitmap 19 %1 %2 0\n").arg(x).arg(y);
                 break;
             case 1:
-                elements << QString("scorella_text %1 %2 40 20 Allegro Arial 12 ff000000 0\n").arg(x).arg(y);
+                elements << QString("scorella_text %1 %2 40 20 Allegro Arial 12 ff000000 0\n")
+                                .arg(x)
+                                .arg(y);
                 break;
             case 2:
                 elements << QString("scorella_triplet %1 %2 0 0 60 0\n").arg(x).arg(y);
                 break;
             default:
-                elements << QString("scorella_textblock_begin %1 %2 120 40\nVerse\nscorella_textblock_end\n")
-                                .arg(x).arg(y);
+                elements
+                    << QString(
+                           "scorella_textblock_begin %1 %2 120 40\nVerse\nscorella_textblock_end\n")
+                           .arg(x)
+                           .arg(y);
             }
         }
         const QString list = PadListMessage(elements).mid(12);
@@ -204,11 +213,14 @@ int main(int argc, char** argv) {
             (void)plain;
         }
         std::printf("pad: rebuild from a list of 2000 items       median %7.2f ms (anchor %7.3f ms)"
-                    "  (goal 300 ms: %.3fx)\n", Median(rebuild), Median(rebuildAnchor), Median(rebuild) / 300.0);
+                    "  (goal 300 ms: %.3fx)\n",
+                    Median(rebuild), Median(rebuildAnchor), Median(rebuild) / 300.0);
         std::printf("pad: compose a report of 2000 items          median %7.3f ms (anchor %7.3f ms)"
-                    "  (goal 20 ms: %.3fx)\n", Median(compose), Median(composeAnchor), Median(compose) / 20.0);
+                    "  (goal 20 ms: %.3fx)\n",
+                    Median(compose), Median(composeAnchor), Median(compose) / 20.0);
         std::printf("quavoro: group a report of 2000 lines        median %7.3f ms (anchor %7.3f ms)"
-                    "  (goal 10 ms: %.3fx)\n", Median(group), Median(groupAnchor), Median(group) / 10.0);
+                    "  (goal 10 ms: %.3fx)\n",
+                    Median(group), Median(groupAnchor), Median(group) / 10.0);
     }
     return 0;
 }

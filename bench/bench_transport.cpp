@@ -136,36 +136,36 @@ int main(int argc, char** argv) {
     const int tempos[2] = {10000, 8000};
     Figures figures[2][2][2];
     for (int tempo = 0; tempo < 2; ++tempo)
-    for (int mode = 0; mode < 2; ++mode) {
-        if (mode == 0)
-            w.SwitchToPerformance(false);
-        else
-            w.SwitchToTranscribe(false);
-        w.tempoSlider->setProperty("value", tempos[tempo]);
+        for (int mode = 0; mode < 2; ++mode) {
+            if (mode == 0)
+                w.SwitchToPerformance(false);
+            else
+                w.SwitchToTranscribe(false);
+            w.tempoSlider->setProperty("value", tempos[tempo]);
 
-        Figures& play = figures[tempo][mode][0];
-        Figures& seek = figures[tempo][mode][1];
-        for (int i = 0; i < kRuns; ++i) {
+            Figures& play = figures[tempo][mode][0];
+            Figures& seek = figures[tempo][mode][1];
+            for (int i = 0; i < kRuns; ++i) {
+                w.on_stopButton_clicked();
+                Spin(100);
+                // The first Play of a mode makes its stretcher; the figure counts that too.
+                QElapsedTimer t;
+                t.start();
+                w.on_playButton_clicked();
+                play.ms.push_back(MsUntilHeardPast(e, w.PositionSliderBytes(), t));
+                Spin(300);
+
+                // A seek into a later second during playback.
+                const double target = 5.0 + (i % 20);
+                const qint64 bytes = e.GetBytesFromSeconds(target);
+                t.start();
+                w.ChangeSongPlaybackPosition(target, CCC_PLAYPOS_REFRESH);
+                seek.ms.push_back(MsUntilHeardPast(e, bytes, t));
+                Spin(200);
+            }
             w.on_stopButton_clicked();
             Spin(100);
-            // The first Play of a mode makes its stretcher; the figure counts that too.
-            QElapsedTimer t;
-            t.start();
-            w.on_playButton_clicked();
-            play.ms.push_back(MsUntilHeardPast(e, w.PositionSliderBytes(), t));
-            Spin(300);
-
-            // A seek into a later second during playback.
-            const double target = 5.0 + (i % 20);
-            const qint64 bytes = e.GetBytesFromSeconds(target);
-            t.start();
-            w.ChangeSongPlaybackPosition(target, CCC_PLAYPOS_REFRESH);
-            seek.ms.push_back(MsUntilHeardPast(e, bytes, t));
-            Spin(200);
         }
-        w.on_stopButton_clicked();
-        Spin(100);
-    }
     e.CloseAudioFile();
     std::fflush(stdout);
     dup2(out, 1);

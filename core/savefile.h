@@ -18,5 +18,4 @@ bool CommitSaveFileChecked(QSaveFile& file, qint64 expectedSize, QString* errorT
 
 // Replaces path with bytes through CommitSaveFileChecked. False on any failure (the
 // old file untouched); errorText (optional) says why.
-bool WriteFileReplacing(const QString& path, const QByteArray& bytes,
-                        QString* errorText = nullptr);
+bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* errorText = nullptr);

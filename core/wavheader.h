@@ -6,9 +6,9 @@
 #include <QString>
 
 struct SWavDataClaim {
-    bool m_bWav = false;         // a RIFF/WAVE file with a data chunk
-    qint64 m_llClaimed = 0;      // bytes the data chunk's header claims
-    qint64 m_llPresent = 0;      // bytes of it the file holds
+    bool m_bWav = false;    // a RIFF/WAVE file with a data chunk
+    qint64 m_llClaimed = 0; // bytes the data chunk's header claims
+    qint64 m_llPresent = 0; // bytes of it the file holds
     // A claim of 0 or 0xFFFFFFFF is a writer's "length unknown", not a promise.
     bool IsTruncated() const {
         return m_bWav && m_llClaimed != 0 && m_llClaimed != 0xFFFFFFFFLL &&

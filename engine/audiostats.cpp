@@ -146,8 +146,7 @@ float GetNegativePeak(const float* samples, int count, int stride) {
 }
 
 bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
-                      short** right, int* count,
-                      const std::function<void(const char*)>& progress,
+                      short** right, int* count, const std::function<void(const char*)>& progress,
                       const std::atomic<bool>* cancel) {
     if ((channels != 1 && channels != 2) || sampleRate <= 0)
         return false;

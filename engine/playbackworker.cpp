@@ -132,8 +132,8 @@ void CDiracBassThread::run() {
             if (queued != DWORD(-1) && queued > maxQueued) {
                 if (!bCaughtUp) {
                     bCaughtUp = true;
-                    e.Post(new MessageEvent(
-                        static_cast<QEvent::Type>(ExportProgressEventType), "", 1));
+                    e.Post(new MessageEvent(static_cast<QEvent::Type>(ExportProgressEventType), "",
+                                            1));
                 }
                 QThread::msleep(10);
                 continue;

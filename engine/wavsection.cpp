@@ -239,7 +239,6 @@ int RunSectionOperation(const QString& source, const QString& destination, const
     return ok && closed ? WavSectionDone : WavSectionWriteFailed;
 }
 
-
 // ---------------------------------------------------------------------------
 // The kernel path: for plain 16/24/32-bit PCM WAV files the frames an edit leaves alone
 // are copied by the kernel (copy_file_range) from the source's data chunk into the
@@ -382,8 +381,8 @@ int KernelSplice(const QString& source, const QString& destination,
         return WavSectionWriteFailed;
     Fd dst(::open(destination.toUtf8().constData(), O_RDWR | O_CLOEXEC));
     DataChunk out;
-    if (dst.get() < 0 || !FindDataChunk(dst.get(), &out) || out.bytes != 0 ||
-        !out.onlyFmtAndData || ::lseek(dst.get(), 0, SEEK_END) != off_t(out.offset)) {
+    if (dst.get() < 0 || !FindDataChunk(dst.get(), &out) || out.bytes != 0 || !out.onlyFmtAndData ||
+        ::lseek(dst.get(), 0, SEEK_END) != off_t(out.offset)) {
         QFile::remove(destination);
         return kNotTaken;
     }

@@ -40,10 +40,10 @@ struct CdTrack {
 
 // A disc or image shown as a folder of track files.
 struct CdFolderVolume {
-    QString source;    // device or image path
+    QString source; // device or image path
     bool image = false;
-    QString root;      // the folder in the Temp data folder
-    QString tocKey;    // identity of the disc's table of contents
+    QString root;   // the folder in the Temp data folder
+    QString tocKey; // identity of the disc's table of contents
     QVector<CdTrack> tracks;
 };
 
@@ -112,8 +112,8 @@ QVector<CdTrack> readTracks(CdIo_t* p, QString* tocKey) {
             track.last < track.first)
             continue;
         const char* title = text ? cdtext_get_const(text, CDTEXT_FIELD_TITLE, track_t(t)) : nullptr;
-        track.fileName = QString::number(t) + QLatin1Char(' ') + trackTitle(title) +
-                         QStringLiteral(".aiff");
+        track.fileName =
+            QString::number(t) + QLatin1Char(' ') + trackTitle(title) + QStringLiteral(".aiff");
         key += QStringLiteral("%1:%2-%3;").arg(t).arg(track.first).arg(track.last);
         tracks << track;
     }

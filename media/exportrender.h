@@ -73,8 +73,8 @@ struct ExportRenderSettings {
     std::vector<ExportLoopValues> loops; // complete loops, view index order
     int nMasterPitch = 0;
     int nMasterTempo = 10000;
-    float fVolume = 1.0f; // gain of the 16-bit conversion, 0..1
-    int nVocalLevel = 0;  // 0..255; 0 off; used only with two channels
+    float fVolume = 1.0f;                   // gain of the 16-bit conversion, 0..1
+    int nVocalLevel = 0;                    // 0..255; 0 off; used only with two channels
     long nLambda = kDiracLambdaPerformance; // stretcher mode (platform/dirac.h)
     long nQuality = kDiracQualityBest;
     // Adds the equaliser's effects to the export stream (priority 0); may be empty.

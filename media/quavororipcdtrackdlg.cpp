@@ -24,8 +24,8 @@ QString g_csRipPath;
 namespace {
 
 const char* const kFileTypeTexts[7] = {
-    "WAV (*.wav)",      "MPEG-Layer 3 (*.mp3)", "Advanced Audio Coding (*.aac)",
-    "MPEG-4 (*.mp4)",   "MP4 Audio (*.m4a)",    "Windows Media (*.wma)",
+    "WAV (*.wav)",    "MPEG-Layer 3 (*.mp3)", "Advanced Audio Coding (*.aac)",
+    "MPEG-4 (*.mp4)", "MP4 Audio (*.m4a)",    "Windows Media (*.wma)",
     "AIF (*.aif)"};
 
 QString canonicalFolder(const QString& path) {
@@ -58,8 +58,7 @@ CQuavoroRipCDTrackDlg::CQuavoroRipCDTrackDlg(QWidget* parent)
             &CQuavoroRipCDTrackDlg::cdDriveChanged);
     connect(ui->lw_cdtrack, &QListWidget::itemSelectionChanged, this,
             &CQuavoroRipCDTrackDlg::cdTrackSelectionChanged);
-    connect(ui->chb_overwrite, &QCheckBox::toggled, this,
-            &CQuavoroRipCDTrackDlg::overwriteToggled);
+    connect(ui->chb_overwrite, &QCheckBox::toggled, this, &CQuavoroRipCDTrackDlg::overwriteToggled);
     connect(ui->chb_autoplay, &QCheckBox::toggled, this, &CQuavoroRipCDTrackDlg::autoplayToggled);
     connect(ui->pb_riptrack, &QPushButton::clicked, this, &CQuavoroRipCDTrackDlg::riptrack);
 
@@ -178,8 +177,7 @@ void CQuavoroRipCDTrackDlg::riptrack() {
                 QMessageBox::Ok);
         return;
     }
-    const QString extension =
-        QString::fromLatin1(g_pcOutputFileTypes[qBound(0, m_nFileType, 6)]);
+    const QString extension = QString::fromLatin1(g_pcOutputFileTypes[qBound(0, m_nFileType, 6)]);
     const int rows = ui->lw_cdtrack->count();
     for (int row = 0; row < rows; ++row) {
         QListWidgetItem* item = ui->lw_cdtrack->item(row);

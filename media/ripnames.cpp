@@ -2,8 +2,7 @@
 
 #include "app/fileutil.h"
 
-const char* const g_pcOutputFileTypes[7] = {".wav", ".mp3", ".aac", ".mp4",
-                                            ".m4a", ".wma", ".aif"};
+const char* const g_pcOutputFileTypes[7] = {".wav", ".mp3", ".aac", ".mp4", ".m4a", ".wma", ".aif"};
 
 QString RipTrackShownText(const QString& fileName) {
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));

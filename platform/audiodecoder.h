@@ -43,8 +43,7 @@ protected:
 constexpr int kMaxDecoderRate = 384000;
 constexpr int kMaxDecoderChannels = 8;
 inline bool IsSaneAudioFormat(int64_t rate, int64_t channels) {
-    return rate >= 1 && rate <= kMaxDecoderRate && channels >= 1 &&
-           channels <= kMaxDecoderChannels;
+    return rate >= 1 && rate <= kMaxDecoderRate && channels >= 1 && channels <= kMaxDecoderChannels;
 }
 
 // Opens path (UTF-8). prescan: count the frames exactly by decoding the whole file once

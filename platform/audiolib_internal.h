@@ -80,10 +80,10 @@ struct Channel {
     std::atomic<float> volume{1.0f};
     std::atomic<float> pan{0.0f};
     std::atomic<bool> fadeToPause{false}; // the output fades the next block out, then pauses
-    float gainL = 1.0f, gainR = 1.0f; // output thread: the gains in force
+    float gainL = 1.0f, gainR = 1.0f;     // output thread: the gains in force
     std::unique_ptr<Resampler> resampler;
-    std::mutex setupMutex;   // PrepareForPlayback's one-time set-up
-    bool prepared = false;   // setupMutex
+    std::mutex setupMutex;          // PrepareForPlayback's one-time set-up
+    bool prepared = false;          // setupMutex
     std::vector<uint8_t> renderRaw; // output thread scratch
     std::vector<float> renderFloat;
     std::vector<float> renderOut;

@@ -78,8 +78,9 @@ long PassThrough(Dirac& d, float** audioOut, long numFrames) {
         const long want = std::min<long>(kMaxRead, numFrames - produced);
         const long bytes = d.read(out, want, d.user);
         const long frames =
-            bytes <= 0 ? 0
-                       : std::min<long>(want, bytes / static_cast<long>(sizeof(float) * d.channels));
+            bytes <= 0
+                ? 0
+                : std::min<long>(want, bytes / static_cast<long>(sizeof(float) * d.channels));
         if (frames == 0) {
             d.inputEnded = true;
             d.finished = true;

@@ -134,8 +134,8 @@ void CQuavoro3Dlg::scanSourcePeaks(const QString& path, SSongSource& source,
     if (source.m_nChannels != 1 && source.m_nChannels != 2)
         return;
     const QByteArray utf8 = path.toUtf8();
-    const HSTREAM stream =
-        BASS_StreamCreateFile(FALSE, utf8.constData(), 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, utf8.constData(), 0, 0,
+                                                 BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
     if (!stream)
         return;
     BASS_CHANNELINFO info{};
@@ -245,7 +245,8 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
                 dialog->setWindowModality(Qt::ApplicationModal);
                 dialog->setMinimumDuration(0);
             }
-            dialog->setValue(int(total > 0 ? std::min(copiedBytes.load(), total) * 1000 / total : 0));
+            dialog->setValue(
+                int(total > 0 ? std::min(copiedBytes.load(), total) * 1000 / total : 0));
             if (dialog->wasCanceled()) {
                 bCancelled = true;
                 cancel = true;
@@ -312,8 +313,8 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
     takeStats(*info, &source.m_nSampleRate, &source.m_nChannels, &source.m_nBytesPerSample);
     if (refuseUnplayable(path, source.m_nSampleRate, source.m_nChannels))
         return false;
-    source.m_nBitrate = g_csCommandOutput.isEmpty() ? getBitRate(path)
-                                                    : ParseBitrateText(g_csCommandOutput);
+    source.m_nBitrate =
+        g_csCommandOutput.isEmpty() ? getBitRate(path) : ParseBitrateText(g_csCommandOutput);
     scanSourcePeaks(source.m_csTempWav, source);
     return true;
 }

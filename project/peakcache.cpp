@@ -138,8 +138,8 @@ bool LoadPeakCache(const QString& wav, int channels, short** left, short** right
         h.wavTime != time || in.size() != kHeaderBytes + h.count * 2 * qint64(h.channels))
         return false;
     short* l = static_cast<short*>(std::malloc(size_t(h.count) * sizeof(short)));
-    short* r = channels == 2 ? static_cast<short*>(std::malloc(size_t(h.count) * sizeof(short)))
-                             : nullptr;
+    short* r =
+        channels == 2 ? static_cast<short*>(std::malloc(size_t(h.count) * sizeof(short))) : nullptr;
     if (!l || (channels == 2 && !r) || !ReadShorts(in, l, h.count) ||
         (r && !ReadShorts(in, r, h.count))) {
         std::free(l);

@@ -21,8 +21,7 @@ void setError(QString* errorText, const QString& text) {
 
 } // namespace
 
-bool WriteProjectSnapshotFile(const QString& path, const CProjectState& state,
-                              QString* errorText) {
+bool WriteProjectSnapshotFile(const QString& path, const CProjectState& state, QString* errorText) {
     if (CProjectFile::Write(path, state, errorText))
         return true;
     // The Temp folder went away while the program ran: make it again and retry once.

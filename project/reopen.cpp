@@ -41,8 +41,8 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
 
     // The peaks on screen are kept for the step being left, so coming back to it
     // (undo, redo) need not scan it again.
-    if (!m_csPeaksWav.isEmpty() && m_psPeaksLeft && m_nPeakCount > 0 &&
-        m_csPeaksWav != path && !FileExists(PeakCachePath(m_csPeaksWav)))
+    if (!m_csPeaksWav.isEmpty() && m_psPeaksLeft && m_nPeakCount > 0 && m_csPeaksWav != path &&
+        !FileExists(PeakCachePath(m_csPeaksWav)))
         SavePeakCache(m_csPeaksWav, m_nChannels, m_psPeaksLeft, m_psPeaksRight, m_nPeakCount);
     const SPeakSplice splice = m_peakSplice;
     m_peakSplice = SPeakSplice();

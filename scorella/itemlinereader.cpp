@@ -36,7 +36,7 @@ int ScorellaFieldInt(const QString& field) {
         if (!digits || t == QLatin1String("-"))
             return 0;
         return t.startsWith(QLatin1Char('-')) ? std::numeric_limits<int>::min()
-                                               : std::numeric_limits<int>::max();
+                                              : std::numeric_limits<int>::max();
     }
     if (v > std::numeric_limits<int>::max())
         return std::numeric_limits<int>::max();

@@ -28,7 +28,7 @@ struct ScorellaTextLine {
     int size = 12;      // 1..999
     quint32 colour = 0; // ARGB; its alpha is ignored
     double rotation = 0;
-    QString style;      // the optional "style=..." field, without its name
+    QString style; // the optional "style=..." field, without its name
 };
 
 // A text line's fields (after the keyword). The four leading and three trailing fields

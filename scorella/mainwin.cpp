@@ -39,7 +39,8 @@ ScorellaMainWin::ScorellaMainWin(QWidget* parent)
     ui->setupUi(this);
     ui->textEdit->hide();
 
-    const int nFontId = QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath() + "/Musica.ttf");
+    const int nFontId =
+        QFontDatabase::addApplicationFont(QCoreApplication::applicationDirPath() + "/Musica.ttf");
     qDebug() << "add font :" << nFontId;
     qDebug() << QFontDatabase::applicationFontFamilies(nFontId);
 
@@ -149,10 +150,18 @@ void ScorellaMainWin::buildToolBar2() {
         if (i >= 2 && i <= 5) {
             QMenu* menu = nullptr;
             switch (i) {
-            case 2: menu = constructMenuClef(); break;
-            case 3: menu = constructMenuTempo(); break;
-            case 4: menu = constructMenuTimesig(); break;
-            default: menu = constructMenuFlatsharp(); break;
+            case 2:
+                menu = constructMenuClef();
+                break;
+            case 3:
+                menu = constructMenuTempo();
+                break;
+            case 4:
+                menu = constructMenuTimesig();
+                break;
+            default:
+                menu = constructMenuFlatsharp();
+                break;
             }
             ui->toolBar2->addWidget(constructToolButton(QIcon(note), menu));
             continue;
@@ -213,7 +222,8 @@ void ScorellaMainWin::swapTb2() {
             continue;
         const int key = 256 + i;
         if (QAction* a = m_hashToolActions.value(key))
-            a->setIcon(QIcon(m_bRestMode ? m_hashTb2RestPixmaps.value(key) : m_hashTb2NotePixmaps.value(key)));
+            a->setIcon(QIcon(m_bRestMode ? m_hashTb2RestPixmaps.value(key)
+                                         : m_hashTb2NotePixmaps.value(key)));
     }
 }
 

@@ -23,8 +23,9 @@ ScorellaBitmap* ScorellaMainWin::InsertBitmapSymbol(int id, bool isNew, bool wit
     if (!m_pScene->m_bRebuilding && m_pScene->isNewItemIsAdding())
         return nullptr;
     const QPixmap main = m_hashSymbolPixmaps.value(id);
-    const QPixmap alternate =
-        withAlternate && ScorellaSymbolHasAlternate(id) ? m_hashSymbolPixmaps.value(id + 1) : QPixmap();
+    const QPixmap alternate = withAlternate && ScorellaSymbolHasAlternate(id)
+                                  ? m_hashSymbolPixmaps.value(id + 1)
+                                  : QPixmap();
     auto* item = new ScorellaBitmap(main, id, isNew, alternate, nullptr);
     m_pScene->addNewItem(item);
     return item;
@@ -54,23 +55,61 @@ QMenu* ScorellaMainWin::constructMenuFlatsharp() {
     return menu;
 }
 
-void ScorellaMainWin::OnMenuButtonCReg() { InsertBitmapSymbol(0, true, false); }
-void ScorellaMainWin::OnMenuButtonCCut() { InsertBitmapSymbol(1, true, false); }
-void ScorellaMainWin::OnMenuButtonGClef() { InsertBitmapSymbol(2, true, false); }
-void ScorellaMainWin::OnMenuButtonFClef() { InsertBitmapSymbol(3, true, false); }
-void ScorellaMainWin::OnMenuButtonSharp() { InsertBitmapSymbol(4, true, false); }
-void ScorellaMainWin::OnMenuButtonFlat() { InsertBitmapSymbol(5, true, false); }
-void ScorellaMainWin::OnMenuButtonNatural() { InsertBitmapSymbol(6, true, false); }
-void ScorellaMainWin::OnToolBar2ButtonRepeatB() { InsertBitmapSymbol(7, true, false); }
-void ScorellaMainWin::OnToolBar2ButtonRepeatE() { InsertBitmapSymbol(8, true, false); }
-void ScorellaMainWin::OnToolBar2ButtonStaffLine() { InsertBitmapSymbol(9, true, false); }
-void ScorellaMainWin::OnToolBar2ButtonNoteDot() { InsertBitmapSymbol(10, true, false); }
+void ScorellaMainWin::OnMenuButtonCReg() {
+    InsertBitmapSymbol(0, true, false);
+}
+void ScorellaMainWin::OnMenuButtonCCut() {
+    InsertBitmapSymbol(1, true, false);
+}
+void ScorellaMainWin::OnMenuButtonGClef() {
+    InsertBitmapSymbol(2, true, false);
+}
+void ScorellaMainWin::OnMenuButtonFClef() {
+    InsertBitmapSymbol(3, true, false);
+}
+void ScorellaMainWin::OnMenuButtonSharp() {
+    InsertBitmapSymbol(4, true, false);
+}
+void ScorellaMainWin::OnMenuButtonFlat() {
+    InsertBitmapSymbol(5, true, false);
+}
+void ScorellaMainWin::OnMenuButtonNatural() {
+    InsertBitmapSymbol(6, true, false);
+}
+void ScorellaMainWin::OnToolBar2ButtonRepeatB() {
+    InsertBitmapSymbol(7, true, false);
+}
+void ScorellaMainWin::OnToolBar2ButtonRepeatE() {
+    InsertBitmapSymbol(8, true, false);
+}
+void ScorellaMainWin::OnToolBar2ButtonStaffLine() {
+    InsertBitmapSymbol(9, true, false);
+}
+void ScorellaMainWin::OnToolBar2ButtonNoteDot() {
+    InsertBitmapSymbol(10, true, false);
+}
 
-void ScorellaMainWin::OnToolBar2ButtonNote1() { insertDuration(0); }
-void ScorellaMainWin::OnToolBar2ButtonNote2() { insertDuration(1); }
-void ScorellaMainWin::OnToolBar2ButtonNote4() { insertDuration(2); }
-void ScorellaMainWin::OnToolBar2ButtonNote8() { insertDuration(3); }
-void ScorellaMainWin::OnToolBar2ButtonNote16() { insertDuration(4); }
-void ScorellaMainWin::OnToolBar2ButtonNote32() { insertDuration(5); }
-void ScorellaMainWin::OnToolBar2ButtonNote64() { insertDuration(6); }
-void ScorellaMainWin::OnToolBar2ButtonNote128() { insertDuration(7); }
+void ScorellaMainWin::OnToolBar2ButtonNote1() {
+    insertDuration(0);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote2() {
+    insertDuration(1);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote4() {
+    insertDuration(2);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote8() {
+    insertDuration(3);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote16() {
+    insertDuration(4);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote32() {
+    insertDuration(5);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote64() {
+    insertDuration(6);
+}
+void ScorellaMainWin::OnToolBar2ButtonNote128() {
+    insertDuration(7);
+}

@@ -11,10 +11,11 @@
 
 namespace {
 const char* const kTempoTerms[] = {
-    "Larghissimo", "Grave",      "Lento",            "Largo",       "Larghetto",
-    "Adagio",      "Adagietto",  "Andante Moderato", "Andante",     "Andantino",
-    "Moderato",    "Allegretto", "Allegro Moderato", "Allegro",     "Vivace",
-    "Vivacissimo", "Allegrissimo", "Presto",         "Prestissimo"};
+    "Larghissimo",      "Grave",     "Lento",      "Largo",
+    "Larghetto",        "Adagio",    "Adagietto",  "Andante Moderato",
+    "Andante",          "Andantino", "Moderato",   "Allegretto",
+    "Allegro Moderato", "Allegro",   "Vivace",     "Vivacissimo",
+    "Allegrissimo",     "Presto",    "Prestissimo"};
 constexpr int kFirstTempoKey = 0x1200;
 } // namespace
 

@@ -6,8 +6,8 @@
 #include <QRectF>
 
 struct ScorellaPageGeometry {
-    QRectF rcPage;      // left/top as the paper reports them (inches, unconverted); W x H in units
-    QRectF rcPrintable; // printable area relative to its page's top-left corner, in units
+    QRectF rcPage;       // left/top as the paper reports them (inches, unconverted); W x H in units
+    QRectF rcPrintable;  // printable area relative to its page's top-left corner, in units
     double dPageGap = 0; // G, gap below each page
 
     double width() const { return rcPage.width(); }
@@ -24,4 +24,5 @@ struct ScorellaPageGeometry {
 };
 
 // paperInch: the paper rectangle in inches; marginsInch: the page margins in inches.
-ScorellaPageGeometry ScorellaComputePageGeometry(const QRectF& paperInch, const QMarginsF& marginsInch);
+ScorellaPageGeometry ScorellaComputePageGeometry(const QRectF& paperInch,
+                                                 const QMarginsF& marginsInch);

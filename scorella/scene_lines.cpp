@@ -123,8 +123,8 @@ void ScorellaScene::constructItem(const QString& line, bool isNew, int offset) {
         if (!ScorellaParseTextBlock(line.mid(keyword.size() + 1), &b))
             return; // not whole: nothing is built and nothing repainted
         // The stored width is the frame's, one unit wider than the text.
-        auto* block = new ScorellaTextBlock(isNew, b.text,
-                                            QRectF(b.x, b.y, qMax(0, b.w - 1), b.h), nullptr);
+        auto* block =
+            new ScorellaTextBlock(isNew, b.text, QRectF(b.x, b.y, qMax(0, b.w - 1), b.h), nullptr);
         addNewItem(block);
         if (b.pointSize > 0)
             block->setPointSize(b.pointSize);
@@ -137,13 +137,13 @@ void ScorellaScene::constructItem(const QString& line, bool isNew, int offset) {
             placeConstructed(item, ScorellaFieldInt(fields[0]), ScorellaFieldInt(fields[1]),
                              offset);
         }
-    } else if (QGraphicsItem* v = fields.size() >= 6
-                                      ? makeVector(keyword, isNew,
-                                                   QPointF(ScorellaFieldInt(fields[2]),
-                                                           ScorellaFieldInt(fields[3])),
-                                                   QPointF(ScorellaFieldInt(fields[4]),
-                                                           ScorellaFieldInt(fields[5])))
-                                      : nullptr) {
+    } else if (QGraphicsItem* v =
+                   fields.size() >= 6
+                       ? makeVector(
+                             keyword, isNew,
+                             QPointF(ScorellaFieldInt(fields[2]), ScorellaFieldInt(fields[3])),
+                             QPointF(ScorellaFieldInt(fields[4]), ScorellaFieldInt(fields[5])))
+                       : nullptr) {
         addNewItem(v);
         placeConstructed(v, ScorellaFieldInt(fields[0]), ScorellaFieldInt(fields[1]), offset);
     } else {

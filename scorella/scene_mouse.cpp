@@ -15,7 +15,8 @@
 using scorella::g_pMainWin;
 
 namespace {
-constexpr int kEditingFlags = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+constexpr int kEditingFlags =
+    Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
 
 int itemStatusOf(QGraphicsItem* item) {
     const QObject* o = dynamic_cast<QObject*>(item);

@@ -11,8 +11,8 @@
 
 ScorellaBitmap::ScorellaBitmap(const QPixmap& pixmap, int id, bool isNew, QPixmap alternate,
                                QGraphicsItem* parent)
-    : QObject(nullptr), QGraphicsPixmapItem(parent), m_ptLastScenePos(0, 0), m_cSelectionFrame(this),
-      m_nSymbolId(id), m_cAltPixmap(alternate), m_cPixmap(pixmap) {
+    : QObject(nullptr), QGraphicsPixmapItem(parent), m_ptLastScenePos(0, 0),
+      m_cSelectionFrame(this), m_nSymbolId(id), m_cAltPixmap(alternate), m_cPixmap(pixmap) {
     setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     setInverted(false);
     m_cSelectionFrame.announceGeometryChange();
@@ -71,7 +71,8 @@ void ScorellaBitmap::mousePressEvent(QGraphicsSceneMouseEvent* event) {
         m_ptLastScenePos = event->scenePos();
         if (m_nItemStatus == 0)
             m_nItemStatus = 2;
-    } else if (event->buttons() == Qt::RightButton && !m_cAltPixmap.isNull() && m_nItemStatus == 1) {
+    } else if (event->buttons() == Qt::RightButton && !m_cAltPixmap.isNull() &&
+               m_nItemStatus == 1) {
         setInverted(true);
     }
 }
@@ -80,7 +81,8 @@ void ScorellaBitmap::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
     if (m_nItemStatus == 1) {
         setPos(event->scenePos());
     } else if (m_nItemStatus == 2) {
-        moveBy(event->scenePos().x() - m_ptLastScenePos.x(), event->scenePos().y() - m_ptLastScenePos.y());
+        moveBy(event->scenePos().x() - m_ptLastScenePos.x(),
+               event->scenePos().y() - m_ptLastScenePos.y());
         m_ptLastScenePos = event->scenePos();
     }
 }

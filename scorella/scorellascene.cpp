@@ -100,14 +100,16 @@ void ScorellaScene::addPageAtEnd() {
 
 void ScorellaScene::deletePage(int nPage) {
     const double p = geometry().pitch();
-    const QRectF band1(0, double(ScorellaTruncToInt((nPage - 1) * p)), m_rcPage.width(), m_rcPage.height());
+    const QRectF band1(0, double(ScorellaTruncToInt((nPage - 1) * p)), m_rcPage.width(),
+                       m_rcPage.height());
     // Collected first: deleting an owner deletes its frame, which the raw list holds too.
     for (QGraphicsItem* it : topLevelItemsIn(band1))
         deleteSceneItem(it);
     if (pageCount() <= 1)
         return;
     setPageCount(pageCount() - 1);
-    const QRectF band2(0, double(ScorellaTruncToInt(nPage * p)), m_rcPage.width(), sceneRect().height());
+    const QRectF band2(0, double(ScorellaTruncToInt(nPage * p)), m_rcPage.width(),
+                       sceneRect().height());
     for (QGraphicsItem* it : topLevelItemsIn(band2))
         it->moveBy(0, -p);
     const QRectF r = sceneRect();

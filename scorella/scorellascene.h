@@ -57,7 +57,7 @@ public:
 
     // Item pointers of the scene; null when they name nothing.
     QGraphicsItem* m_pNewItem = nullptr;
-    bool m_bRebuilding = false; // building a page from a list of lines
+    bool m_bRebuilding = false;              // building a page from a list of lines
     ScorellaText* m_pMenuTextItem = nullptr; // the text whose "Edit..." menu opened last
     QGraphicsTextItem* m_pTypingTextBlock = nullptr;
 

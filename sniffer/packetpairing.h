@@ -45,12 +45,12 @@ public:
 
     // Link types as pcap_datalink reports them.
     enum LinkType {
-        LinkNull = 0,       // BSD loopback, family in host order
+        LinkNull = 0, // BSD loopback, family in host order
         LinkEthernet = 1,
-        LinkRaw = 12,       // raw IP (DLT_RAW on most systems)
+        LinkRaw = 12, // raw IP (DLT_RAW on most systems)
         LinkRawOpenBSD = 14,
-        LinkRawAlt = 101,   // LINKTYPE_RAW
-        LinkLoop = 108,     // BSD loopback, family in network order
+        LinkRawAlt = 101, // LINKTYPE_RAW
+        LinkLoop = 108,   // BSD loopback, family in network order
         LinkLinuxSll = 113,
         LinkIPv4 = 228,
         LinkLinuxSll2 = 276,
@@ -95,7 +95,8 @@ private:
     // request of its mirrored connection is pending (loopback carries both directions).
     void handleIncoming(const Packet& p, bool mirrorRequired);
     void addRequest(get_request request, int64_t now);
-    get_request delRequest(const ip_address& a, uint16_t portA, const ip_address& b, uint16_t portB);
+    get_request delRequest(const ip_address& a, uint16_t portA, const ip_address& b,
+                           uint16_t portB);
     bool hasRequest(const ip_address& a, uint16_t portA, const ip_address& b, uint16_t portB) const;
     void timeoutRequests(int64_t now);
     void runCallbacks(const get_request& request, const std::string& length,

@@ -63,14 +63,18 @@ QuavoroSnifferWindow::~QuavoroSnifferWindow() {
     delete ui;
 }
 
-int QuavoroSnifferWindow::GetCurSel() const { return ui->snifferQueueTable->currentRow(); }
+int QuavoroSnifferWindow::GetCurSel() const {
+    return ui->snifferQueueTable->currentRow();
+}
 
 void QuavoroSnifferWindow::SetCurSel(int row) {
     ui->snifferQueueTable->setCurrentCell(row, 0);
     on_snifferItem_clicked();
 }
 
-void QuavoroSnifferWindow::ResetContent() { ui->snifferQueueTable->setRowCount(0); }
+void QuavoroSnifferWindow::ResetContent() {
+    ui->snifferQueueTable->setRowCount(0);
+}
 
 int QuavoroSnifferWindow::FindByURL(const QByteArray& url) const {
     for (int i = 0; i < m_nItemCount; ++i)

@@ -8,8 +8,7 @@ std::mutex g_urlDataMutex;
 
 void VideoSnifferCallback(std::string url, std::string header, std::string contentLength,
                           std::string contentType) {
-    UrlData d{"http://" + url, std::move(header), std::move(contentLength),
-              std::move(contentType)};
+    UrlData d{"http://" + url, std::move(header), std::move(contentLength), std::move(contentType)};
     qDebug() << url.c_str();
     std::lock_guard<std::mutex> lock(g_urlDataMutex);
     while (g_urlData.size() >= kMaxQueuedRecords)

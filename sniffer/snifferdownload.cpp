@@ -77,10 +77,9 @@ QString QuavoroSnifferWindow::DownloadYouTubeVideoFromSniffedURL(int index, cons
     if (index >= 0)
         SetDownloadState(index, 2);
 
-    QuavoroImportProgressDlg conv(QStringLiteral("Preparing audio..."),
-                                  QStringLiteral("Importing:"), fileLabel,
-                                  base + QStringLiteral(".bat"), mediaPath, wavPath,
-                                  g_csFFMpegAud, nullptr);
+    QuavoroImportProgressDlg conv(
+        QStringLiteral("Preparing audio..."), QStringLiteral("Importing:"), fileLabel,
+        base + QStringLiteral(".bat"), mediaPath, wavPath, g_csFFMpegAud, nullptr);
     conv.init();
     const int converted = conv.exec();
     const bool succeeded = conv.m_bSucceeded;

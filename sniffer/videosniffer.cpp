@@ -118,13 +118,14 @@ CVideoSniffer::CVideoSniffer(const std::string& name) : QThread(nullptr), m_sInt
 
     m_pairing.setLocalAddress(m_ipLocal);
     m_pairing.setReportFunc([this](const std::string& url, const std::string& header,
-                                   const std::string& length, const std::string& type) {
-        report(url, header, length, type);
-    });
+                                   const std::string& length,
+                                   const std::string& type) { report(url, header, length, type); });
     m_pairing.setLogFunc([](const std::string& s) { qDebug() << s.c_str(); });
 
     pcapHandle = openCapture(name, m_szErrorBuffer);
-    qDebug() << "pcap_openlive:" << m_szErrorBuffer << " " << "pcapHandle:\n" << pcapHandle;
+    qDebug() << "pcap_openlive:" << m_szErrorBuffer << " "
+             << "pcapHandle:\n"
+             << pcapHandle;
     if (!pcapHandle)
         return;
     m_nLinkType = pcap_datalink(pcapHandle);
@@ -138,7 +139,9 @@ CVideoSniffer::CVideoSniffer(const std::string& name) : QThread(nullptr), m_sInt
     start();
 }
 
-CVideoSniffer::~CVideoSniffer() { stop(); }
+CVideoSniffer::~CVideoSniffer() {
+    stop();
+}
 
 void CVideoSniffer::registerCallbackFunc(SnifferCallbackFunc func) {
     m_pCallbackFunc.store(func);
@@ -168,9 +171,13 @@ void CVideoSniffer::stopAll() {
     g_videoSniffers.clear();
 }
 
-void CVideoSniffer::run() { threadRunner(this); }
+void CVideoSniffer::run() {
+    threadRunner(this);
+}
 
-void CVideoSniffer::threadRunner(void* self) { static_cast<CVideoSniffer*>(self)->Run(); }
+void CVideoSniffer::threadRunner(void* self) {
+    static_cast<CVideoSniffer*>(self)->Run();
+}
 
 int CVideoSniffer::Run() {
     m_bFinished = false;

@@ -38,7 +38,8 @@ void CYouTubeDownloadDlg::init() {
         i = source.lastIndexOf(QLatin1Char('\\'));
     m_csFileName = (i < 0 || source.size() <= 1) ? source : source.mid(i + 1);
     ui->lbFileStatus->setText(QStringLiteral("%1 from %2").arg(m_csFileName, url.host()));
-    qDebug() << m_pDownloader->m_csUrl << "\"" << source << "\"" << "\"" << url.host() << "\"";
+    qDebug() << m_pDownloader->m_csUrl << "\"" << source << "\""
+             << "\"" << url.host() << "\"";
     // Started from the modal loop, so that an end that comes at once still ends exec.
     QTimer::singleShot(0, m_pDownloader, &CYouTubeDownloader::start);
 }

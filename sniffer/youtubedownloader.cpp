@@ -10,10 +10,21 @@
 namespace {
 
 bool isDropped(const QByteArray& name) {
-    static const char* const kDropped[] = {
-        "range", "if-range", "if-none-match", "if-modified-since", "if-unmodified-since",
-        "if-match", "accept-encoding", "connection", "keep-alive", "te", "trailer",
-        "transfer-encoding", "upgrade", "host", "content-length"};
+    static const char* const kDropped[] = {"range",
+                                           "if-range",
+                                           "if-none-match",
+                                           "if-modified-since",
+                                           "if-unmodified-since",
+                                           "if-match",
+                                           "accept-encoding",
+                                           "connection",
+                                           "keep-alive",
+                                           "te",
+                                           "trailer",
+                                           "transfer-encoding",
+                                           "upgrade",
+                                           "host",
+                                           "content-length"};
     const QByteArray n = name.trimmed().toLower();
     if (n.startsWith("proxy-"))
         return true;
@@ -129,7 +140,9 @@ void CYouTubeDownloader::SetAbort() {
         m_pReply->abort();
 }
 
-void CYouTubeDownloader::SetStatus(const char* text) { qDebug() << text; }
+void CYouTubeDownloader::SetStatus(const char* text) {
+    qDebug() << text;
+}
 
 bool CYouTubeDownloader::statusAcceptable() {
     if (!m_bStatusChecked && m_pReply) {
@@ -158,7 +171,9 @@ void CYouTubeDownloader::writeAvailable() {
     }
 }
 
-void CYouTubeDownloader::onReadyRead() { writeAvailable(); }
+void CYouTubeDownloader::onReadyRead() {
+    writeAvailable();
+}
 
 void CYouTubeDownloader::onDownloadProgress(qint64 received, qint64 total) {
     qDebug() << received << " ****** " << total;
@@ -170,7 +185,8 @@ void CYouTubeDownloader::onDownloadFinished(QNetworkReply* reply) {
     if (reply != m_pReply || m_bFinished)
         return;
     m_bFinished = true;
-    qDebug() << "finished!!" << "\"" << reply->errorString() << "\"";
+    qDebug() << "finished!!"
+             << "\"" << reply->errorString() << "\"";
     writeAvailable();
     m_nNetworkError = int(reply->error());
     if (m_bWriteFailed)

@@ -483,8 +483,8 @@ void CChartStandardAxis::RefreshTickIncrement() {
     // Time labels tell ticks apart that lie closer than a hundredth, up to microseconds.
     m_nTimeLabelDigits =
         m_dTickIncrement < 10.0
-            ? std::clamp(
-                  static_cast<int>(std::ceil(-std::log10(m_dTickIncrement / 1000.0) - 1e-9)), 3, 6)
+            ? std::clamp(static_cast<int>(std::ceil(-std::log10(m_dTickIncrement / 1000.0) - 1e-9)),
+                         3, 6)
             : 2;
 }
 

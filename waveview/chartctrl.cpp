@@ -157,9 +157,8 @@ void CChartCtrl::DrawChart(bool bKeepAxisEnd, QPainter* pPainter, QRect rc) {
         if (!bLoopDetails && pPainter->device() == &m_imgOffscreen &&
             m_nDisplayMode == CCC_WAVEDISPLAY_PAGE) {
             // The line is drawn under the axes' clip as well as the plot's.
-            m_rgnPlayLineClip = pPainter->hasClipping()
-                                    ? pPainter->clipRegion()
-                                    : QRegion(m_imgOffscreen.rect());
+            m_rgnPlayLineClip =
+                pPainter->hasClipping() ? pPainter->clipRegion() : QRegion(m_imgOffscreen.rect());
             m_dPlayLineMin = pTime->m_dMin;
             m_dPlayLineMax = pTime->m_dMax;
             SavePlayLineColumn(x, nTop, nBottom);
@@ -198,7 +197,8 @@ void CChartCtrl::SavePlayLineColumn(int x, int nTop, int nBottom) {
     if (m_imgOffscreen.format() != QImage::Format_ARGB32_Premultiplied)
         return;
     for (int y = rcLine.top(); y <= rcLine.bottom() && !rcLine.isEmpty(); ++y)
-        m_vecPlayLineUnder.push_back(reinterpret_cast<const QRgb*>(m_imgOffscreen.constScanLine(y))[x]);
+        m_vecPlayLineUnder.push_back(
+            reinterpret_cast<const QRgb*>(m_imgOffscreen.constScanLine(y))[x]);
     m_bPlayLineSaved = true;
 }
 

@@ -10,16 +10,26 @@ private slots:
     void shownText_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("one digit") << "1 Audio Track.aiff" << "01 Audio Track";
-        QTest::newRow("two digits") << "12 Song.aiff" << "12 Song";
-        QTest::newRow("three digits") << "123 Long Disc.aiff" << "123 Long Disc";
-        QTest::newRow("not a number") << "Intro Part.aiff" << "00 Part";
-        QTest::newRow("no blank") << "Track.aiff" << "Track.aiff";
-        QTest::newRow("no dot") << "1 Audio Track" << "1 Audio Track";
-        QTest::newRow("leading dot only") << ".1 x" << ".1 x";
-        QTest::newRow("percent kept") << "3 50%1 off.aiff" << "03 50%1 off";
-        QTest::newRow("colon kept") << "2 Why: Now.aiff" << "02 Why: Now";
-        QTest::newRow("last dot splits") << "4 A.B.aiff" << "04 A.B";
+        QTest::newRow("one digit") << "1 Audio Track.aiff"
+                                   << "01 Audio Track";
+        QTest::newRow("two digits") << "12 Song.aiff"
+                                    << "12 Song";
+        QTest::newRow("three digits") << "123 Long Disc.aiff"
+                                      << "123 Long Disc";
+        QTest::newRow("not a number") << "Intro Part.aiff"
+                                      << "00 Part";
+        QTest::newRow("no blank") << "Track.aiff"
+                                  << "Track.aiff";
+        QTest::newRow("no dot") << "1 Audio Track"
+                                << "1 Audio Track";
+        QTest::newRow("leading dot only") << ".1 x"
+                                          << ".1 x";
+        QTest::newRow("percent kept") << "3 50%1 off.aiff"
+                                      << "03 50%1 off";
+        QTest::newRow("colon kept") << "2 Why: Now.aiff"
+                                    << "02 Why: Now";
+        QTest::newRow("last dot splits") << "4 A.B.aiff"
+                                         << "04 A.B";
     }
     void shownText() {
         QFETCH(QString, file);

@@ -35,13 +35,27 @@ template <typename T> T* child(QObject* dlg, const char* name) {
     Q_ASSERT(w);
     return w;
 }
-QListWidget* tracks(QObject* d) { return child<QListWidget>(d, "lw_cdtrack"); }
-QComboBox* drives(QObject* d) { return child<QComboBox>(d, "cb_cdDrive"); }
-QComboBox* types(QObject* d) { return child<QComboBox>(d, "cb_filetype"); }
-QLineEdit* whereToSave(QObject* d) { return child<QLineEdit>(d, "le_wheretosave"); }
-QPushButton* ripButton(QObject* d) { return child<QPushButton>(d, "pb_riptrack"); }
-QPushButton* closeButton(QObject* d) { return child<QPushButton>(d, "pb_close"); }
-QCheckBox* autoplay(QObject* d) { return child<QCheckBox>(d, "chb_autoplay"); }
+QListWidget* tracks(QObject* d) {
+    return child<QListWidget>(d, "lw_cdtrack");
+}
+QComboBox* drives(QObject* d) {
+    return child<QComboBox>(d, "cb_cdDrive");
+}
+QComboBox* types(QObject* d) {
+    return child<QComboBox>(d, "cb_filetype");
+}
+QLineEdit* whereToSave(QObject* d) {
+    return child<QLineEdit>(d, "le_wheretosave");
+}
+QPushButton* ripButton(QObject* d) {
+    return child<QPushButton>(d, "pb_riptrack");
+}
+QPushButton* closeButton(QObject* d) {
+    return child<QPushButton>(d, "pb_close");
+}
+QCheckBox* autoplay(QObject* d) {
+    return child<QCheckBox>(d, "chb_autoplay");
+}
 
 QByteArray fileHash(const QString& path) {
     QFile f(path);
@@ -161,8 +175,7 @@ void TestRipCD::listsTheVolumeFolder() {
     QCOMPARE(dlg.size(), QSize(443, 517));
     QCOMPARE(whereToSave(&dlg)->text(), GetDefaultFilePath(QStringLiteral("Audio")));
     QCOMPARE(drives(&dlg)->currentText(), m_disc);
-    QCOMPARE(listedTexts(tracks(&dlg)),
-             (QStringList{"01 Audio Track", "02 Why: Now", "10 Ten"}));
+    QCOMPARE(listedTexts(tracks(&dlg)), (QStringList{"01 Audio Track", "02 Why: Now", "10 Ten"}));
     QCOMPARE(tracks(&dlg)->item(1)->data(Qt::UserRole).toString(),
              QStringLiteral("2 Why: Now.aiff"));
     QCOMPARE(types(&dlg)->currentIndex(), 6);
@@ -191,8 +204,10 @@ void TestRipCD::ripsIntoTheChosenType_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("ext");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("mp3") << 1 << ".mp3" << "mp3";
-    QTest::newRow("aif by default") << 6 << ".aif" << "pcm_s16be";
+    QTest::newRow("mp3") << 1 << ".mp3"
+                         << "mp3";
+    QTest::newRow("aif by default") << 6 << ".aif"
+                                    << "pcm_s16be";
 }
 
 void TestRipCD::ripsIntoTheChosenType() {
@@ -250,9 +265,8 @@ void TestRipCD::overwriteQuestion() {
         });
         QMetaObject::invokeMethod(&dlg, "riptrack");
         QCOMPARE(responder.m_slBoxTitles, QStringList{"Overwrite?"});
-        QCOMPARE(responder.m_slBoxTexts,
-                 QStringList{"The destination file already exists:\n\n\t" + dest +
-                             "\n\nDo you want to overwrite it?"});
+        QCOMPARE(responder.m_slBoxTexts, QStringList{"The destination file already exists:\n\n\t" +
+                                                     dest + "\n\nDo you want to overwrite it?"});
         if (answer == QMessageBox::No)
             QCOMPARE(fileHash(dest), old);
         else
@@ -282,7 +296,8 @@ void TestRipCD::missingDestinationFolder() {
     whereToSave(&dlg)->setText(missing);
     ModalResponder responder;
     responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
-    QMetaObject::invokeMethod(&dlg, "riptrack"); // nothing selected either: only the folder is reported
+    QMetaObject::invokeMethod(&dlg,
+                              "riptrack"); // nothing selected either: only the folder is reported
     QCOMPARE(responder.m_slBoxTexts,
              QStringList{"The destination path can not be found:\n\n\t" + missing});
     QCOMPARE(g_csRipPath, m_out);
@@ -310,11 +325,12 @@ void TestRipCD::ripIntoTheVolumeItselfIsRefused() {
 void TestRipCD::cancelSecondOfThreeStillRipsTheThird() {
     // The second track's conversion hangs until cancelled; the others run the converter.
     const QString real = g_csFFMpegExe;
-    g_csFFMpegExe = writeScript(
-        m_dir.path(), "slowfake",
-        "for last; do :; done\n"
-        "if [ \"$#\" -gt 2 ]; then case \"$last\" in *Why*) printf part > \"$last\"; exec sleep 30;; "
-        "esac; fi\nexec " + shellQuote(real) + " \"$@\"");
+    g_csFFMpegExe = writeScript(m_dir.path(), "slowfake",
+                                "for last; do :; done\n"
+                                "if [ \"$#\" -gt 2 ]; then case \"$last\" in *Why*) printf part > "
+                                "\"$last\"; exec sleep 30;; "
+                                "esac; fi\nexec " +
+                                    shellQuote(real) + " \"$@\"");
     CQuavoroRipCDTrackDlg dlg(nullptr);
     selectAll(dlg);
     ModalResponder responder;

@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BASS_CHANNELINFO* info = GetAudioFileStats(s_path.constData(), &kbps, &seconds, &error);
     if (!info)
         return 0;
-    const HSTREAM stream =
-        BASS_StreamCreateFile(FALSE, s_path.constData(), 0, 0, BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, s_path.constData(), 0, 0,
+                                                 BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
     if (!stream)
         return 0;
     BASS_CHANNELINFO ci{};
@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<float> buffer(4096);
     // A header may claim hours; the real data of a small input ends long before.
     for (int reads = 0; reads < 256; ++reads) {
-        const DWORD got = BASS_ChannelGetData(stream, buffer.data(), DWORD(buffer.size() * sizeof(float)));
+        const DWORD got =
+            BASS_ChannelGetData(stream, buffer.data(), DWORD(buffer.size() * sizeof(float)));
         if (got == DWORD(-1) || got == 0)
             break;
     }

@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPacketPairing pairing;
     pairing.setLocalAddress(ip_address{{10, 0, 0, 1}});
     size_t reports = 0;
-    pairing.setReportFunc([&](const std::string& url, const std::string&, const std::string&,
-                              const std::string&) {
-        if (url.empty() || url.size() > CPacketPairing::kMaxUrlBytes)
-            __builtin_trap();
-        ++reports;
-    });
+    pairing.setReportFunc(
+        [&](const std::string& url, const std::string&, const std::string&, const std::string&) {
+            if (url.empty() || url.size() > CPacketPairing::kMaxUrlBytes)
+                __builtin_trap();
+            ++reports;
+        });
     pairing.ignoreUrl("10.0.0.2/a.flv", 1);
     size_t at = 1;
     int64_t now = 1000;

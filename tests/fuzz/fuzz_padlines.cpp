@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (text.size < 1 || text.size > 999))
         std::abort();
     ScorellaBlockLine block;
-    if (ScorellaParseTextBlock(line.mid(keyword.size() + 1), &block) &&
-        block.pointSize != 0 && (block.pointSize < 1 || block.pointSize > 999))
+    if (ScorellaParseTextBlock(line.mid(keyword.size() + 1), &block) && block.pointSize != 0 &&
+        (block.pointSize < 1 || block.pointSize > 999))
         std::abort();
     for (const QString& f : fields) {
         ScorellaFieldInt(f);

@@ -5,7 +5,7 @@
 namespace {
 CRecentFiles* s_list = nullptr;
 QString s_existing;
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const QString home = fuzzutil::setUp();

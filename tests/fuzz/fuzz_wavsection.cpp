@@ -26,17 +26,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     int result = WavSectionBadRange;
     switch (op) {
-    case 0: result = CopyAudioSectionFromFile(0, s_source, s_dest, a, b); break;
-    case 1: result = DeleteAudioSectionFromFile(0, s_source, s_dest, a, b); break;
+    case 0:
+        result = CopyAudioSectionFromFile(0, s_source, s_dest, a, b);
+        break;
+    case 1:
+        result = DeleteAudioSectionFromFile(0, s_source, s_dest, a, b);
+        break;
     case 2:
         // The clip is the file itself: same rate and channels.
         fuzzutil::writeFile(s_clip, data, size);
         result = PasteAudioSectionIntoFile(0, s_source, s_dest, s_clip, a);
         break;
-    case 3: result = InsertAudioSilenceIntoFile(0, s_source, s_dest, a, b - a + 1); break;
-    case 4: result = ChangeAudioVolumeOfFile(0, s_source, s_dest, 1.5, a, b); break;
-    case 5: result = FadeAudioVolumeOfFileIn(0, s_source, s_dest, a, b); break;
-    case 6: result = FadeAudioVolumeOfFileOut(0, s_source, s_dest, a, b); break;
+    case 3:
+        result = InsertAudioSilenceIntoFile(0, s_source, s_dest, a, b - a + 1);
+        break;
+    case 4:
+        result = ChangeAudioVolumeOfFile(0, s_source, s_dest, 1.5, a, b);
+        break;
+    case 5:
+        result = FadeAudioVolumeOfFileIn(0, s_source, s_dest, a, b);
+        break;
+    case 6:
+        result = FadeAudioVolumeOfFileOut(0, s_source, s_dest, a, b);
+        break;
     }
     if (result < WavSectionDone || result > WavSectionBadRange)
         std::abort();

@@ -119,7 +119,7 @@ private slots:
         CQuavoro3Dlg w;
         startUp(w);
         QCOMPARE(CQuavoro3Dlg::songControlNames().size(), 58);
-        const QStringList usable = {"openButton", "ripButton",  "optionsButton", "helpButton",
+        const QStringList usable = {"openButton", "ripButton", "optionsButton", "helpButton",
                                     "minButton",  "maxButton", "closeButton"};
         // A button whose window this build lacks stays disabled.
         auto served = [&w](const QString& n) {
@@ -432,7 +432,8 @@ private slots:
                  before);
         // The untitled project without a song shows its own name and zero facts.
         QCOMPARE(w.headerText->property("text").toString(),
-                 QStringLiteral("Quavoro 3: Untitled.qvp | 0 Kbps | 0.000 Hz | 0 Bit | Stereo | 0.00 MB"));
+                 QStringLiteral(
+                     "Quavoro 3: Untitled.qvp | 0 Kbps | 0.000 Hz | 0 Bit | Stereo | 0.00 MB"));
     }
 
     void recentFilesMenu() {

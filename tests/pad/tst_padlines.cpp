@@ -64,19 +64,33 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("style");
-        QTest::newRow("plain") << "100 50 40 20 Allegro Arial 12 ffff0000 -45\n" << true
-                               << "Allegro" << "Arial" << "";
+        QTest::newRow("plain") << "100 50 40 20 Allegro Arial 12 ffff0000 -45\n"
+                               << true << "Allegro"
+                               << "Arial"
+                               << "";
         QTest::newRow("blanks in both")
-            << "1 2 3 4 Andante Moderato Times New Roman 12 ff000000 0\n" << true
-            << "Andante Moderato" << "Times New Roman" << "";
+            << "1 2 3 4 Andante Moderato Times New Roman 12 ff000000 0\n"
+            << true << "Andante Moderato"
+            << "Times New Roman"
+            << "";
         QTest::newRow("unknown family splits at the last blank")
-            << "1 2 3 4 a b Fancy 12 ff000000 0" << true << "a b" << "Fancy" << "";
-        QTest::newRow("empty text") << "1 2 3 4  Arial 12 ff000000 0" << true << "" << "Arial" << "";
-        QTest::newRow("tablature") << "1 2 3 4 e|--0--| Courier New 10 ff000000 0" << true
-                                   << "e|--0--|" << "Courier New" << "";
-        QTest::newRow("style") << "1 2 3 4 x Arial 12 ff000000 0 style=bi\n" << true << "x"
-                               << "Arial" << "bi";
-        QTest::newRow("short") << "1 2 3 4 x Arial 12 ff000000" << false << "" << "" << "";
+            << "1 2 3 4 a b Fancy 12 ff000000 0" << true << "a b"
+            << "Fancy"
+            << "";
+        QTest::newRow("empty text") << "1 2 3 4  Arial 12 ff000000 0" << true << ""
+                                    << "Arial"
+                                    << "";
+        QTest::newRow("tablature")
+            << "1 2 3 4 e|--0--| Courier New 10 ff000000 0" << true << "e|--0--|"
+            << "Courier New"
+            << "";
+        QTest::newRow("style") << "1 2 3 4 x Arial 12 ff000000 0 style=bi\n"
+                               << true << "x"
+                               << "Arial"
+                               << "bi";
+        QTest::newRow("short") << "1 2 3 4 x Arial 12 ff000000" << false << ""
+                               << ""
+                               << "";
     }
     void textLines() {
         QFETCH(QString, fields);
@@ -93,7 +107,8 @@ private slots:
 
     void textBlocks() {
         ScorellaBlockLine b;
-        QVERIFY(ScorellaParseTextBlock("100 40 200 60\nVerse\n\nChorus\nscorella_textblock_end\n", &b));
+        QVERIFY(
+            ScorellaParseTextBlock("100 40 200 60\nVerse\n\nChorus\nscorella_textblock_end\n", &b));
         QCOMPARE(b.x, 100);
         QCOMPARE(b.w, 200);
         QCOMPARE(b.text, QStringLiteral("Verse\n\nChorus"));
@@ -101,7 +116,8 @@ private slots:
         // The end line inside the text travels escaped.
         const QString text = "a\nscorella_textblock_end\n\\scorella_x";
         const QString escaped = ScorellaEscapeBlockText(text);
-        QVERIFY(ScorellaParseTextBlock("1 2 3 4 pt=2000\n" + escaped + "\nscorella_textblock_end\n", &b));
+        QVERIFY(ScorellaParseTextBlock("1 2 3 4 pt=2000\n" + escaped + "\nscorella_textblock_end\n",
+                                       &b));
         QCOMPARE(b.text, text);
         QCOMPARE(b.pointSize, 999);
         QVERIFY(!ScorellaParseTextBlock("1 2 3 4", &b));

@@ -125,7 +125,8 @@ void TestPadLogic::truncation_data() {
     QTest::newRow("-0.9 is 0, never -0") << -0.9 << 0;
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 0;
     QTest::newRow("huge") << 1e300 << std::numeric_limits<int>::max();
-    QTest::newRow("-inf") << -std::numeric_limits<double>::infinity() << std::numeric_limits<int>::min();
+    QTest::newRow("-inf") << -std::numeric_limits<double>::infinity()
+                          << std::numeric_limits<int>::min();
 }
 
 void TestPadLogic::truncation() {

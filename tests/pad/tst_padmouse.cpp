@@ -144,7 +144,7 @@ void TestPadMouse::bandSelects_data() {
 
 void TestPadMouse::bandSelects() {
     QFETCH(bool, reversed);
-    ScorellaBitmap* inside = PlaceSymbol(*m_pWin, 4, QPointF(120, 110));  // 14 x 34
+    ScorellaBitmap* inside = PlaceSymbol(*m_pWin, 4, QPointF(120, 110)); // 14 x 34
     ScorellaBitmap* partly = PlaceSymbol(*m_pWin, 4, QPointF(160, 160)); // reaches below the band
     ScorellaBitmap* outside = PlaceSymbol(*m_pWin, 4, QPointF(400, 400));
     outside->setSelected(true);

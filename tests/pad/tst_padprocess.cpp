@@ -41,13 +41,15 @@ void TestPadProcess::start(QProcess& pad, const QString& program, const QString&
     else
         env.insert("QUAVORO_PAD_SOCKET", socketPath);
     pad.setProcessEnvironment(env);
-    connect(&pad, &QProcess::readyReadStandardError, &pad, [&pad, pErr] { *pErr += pad.readAllStandardError(); });
+    connect(&pad, &QProcess::readyReadStandardError, &pad,
+            [&pad, pErr] { *pErr += pad.readAllStandardError(); });
     pad.start(program, QStringList());
     QVERIFY(pad.waitForStarted(30000));
 }
 
 void TestPadProcess::connectsOnceWritingNothing() {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/padtest";
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/padtest";
     QLocalServer::removeServer(path);
     QLocalServer server;
     QVERIFY(server.listen(path));
@@ -79,7 +81,8 @@ void TestPadProcess::connectsOnceWritingNothing() {
 }
 
 void TestPadProcess::runsWithoutServer() {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/nobody";
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/nobody";
     QProcess pad;
     QByteArray err;
     start(pad, m_csProgram, path, &err);
@@ -95,7 +98,8 @@ void TestPadProcess::runsWithoutServer() {
 
 void TestPadProcess::fallbackAddress() {
     // Without QUAVORO_PAD_SOCKET the pad tries "quavorqt" in the private runtime folder.
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/quavorqt";
+    const QString path =
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + "/quavorqt";
     QLocalServer::removeServer(path);
     QLocalServer server;
     QVERIFY(server.listen(path));

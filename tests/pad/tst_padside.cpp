@@ -103,8 +103,9 @@ void TestPadLinkSide::connectingSendsNothing() {
 }
 
 void TestPadLinkSide::listInChunksBuildsTheSamePage() {
-    const QByteArray list = PadFrame(PadListMessage(
-        {"scorella_pagecount 3\n", "scorella_bitmap 19 100 200 0\n", "scorella_bitmap 19 50 2300 1\n"}));
+    const QByteArray list =
+        PadFrame(PadListMessage({"scorella_pagecount 3\n", "scorella_bitmap 19 100 200 0\n",
+                                 "scorella_bitmap 19 50 2300 1\n"}));
     m_pPeer->write(list.left(15));
     m_pPeer->flush();
     QTest::qWait(20);
@@ -363,8 +364,9 @@ void TestPadLinkSide::everyKindRoundTrips() {
 void TestPadLinkSide::blockKeepsItsWidthThroughReads() {
     ScorellaScene* scene = m_pWin->m_pScene;
     // A text line that reads like the end line travels escaped.
-    QString line = "scorella_textblock_begin 100 40 200 60\nVerse\n\n\\scorella_textblock_end\nChorus\n"
-                   "scorella_textblock_end\n";
+    QString line =
+        "scorella_textblock_begin 100 40 200 60\nVerse\n\n\\scorella_textblock_end\nChorus\n"
+        "scorella_textblock_end\n";
     scene->constructItem(line, false, 0);
     const QString first = lineOf(onlyItem(scene));
     QVERIFY2(first.startsWith("scorella_textblock_begin 100 40 200 "), qPrintable(first));
@@ -389,7 +391,8 @@ void TestPadLinkSide::tolerance_data() {
     QTest::newRow("short text") << "scorella_text 1 2 3 4 x Arial 12 ff000000" << 0;
     QTest::newRow("short timesig") << "scorella_timesig 1 2 3" << 0;
     QTest::newRow("short vector") << "scorella_triplet 1 2 3 4 5" << 0;
-    QTest::newRow("short block header") << "scorella_textblock_begin 1 2\nx\nscorella_textblock_end" << 0;
+    QTest::newRow("short block header")
+        << "scorella_textblock_begin 1 2\nx\nscorella_textblock_end" << 0;
     QTest::newRow("block without end") << "scorella_textblock_begin 1 2 3 4\nx\n" << 0;
     QTest::newRow("rotation nan") << "scorella_text 1 2 3 4 x Arial 12 ff000000 nan" << 1;
     QTest::newRow("no final line feed") << "scorella_bitmap 19 1 1 0" << 1;

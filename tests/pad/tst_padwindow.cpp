@@ -114,7 +114,8 @@ void TestPadWindow::toolBars() {
     // Menu buttons: clef, tempo, time signature, accidentals; the symbol references.
     QList<QToolButton*> buttons;
     for (QAction* a : win.ui->toolBar2->actions())
-        if (auto* b = qobject_cast<QToolButton*>(win.ui->toolBar2->widgetForAction(a)); b && b->menu())
+        if (auto* b = qobject_cast<QToolButton*>(win.ui->toolBar2->widgetForAction(a));
+            b && b->menu())
             buttons << b;
     QCOMPARE(buttons.size(), 4);
     QStringList clef, accidentals;
@@ -142,10 +143,11 @@ void TestPadWindow::noContextMenu() {
         }
     });
     closer.start(10);
-    for (QWidget* target : std::initializer_list<QWidget*>{win.ui->label, win.ui->lbl_page, win.ui->groupBox,
-                                                           win.ui->pb_insertPage, win.ui->toolBar1,
-                                                           win.ui->toolBar2, win.ui->toolBar3}) {
-        QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+    for (QWidget* target : std::initializer_list<QWidget*>{
+             win.ui->label, win.ui->lbl_page, win.ui->groupBox, win.ui->pb_insertPage,
+             win.ui->toolBar1, win.ui->toolBar2, win.ui->toolBar3}) {
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(2, 2),
+                             target->mapToGlobal(QPoint(2, 2)));
         QApplication::sendEvent(target, &ev);
         QVERIFY2(!popup, qPrintable(target->objectName()));
     }
@@ -221,7 +223,8 @@ void TestPadWindow::controlSwapsDurationIcons() {
         const bool bDuration = it.key() >= 265 && it.key() <= 272;
         QCOMPARE(IconImage(it.value()->icon()) != before.value(it.key()), bDuration);
         if (bDuration)
-            QCOMPARE(IconImage(it.value()->icon()), win.m_hashTb2RestPixmaps.value(it.key()).toImage());
+            QCOMPARE(IconImage(it.value()->icon()),
+                     win.m_hashTb2RestPixmaps.value(it.key()).toImage());
     }
     const QList<QIcon> menuIconsHeld = AllToolIcons(win);
     for (int i = 0; i < menuIcons.size(); ++i)
@@ -259,8 +262,10 @@ void TestPadWindow::symbolPicturesMasked() {
     int nGreyKept = 0;
     for (int id = 0; id < kScorellaSymbolCount; ++id) {
         const ScorellaSymbolInfo* info = ScorellaSymbolById(id);
-        const QImage raw = QImage(QString::fromLatin1(info->pszResource)).convertToFormat(QImage::Format_RGB32);
-        const QImage masked = win.m_hashSymbolPixmaps.value(id).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage raw =
+            QImage(QString::fromLatin1(info->pszResource)).convertToFormat(QImage::Format_RGB32);
+        const QImage masked =
+            win.m_hashSymbolPixmaps.value(id).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(masked.size(), QSize(info->nWidth, info->nHeight));
         for (int y = 0; y < raw.height(); ++y)
             for (int x = 0; x < raw.width(); ++x) {
@@ -373,8 +378,8 @@ void TestPadWindow::insertMenu() {
     });
     picker.start(10);
     win.ui->pb_insertPage->click();
-    QCOMPARE(seen, QStringList({"At the Beginning", "Before The Current Page", "After The Current Page",
-                                "At the End"}));
+    QCOMPARE(seen, QStringList({"At the Beginning", "Before The Current Page",
+                                "After The Current Page", "At the End"}));
     QCOMPARE(win.m_nPageCount, 2);
     QCOMPARE(win.ui->lbl_page->text(), QString("1/2"));
     // Delete Page takes the current page, without asking.

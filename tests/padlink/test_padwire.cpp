@@ -36,8 +36,7 @@ private slots:
         r.append(one.mid(5, 6));
         QVERIFY(readAll(r).isEmpty());
         r.append(one.mid(11) + PadFrame(QStringLiteral("scorella2qv command:raise")) + "scor");
-        QCOMPARE(readAll(r),
-                 (QStringList{"scorella2qv l1\nl2\n", "scorella2qv command:raise"}));
+        QCOMPARE(readAll(r), (QStringList{"scorella2qv l1\nl2\n", "scorella2qv command:raise"}));
         // The tail waits for its end.
         r.append("ella2qv x");
         QVERIFY(readAll(r).isEmpty());
@@ -71,8 +70,8 @@ private slots:
         QTest::newRow("empty") << QStringList{} << "qv2scorella \n";
         QTest::newRow("tablature") << QStringList{"scorella_text e|--0--|", "x"}
                                    << "qv2scorella scorella_text e\\|--0--\\||x\n";
-        QTest::newRow("backslash") << QStringList{"a\\b", "c\\|d"}
-                                   << "qv2scorella a\\\\b|c\\\\\\|d\n";
+        QTest::newRow("backslash")
+            << QStringList{"a\\b", "c\\|d"} << "qv2scorella a\\\\b|c\\\\\\|d\n";
         QTest::newRow("block with empty line")
             << QStringList{"scorella_textblock_begin 1 2 3 4\n\nx\nscorella_textblock_end"}
             << "qv2scorella scorella_textblock_begin 1 2 3 4\n\nx\nscorella_textblock_end\n";
@@ -96,11 +95,13 @@ private slots:
         QTest::newRow("block kept whole")
             << "scorella_pagecount 3\nscorella_textblock_begin 1 2 3 4\nfirst\n\nlast\n"
                "scorella_textblock_end\nscorella_bitmap 19 5 6 0\n"
-            << QStringList{"scorella_pagecount 3",
-                           "scorella_textblock_begin 1 2 3 4\nfirst\n\nlast\nscorella_textblock_end",
-                           "scorella_bitmap 19 5 6 0"};
+            << QStringList{
+                   "scorella_pagecount 3",
+                   "scorella_textblock_begin 1 2 3 4\nfirst\n\nlast\nscorella_textblock_end",
+                   "scorella_bitmap 19 5 6 0"};
         QTest::newRow("escaped end line is text")
-            << "scorella_textblock_begin 1 2 3 4\n\\scorella_textblock_end\nscorella_textblock_end\n"
+            << "scorella_textblock_begin 1 2 3 "
+               "4\n\\scorella_textblock_end\nscorella_textblock_end\n"
             << QStringList{"scorella_textblock_begin 1 2 3 4\n\\scorella_textblock_end\n"
                            "scorella_textblock_end"};
         QTest::newRow("cut block kept") << "scorella_textblock_begin 1 2 3 4\nx\n"
@@ -114,7 +115,8 @@ private slots:
 
     void serverPathIsPerInstance() {
         QCOMPARE(PadServerPath(1234).section('/', -1), QStringLiteral("quavorqt-1234"));
-        QCOMPARE(PadServerPath(1234).section('/', 0, -2), PadDefaultServerPath().section('/', 0, -2));
+        QCOMPARE(PadServerPath(1234).section('/', 0, -2),
+                 PadDefaultServerPath().section('/', 0, -2));
         QCOMPARE(PadDefaultServerPath().section('/', -1), QStringLiteral("quavorqt"));
     }
 };

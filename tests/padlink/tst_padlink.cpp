@@ -84,8 +84,8 @@ private slots:
         QVERIFY(probe.waitForConnected(2000));
         // Only the user may connect.
         const QFile::Permissions perms = QFileInfo(path).permissions();
-        QVERIFY(!(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
-                           QFile::WriteOther)));
+        QVERIFY(!(perms &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
     }
 
     void connectingSendsTheStoredListOnly() {

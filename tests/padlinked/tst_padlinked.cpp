@@ -62,8 +62,7 @@ private slots:
         const QString song = m_dir->filePath("a.wav");
         QVERIFY(WriteSong(song, 2.0));
         QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
-        w.m_slScData = {"scorella_pagecount 3",
-                        "scorella_bitmap 19 100 2300 0",
+        w.m_slScData = {"scorella_pagecount 3", "scorella_bitmap 19 100 2300 0",
                         "scorella_text 10 20 0 0 Andante Moderato Times New Roman 12 ff000000 0",
                         "scorella_text 10 60 0 0 e|--0--| Courier New 10 ff000000 0",
                         "scorella_textblock_begin 40 80 200 60\nVerse\n\n\\scorella_textblock_end\n"
@@ -77,7 +76,8 @@ private slots:
         QVERIFY(lines.contains("scorella_bitmap 19 100 2300 0\n"));
         QVERIFY(lines.join("").contains(" Andante Moderato Times New Roman 12 ff000000 0\n"));
         QVERIFY(lines.join("").contains(" e|--0--| Courier New 10 ff000000 0\n"));
-        QVERIFY(lines.join("").contains("\nVerse\n\n\\scorella_textblock_end\nscorella_textblock_end\n"));
+        QVERIFY(lines.join("").contains(
+            "\nVerse\n\n\\scorella_textblock_end\nscorella_textblock_end\n"));
         // The pad sent nothing back: Quavoro's lines are as stored, the project unchanged.
         QCOMPARE(w.m_slScData, stored);
         QVERIFY(boxes.texts.isEmpty());
@@ -161,7 +161,8 @@ private slots:
 
         const QString project = ProjectFolder() + "/notes.qvp";
         {
-            FileDialogHandler dialog([](QFileDialog* d) { AcceptWith(d, ProjectFolder() + "/notes"); });
+            FileDialogHandler dialog(
+                [](QFileDialog* d) { AcceptWith(d, ProjectFolder() + "/notes"); });
             QVERIFY(w.SaveProject(false));
         }
         const QByteArray first = Read(project);

@@ -148,16 +148,16 @@ private slots:
         };
         QTest::newRow("complete") << header(1000, false) << qint64(44 + 1000) << true << false
                                   << qint64(1000);
-        QTest::newRow("truncated") << header(1000000, false) << qint64(44 + 500) << true << true
-                                   << qint64(500);
+        QTest::newRow("truncated")
+            << header(1000000, false) << qint64(44 + 500) << true << true << qint64(500);
         QTest::newRow("padded chunk before data")
             << header(100, true) << qint64(56 + 40) << true << true << qint64(40);
         QTest::newRow("length unknown")
             << header(0xFFFFFFFFu, false) << qint64(44 + 10) << true << false << qint64(10);
-        QTest::newRow("no data chunk") << QByteArray("RIFF\0\0\0\0WAVEfmt ", 16) << qint64(16)
-                                       << false << false << qint64(0);
-        QTest::newRow("not a WAV") << QByteArray("ID3 whatever") << qint64(12) << false << false
-                                   << qint64(0);
+        QTest::newRow("no data chunk")
+            << QByteArray("RIFF\0\0\0\0WAVEfmt ", 16) << qint64(16) << false << false << qint64(0);
+        QTest::newRow("not a WAV")
+            << QByteArray("ID3 whatever") << qint64(12) << false << false << qint64(0);
         QTest::newRow("chunk size past the end")
             << QByteArray("RIFF\0\0\0\0WAVEjunk\xff\xff\xff\x7f", 20) << qint64(20) << false
             << false << qint64(0);

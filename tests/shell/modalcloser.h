@@ -37,8 +37,9 @@ private:
         modal->setProperty("modalCloserSeen", true);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             boxTexts << box->text();
-            QAbstractButton* b = box->escapeButton() ? box->escapeButton()
-                                                     : static_cast<QAbstractButton*>(box->defaultButton());
+            QAbstractButton* b = box->escapeButton()
+                                     ? box->escapeButton()
+                                     : static_cast<QAbstractButton*>(box->defaultButton());
             if (b)
                 QMetaObject::invokeMethod(b, "click", Qt::QueuedConnection);
             else

@@ -78,7 +78,8 @@ private slots:
     void everyLineOfOneWriteInOrder() {
         QTemporaryDir dir;
         // Several changes in one write, then a line whose end comes later.
-        const QString reader = writeScript(dir, "printf '1\\n0\\n2\\n4\\nx\\n3'\nread go\nprintf '\\n'\nexec cat >/dev/null\n");
+        const QString reader = writeScript(
+            dir, "printf '1\\n0\\n2\\n4\\nx\\n3'\nread go\nprintf '\\n'\nexec cat >/dev/null\n");
         HidMonitor monitor(nullptr, reader);
         QSignalSpy spy(&monitor, &HidMonitor::buttonPressed);
         QTRY_COMPARE(buttons(spy), (QList<int>{0, 1, 2}));
@@ -92,7 +93,8 @@ private slots:
     void readerEndsWithTheMonitor() {
         QTemporaryDir dir;
         // A reader that ignores the end of its input and SIGTERM.
-        const QString reader = writeScript(dir, "trap '' TERM\necho ready\nwhile :; do sleep 1; done\n");
+        const QString reader =
+            writeScript(dir, "trap '' TERM\necho ready\nwhile :; do sleep 1; done\n");
         qint64 pid = 0;
         {
             HidMonitor monitor(nullptr, reader);
@@ -224,8 +226,9 @@ private slots:
         // The device node appears once the kernel (and udev) made it.
         QString node;
         auto findNode = [&node] {
-            for (const QFileInfo& f : QDir(QStringLiteral("/dev/input"))
-                                          .entryInfoList({QStringLiteral("event*")}, QDir::System)) {
+            for (const QFileInfo& f :
+                 QDir(QStringLiteral("/dev/input"))
+                     .entryInfoList({QStringLiteral("event*")}, QDir::System)) {
                 const int fd = ::open(QFile::encodeName(f.filePath()).constData(), O_RDONLY);
                 input_id id{};
                 const bool match = fd >= 0 && ioctl(fd, EVIOCGID, &id) == 0 &&

@@ -22,8 +22,8 @@ class ShellDialogsTest : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QList<QLineEdit*> edits(CDefaultFileLocationsDlg& d) {
-        return {d.ui->leProjectFiles, d.ui->leAudioFiles, d.ui->leExportFiles,
-                d.ui->leSnifferFiles, d.ui->leTempFiles};
+        return {d.ui->leProjectFiles, d.ui->leAudioFiles, d.ui->leExportFiles, d.ui->leSnifferFiles,
+                d.ui->leTempFiles};
     }
 
 private slots:
@@ -65,12 +65,14 @@ private slots:
             "Please pick a directory that is on a physical hard drive.");
         QTest::newRow("empty export") << 2 << "" << msg.arg("Export Files");
         QTest::newRow("missing audio") << 1 << "{home}/nowhere" << msg.arg("Audio Files");
-        QTest::newRow("a file as project") << 0 << "{home}/Quavoro 3/Quavoro3.ini"
-                                           << msg.arg("Project Files");
+        QTest::newRow("a file as project")
+            << 0 << "{home}/Quavoro 3/Quavoro3.ini" << msg.arg("Project Files");
         QTest::newRow("missing temp") << 4 << "{home}/gone/" << msg.arg("Temp Files");
         QTest::newRow("missing sniffer") << 3 << "/no/such" << msg.arg("Sniffer Files");
-        QTest::newRow("backslashes accepted") << 1 << "{home}\\Quavoro 3\\audio" << "";
-        QTest::newRow("trailing slash kept") << 2 << "{home}/Quavoro 3/export/" << "";
+        QTest::newRow("backslashes accepted") << 1 << "{home}\\Quavoro 3\\audio"
+                                              << "";
+        QTest::newRow("trailing slash kept") << 2 << "{home}/Quavoro 3/export/"
+                                             << "";
     }
     void okValidates() {
         QFETCH(int, row);

@@ -74,19 +74,32 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("items"); // "text|shortcut"
         QTest::newRow("File") << "File"
-                              << QStringList{"Create New Instance|", "Open|Ctrl+O",
-                                             "Open Audio from Video|", "Open Audio Track|",
-                                             "Open Recent|", "Close|Ctrl+Q", "Save Project|Ctrl+S",
-                                             "Save Project As|Ctrl+Shift+S", "Export Current Loop|",
-                                             "Export All Loops|", "Export Entire Song|", "Rip CD|",
+                              << QStringList{"Create New Instance|",
+                                             "Open|Ctrl+O",
+                                             "Open Audio from Video|",
+                                             "Open Audio Track|",
+                                             "Open Recent|",
+                                             "Close|Ctrl+Q",
+                                             "Save Project|Ctrl+S",
+                                             "Save Project As|Ctrl+Shift+S",
+                                             "Export Current Loop|",
+                                             "Export All Loops|",
+                                             "Export Entire Song|",
+                                             "Rip CD|",
                                              "Eject CD|"};
         QTest::newRow("Playback") << "Playback" << QStringList{"Play|", "Stop|", "Pause|"};
         QTest::newRow("Edit") << "Edit"
-                              << QStringList{"Undo|Ctrl+Z", "Redo|Ctrl+Y", "Cut|Ctrl+X",
-                                             "Copy|Ctrl+C", "Paste|Ctrl+V", "Delete|Backspace",
-                                             "Change Volume|Shift+V", "Insert Silence|Shift+S",
+                              << QStringList{"Undo|Ctrl+Z",
+                                             "Redo|Ctrl+Y",
+                                             "Cut|Ctrl+X",
+                                             "Copy|Ctrl+C",
+                                             "Paste|Ctrl+V",
+                                             "Delete|Backspace",
+                                             "Change Volume|Shift+V",
+                                             "Insert Silence|Shift+S",
                                              "Silence Highlighted Section|Shift+L",
-                                             "Fade In|Shift+I", "Fade Out|Shift+O"};
+                                             "Fade In|Shift+I",
+                                             "Fade Out|Shift+O"};
         QTest::newRow("Loop") << "Loop"
                               << QStringList{"Set Starting Loop Point|B",
                                              "Set Ending Loop Point|N",
@@ -94,7 +107,9 @@ private slots:
                                              "Jump To Ending Loop Point|",
                                              "Jump Forward To Next Starting Loop Point|L",
                                              "Jump Back To Next Starting Loop Point|;",
-                                             "Zoom In|", "Zoom Out|", "Zoom All the Way Out|",
+                                             "Zoom In|",
+                                             "Zoom Out|",
+                                             "Zoom All the Way Out|",
                                              "Edit Loop Settings|"};
         QTest::newRow("View") << "View"
                               << QStringList{"Show Equalizer|", "Show Vocal Reduction|",
@@ -115,7 +130,8 @@ private slots:
         QStringList titles;
         for (QAction* a : w.appMenuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"File", "Playback", "Edit", "Loop", "View", "Window", "Help"}));
+        QCOMPARE(titles,
+                 (QStringList{"File", "Playback", "Edit", "Loop", "View", "Window", "Help"}));
         QMenu* m = menu(w, qPrintable(title));
         QVERIFY(m);
         QStringList got;
@@ -183,7 +199,8 @@ private slots:
                     a->text() == QLatin1String("Create New Instance") || !a->isEnabled())
                     continue;
                 a->trigger();
-                QTRY_VERIFY2(!QApplication::activeModalWidget() && !QApplication::activePopupWidget(),
+                QTRY_VERIFY2(!QApplication::activeModalWidget() &&
+                                 !QApplication::activePopupWidget(),
                              qPrintable(a->text()));
                 QCOMPARE(filesBelow(data), before);
             }
@@ -203,7 +220,8 @@ private slots:
         for (const char* name : {"scorellaButton", "snifferButton"}) {
             const QByteArray slot = QByteArray("on_") + QByteArray(name) + "_clicked()";
             const bool served = w.metaObject()->indexOfSlot(slot.constData()) >= 0;
-            w.m_cAppFilePaths.SetAudioCopyPathFilenameExtension(QStringLiteral("/tmp/s-Copy000001.wav"));
+            w.m_cAppFilePaths.SetAudioCopyPathFilenameExtension(
+                QStringLiteral("/tmp/s-Copy000001.wav"));
             w.SetGUIStates();
             QCOMPARE(w.qmlObject(QLatin1String(name))->property("disabled").toBool(), !served);
             w.m_cAppFilePaths.SetAudioCopyPathFilenameExtension(QString());
@@ -373,7 +391,9 @@ private slots:
         w.OnMenuHelpQsg();
         QCOMPARE(urls.urls.last().scheme(), QStringLiteral("file"));
         QCOMPARE(urls.urls.last().toLocalFile(), g_csGuidePath + QStringLiteral("/index.html"));
-        QVERIFY(urls.urls.last().toString(QUrl::FullyEncoded).contains(QLatin1String("%20%231%3F%20100%25")));
+        QVERIFY(urls.urls.last()
+                    .toString(QUrl::FullyEncoded)
+                    .contains(QLatin1String("%20%231%3F%20100%25")));
 
         // The popup offers the four entries in order.
         w.on_helpButton_clicked();

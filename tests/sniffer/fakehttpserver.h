@@ -54,8 +54,8 @@ private:
         const QByteArray head = buf.left(end + 4);
         requests.append(head);
         const QByteArray path = head.split(' ').value(1);
-        const Answer a = m_answers.value(
-            path, {"HTTP/1.0 404 Not Found\r\nContent-Length: 9", "not found"});
+        const Answer a =
+            m_answers.value(path, {"HTTP/1.0 404 Not Found\r\nContent-Length: 9", "not found"});
         s->write(a.head + "\r\n\r\n");
         if (a.stallAfter >= 0) {
             s->write(a.body.left(a.stallAfter));

@@ -63,7 +63,9 @@ QByteArray response(const QByteArray& type, const QByteArray& body,
     return "HTTP/1.1 200 OK\r\n" + n[0] + "200000\r\n" + n[1] + type + "\r\n\r\n" + body;
 }
 
-QByteArray flvBody() { return QByteArray("FLV\x01\x05\0\0\0\x09", 9) + QByteArray(64, 'a'); }
+QByteArray flvBody() {
+    return QByteArray("FLV\x01\x05\0\0\0\x09", 9) + QByteArray(64, 'a');
+}
 
 void feed(CPacketPairing& p, const Steps& steps) {
     for (const Step& s : steps)
@@ -71,7 +73,9 @@ void feed(CPacketPairing& p, const Steps& steps) {
                         std::size_t(s.frame.size()), s.time);
 }
 
-Step eth(const PacketSpec& p, qint64 time = 1000) { return {ethernetPacket(p), 1, time}; }
+Step eth(const PacketSpec& p, qint64 time = 1000) {
+    return {ethernetPacket(p), 1, time};
+}
 
 } // namespace
 
@@ -88,12 +92,10 @@ private slots:
         const PacketSpec c = client();
         const QByteArray get = getPayload("/a.flv");
         QTest::newRow("video response with body")
-            << Steps{eth(withPayload(c, get)),
-                     eth(mirrored(c, response("video/x-flv", flvBody())))}
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", flvBody())))}
             << QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"};
         QTest::newRow("header only, then FLV on the same connection")
-            << Steps{eth(withPayload(c, get)),
-                     eth(mirrored(c, response("video/x-flv", ""))),
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
                      eth(mirrored(c, flvBody())), eth(mirrored(c, flvBody()))}
             << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
         QTest::newRow("header only (not video), then FLV on the same connection")
@@ -103,17 +105,19 @@ private slots:
             << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
         PacketSpec other = client(50001);
         QTest::newRow("header only, then FLV from another connection")
-            << Steps{eth(withPayload(c, get)),
-                     eth(mirrored(c, response("video/x-flv", ""))),
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
                      eth(mirrored(other, flvBody()))}
             << QStringList{};
         QTest::newRow("ID3 body is MP3")
             << Steps{eth(withPayload(c, getPayload("/s.mp3"))),
-                     eth(mirrored(c, response("audio/mpeg", QByteArray("ID3\x03\0\0\0\0\0\0abc", 13))))}
+                     eth(mirrored(
+                         c, response("audio/mpeg", QByteArray("ID3\x03\0\0\0\0\0\0abc", 13))))}
             << QStringList{"media.example/s.mp3|200000\r\n|MP3"};
         QTest::newRow("MP3 without ID3 is not reported")
             << Steps{eth(withPayload(c, getPayload("/s.mp3"))),
-                     eth(mirrored(c, response("audio/mpeg", QByteArray("\xff\xfb\x90\x00" "abcdef", 10))))}
+                     eth(mirrored(c, response("audio/mpeg", QByteArray("\xff\xfb\x90\x00"
+                                                                       "abcdef",
+                                                                       10))))}
             << QStringList{};
         QTest::newRow("other video type, whatever the body")
             << Steps{eth(withPayload(c, getPayload("/v.mp4"))),
@@ -134,13 +138,11 @@ private slots:
         QTest::newRow("response without a pending request")
             << Steps{eth(mirrored(c, response("video/x-flv", flvBody())))} << QStringList{};
         QTest::newRow("request expired by a later request (61 s)")
-            << Steps{eth(withPayload(c, get), 1000),
-                     eth(withPayload(other, get), 1061),
+            << Steps{eth(withPayload(c, get), 1000), eth(withPayload(other, get), 1061),
                      eth(mirrored(c, response("video/x-flv", flvBody())), 1062)}
             << QStringList{};
         QTest::newRow("request of 60 s still paired")
-            << Steps{eth(withPayload(c, get), 1000),
-                     eth(withPayload(other, get), 1060),
+            << Steps{eth(withPayload(c, get), 1000), eth(withPayload(other, get), 1060),
                      eth(mirrored(c, response("video/x-flv", flvBody())), 1062)}
             << QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"};
         QTest::newRow("old request without newer ones still paired")
@@ -293,15 +295,15 @@ private slots:
         QByteArray ihl0 = mutate(0, char(0x40));
         QByteArray ihl15 = mutate(0, char(0x4f));
         QByteArray udp = mutate(9, char(17));
-        QByteArray fragment = mutate(6, char(0x20));         // more fragments
-        QByteArray fragOffset = mutate(7, char(0x01));       // offset 8 bytes
-        QByteArray bigOffset = mutate(20 + 12, char(0xf0));  // 60-byte TCP header
+        QByteArray fragment = mutate(6, char(0x20));          // more fragments
+        QByteArray fragOffset = mutate(7, char(0x01));        // offset 8 bytes
+        QByteArray bigOffset = mutate(20 + 12, char(0xf0));   // 60-byte TCP header
         QByteArray smallOffset = mutate(20 + 12, char(0x40)); // 16 bytes
         QByteArray shortTotal = mutate(2, 0);
         shortTotal[14 + 3] = char(30); // total length inside the TCP header
         feed(p, {eth(withPayload(c, getPayload("/a.flv")))});
-        for (const QByteArray& f : {ipv6, ihl0, ihl15, udp, fragment, fragOffset, bigOffset,
-                                    smallOffset, shortTotal}) {
+        for (const QByteArray& f :
+             {ipv6, ihl0, ihl15, udp, fragment, fragOffset, bigOffset, smallOffset, shortTotal}) {
             std::vector<uint8_t> buf(f.begin(), f.end());
             p.processPacket(1, buf.data(), buf.size(), 1000);
         }

@@ -30,7 +30,9 @@ QByteArray sniffedRequest(const QByteArray& path) {
            "dXNlcjpwYXNz\r\nContent-Length: 5\r\n\r\n";
 }
 
-QString snifferFolder() { return GetDefaultFilePath(QStringLiteral("Sniffer")); }
+QString snifferFolder() {
+    return GetDefaultFilePath(QStringLiteral("Sniffer"));
+}
 
 QStringList snifferFiles() {
     return QDir(snifferFolder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -94,13 +96,14 @@ private slots:
         QVERIFY(m_flv.size() > 100000);
         m_server = new FakeHttpServer;
         m_server->serveFile("/clip.flv", m_flv);
-        m_server->set("/moved", {"HTTP/1.0 302 Found\r\nLocation: /clip.flv\r\nContent-Length: 0", ""});
+        m_server->set("/moved",
+                      {"HTTP/1.0 302 Found\r\nLocation: /clip.flv\r\nContent-Length: 0", ""});
         m_server->set("/partial", {"HTTP/1.0 206 Partial Content\r\nContent-Length: 4", "abcd"});
         m_server->set("/notmodified", {"HTTP/1.0 304 Not Modified", ""});
         m_server->serveFile("/junk.flv", "FLV" + QByteArray(150000, 'j'));
         m_server->set("/unsized", {"HTTP/1.0 200 OK", "no length given"});
-        m_server->set("/stall", {"HTTP/1.0 200 OK\r\nContent-Length: 200000",
-                                 QByteArray(200000, 'x'), 1024});
+        m_server->set("/stall",
+                      {"HTTP/1.0 200 OK\r\nContent-Length: 200000", QByteArray(200000, 'x'), 1024});
     }
     void cleanupTestCase() { delete m_server; }
     void init() {
@@ -134,10 +137,11 @@ private slots:
     }
 
     void replayedHeaders() {
-        const QByteArray req = "GET /a HTTP/1.1\r\nHost: h\r\nX-Test: 42\r\nBad:noblank\r\n"
-                               ": empty name\r\nX-Colon: a: b\r\nrange: bytes=0-\r\nTE: trailers\r\n"
-                               "Proxy-Authorization: x\r\nUpgrade: h2c\r\nx-test: 43\r\n"
-                               "Referer: http://r/\r\n\r\n";
+        const QByteArray req =
+            "GET /a HTTP/1.1\r\nHost: h\r\nX-Test: 42\r\nBad:noblank\r\n"
+            ": empty name\r\nX-Colon: a: b\r\nrange: bytes=0-\r\nTE: trailers\r\n"
+            "Proxy-Authorization: x\r\nUpgrade: h2c\r\nx-test: 43\r\n"
+            "Referer: http://r/\r\n\r\n";
         const QList<HeaderLine> lines = ReplayedHeaderLines(req);
         QList<HeaderLine> expected{{"X-Test", "43"}, {"X-Colon", "a: b"}, {"Referer", "http://r/"}};
         QCOMPARE(lines, expected);
@@ -189,8 +193,8 @@ private slots:
         QVERIFY(head.startsWith("GET " + path + " HTTP/1.1\r\n"));
         QVERIFY(head.contains("\r\nX-Test: 42\r\n"));
         QVERIFY(head.contains("\r\nCookie: session=s3cr3t\r\n"));
-        for (const char* absent : {"Range", "If-None-Match", "gzip\r\n", "keep-alive",
-                                   "Content-Length"})
+        for (const char* absent :
+             {"Range", "If-None-Match", "gzip\r\n", "keep-alive", "Content-Length"})
             QVERIFY2(!head.contains(absent), absent);
         const QString log = g_log.join('\n');
         QVERIFY(!log.contains("s3cr3t"));
@@ -221,13 +225,18 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("fileLine");
-        QTest::newRow("plain") << "http://h.example/v/clip.flv" << "clip.flv"
+        QTest::newRow("plain") << "http://h.example/v/clip.flv"
+                               << "clip.flv"
                                << "clip.flv from h.example";
-        QTest::newRow("query") << "http://h.example/v/clip.flv?a=1/2" << "clip.flv"
+        QTest::newRow("query") << "http://h.example/v/clip.flv?a=1/2"
+                               << "clip.flv"
                                << "clip.flv from h.example";
-        QTest::newRow("fragment") << "http://h.example/v/clip.flv#part" << "clip.flvpart"
+        QTest::newRow("fragment") << "http://h.example/v/clip.flv#part"
+                                  << "clip.flvpart"
                                   << "clip.flvpart from h.example";
-        QTest::newRow("ends in slash") << "http://h.example/v/" << "" << " from h.example";
+        QTest::newRow("ends in slash") << "http://h.example/v/"
+                                       << ""
+                                       << " from h.example";
     }
     void fileNameFromUrl() {
         QFETCH(QString, url);
@@ -337,8 +346,10 @@ private slots:
         QTest::newRow("404") << QByteArray("/missing") << server;
         QTest::newRow("302") << QByteArray("/moved") << server;
         QTest::newRow("206") << QByteArray("/partial") << server;
-        QTest::newRow("cancel on a stall") << QByteArray("/stall") << QStringList{"Download canceled."};
-        QTest::newRow("escape on a stall") << QByteArray("/stall") << QStringList{"Download canceled."};
+        QTest::newRow("cancel on a stall")
+            << QByteArray("/stall") << QStringList{"Download canceled."};
+        QTest::newRow("escape on a stall")
+            << QByteArray("/stall") << QStringList{"Download canceled."};
     }
     void failedDownloads() {
         QFETCH(QByteArray, path);
@@ -436,7 +447,8 @@ private slots:
         QuavoroSnifferWindow w;
         listEntry(w, "/missing", "x-flv\r\n", 150000);
         for (int i = 0; i < 24; ++i)
-            w.Append("http://other.example/" + QByteArray::number(i), "", QByteArray::number(160000 + i), "mp4");
+            w.Append("http://other.example/" + QByteArray::number(i), "",
+                     QByteArray::number(160000 + i), "mp4");
         ModalDriver driver;
         driver.saveName = dir.filePath("out.wav");
         w.SetCurSel(24); // the oldest entry, number 1

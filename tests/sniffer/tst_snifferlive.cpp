@@ -128,8 +128,8 @@ private slots:
         const quint16 port = freePort();
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("python3", {"-m", "http.server", QString::number(port), "--bind",
-                                 "127.0.0.1", "--directory", dir.path()});
+        server.start("python3", {"-m", "http.server", QString::number(port), "--bind", "127.0.0.1",
+                                 "--directory", dir.path()});
         QVERIFY(server.waitForStarted());
         auto cleanup = qScopeGuard([&] {
             server.kill();
@@ -224,8 +224,8 @@ private slots:
         const quint16 port = freePort();
         QProcess server;
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("python3", {script.fileName(), QString::number(port), dir.filePath("www"),
-                                 requestLog});
+        server.start("python3",
+                     {script.fileName(), QString::number(port), dir.filePath("www"), requestLog});
         QVERIFY(server.waitForStarted());
         auto stopServer = qScopeGuard([&] {
             server.kill();
@@ -273,7 +273,8 @@ private slots:
         QTest::mouseClick(sw->findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
         QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join(" | ")));
         QCOMPARE(readAll(requestLog).count("GET /clip.flv HTTP/1.1"), 2);
-        const QByteArray replayed = readAll(requestLog).mid(readAll(requestLog).lastIndexOf("GET "));
+        const QByteArray replayed =
+            readAll(requestLog).mid(readAll(requestLog).lastIndexOf("GET "));
         QVERIFY2(replayed.contains("X-Test: 42"), replayed.constData());
         QVERIFY2(!replayed.contains("Range"), replayed.constData());
         const QStringList kept = QDir(GetDefaultFilePath("Sniffer"))

@@ -19,7 +19,9 @@ QPushButton* button(QuavoroSnifferWindow& w, const char* name) {
 QTableWidget* table(QuavoroSnifferWindow& w) {
     return w.findChild<QTableWidget*>("snifferQueueTable");
 }
-QByteArray url(int i) { return "http://media.example/clip" + QByteArray::number(i) + ".flv"; }
+QByteArray url(int i) {
+    return "http://media.example/clip" + QByteArray::number(i) + ".flv";
+}
 void append(QuavoroSnifferWindow& w, const Rec& r) {
     w.Append(r.url, "GET /x HTTP/1.1\r\nHost: media.example\r\n\r\n", r.length, r.type);
 }
@@ -112,10 +114,10 @@ private slots:
         QTest::newRow("only CR LF") << QByteArray("\r\n") << QByteArray("\r\n") << "bin";
         QTest::newRow("empty") << QByteArray() << QByteArray() << "bin";
         QTest::newRow("path") << QByteArray("../../x\r\n") << QByteArray("../../x") << "bin";
-        QTest::newRow("parameters") << QByteArray("mp4; codecs=avc1\r\n")
-                                    << QByteArray("mp4; codecs=avc1") << "bin";
-        QTest::newRow("17 characters") << QByteArray("abcdefghijklmnopq")
-                                       << QByteArray("abcdefghijklmnopq") << "bin";
+        QTest::newRow("parameters")
+            << QByteArray("mp4; codecs=avc1\r\n") << QByteArray("mp4; codecs=avc1") << "bin";
+        QTest::newRow("17 characters")
+            << QByteArray("abcdefghijklmnopq") << QByteArray("abcdefghijklmnopq") << "bin";
         QTest::newRow("16 characters") << QByteArray("abcdefghijklmnop")
                                        << QByteArray("abcdefghijklmnop") << "abcdefghijklmnop";
     }
@@ -132,7 +134,9 @@ private slots:
         append(w, {url(1), "100000\r\n", "x-flv\r\n"});
         QTableWidget* t = table(w);
         QCOMPARE(t->rowCount(), 1);
-        QVERIFY(QRegularExpression("^1\\. \\d\\d:\\d\\d:\\d\\d$").match(t->item(0, 0)->text()).hasMatch());
+        QVERIFY(QRegularExpression("^1\\. \\d\\d:\\d\\d:\\d\\d$")
+                    .match(t->item(0, 0)->text())
+                    .hasMatch());
         QCOMPARE(t->item(0, 1)->text(), QString("flv"));
         QCOMPARE(t->item(0, 2)->text(), QString("0.10 MB"));
         QCOMPARE(iconColour(t, 0), QColor(Qt::red));

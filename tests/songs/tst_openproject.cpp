@@ -251,8 +251,8 @@ private slots:
         openSong(w, song(QStringLiteral("a.wav")));
         w.mcChartCtrl->SetMasterPitch(-300);
         w.mcChartCtrl->SetMasterTempo(8000);
-        const QString path = handProject(QStringLiteral("p.qvp"),
-                                         "master_pitch 99999\n\nmaster_tempo 5\n\n");
+        const QString path =
+            handProject(QStringLiteral("p.qvp"), "master_pitch 99999\n\nmaster_tempo 5\n\n");
         // The hand project's song is 4 s long.
         QVERIFY(Write(path, Read(path) +
                                 "marker \"in\" 1.000000\nmarker \"far\" 99999.000000\n"

@@ -423,8 +423,7 @@ private slots:
         qApp->installEventFilter(&watcher);
         // The open runs the event loop: the pointer is looked at whenever it does.
         QTimer sample;
-        connect(&sample, &QTimer::timeout, &watcher,
-                [&] { watcher.seen << QCursor::pos(); });
+        connect(&sample, &QTimer::timeout, &watcher, [&] { watcher.seen << QCursor::pos(); });
         sample.start(0);
         QVERIFY(
             w.OpenAudioFileUser(song(QStringLiteral("a.wav")).toUtf8().constData(), true, true));

@@ -68,8 +68,7 @@ bool WriteNoise(const QString& path, double seconds) {
         if (i % (kRate / 4) < 20)
             mono[i] += (i % 2 ? 0.5f : -0.5f);
     }
-    return testaudio::WriteWav(path.toStdString(), kRate, 2,
-                               testaudio::Interleave({mono, mono}));
+    return testaudio::WriteWav(path.toStdString(), kRate, 2, testaudio::Interleave({mono, mono}));
 }
 
 // A run of the capture that is the source, sample for sample, from srcStart on.
@@ -86,8 +85,8 @@ struct Piece {
 // units). Runs parted only by silence that go on where the last stopped (an output
 // stall) are one. Returns the pieces and, through unmatched, the sounding capture
 // samples that belong to none.
-std::vector<Piece> Pieces(const std::vector<float>& cap, const std::vector<float>& src,
-                          double gain, double tol, long* unmatched) {
+std::vector<Piece> Pieces(const std::vector<float>& cap, const std::vector<float>& src, double gain,
+                          double tol, long* unmatched) {
     std::vector<Piece> out;
     *unmatched = 0;
     const long nc = static_cast<long>(cap.size()), ns = static_cast<long>(src.size());
@@ -416,7 +415,8 @@ void TestTransportSound::pitchShiftedPlaybackIsClean() {
     QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
     for (size_t i = 0; i < 4; ++i) {
         QCOMPARE(tones[i].freq, shifted[i]);
-        QVERIFY2(std::fabs(tones[i].seconds - stretch) <= kTol * stretch, qPrintable(Describe(runs)));
+        QVERIFY2(std::fabs(tones[i].seconds - stretch) <= kTol * stretch,
+                 qPrintable(Describe(runs)));
         // The cleanest 0.1 s of the tone's longest run: a loaded machine may stall the
         // stretched output for a moment, and a stall inside the measure is no
         // property of the shift.
@@ -438,7 +438,8 @@ void TestTransportSound::pitchShiftedPlaybackIsClean() {
         }
         // Measured 24..62 dB; a garbled shift (smeared partials) measures a few dB.
         QVERIFY2(db > 15, qPrintable(QStringLiteral("%1 Hz: %2 dB").arg(found).arg(db)));
-        QVERIFY2(std::fabs(found - shifted[i]) < 0.005 * shifted[i], qPrintable(QString::number(found)));
+        QVERIFY2(std::fabs(found - shifted[i]) < 0.005 * shifted[i],
+                 qPrintable(QString::number(found)));
     }
 }
 
@@ -487,8 +488,10 @@ void TestTransportSound::stretchingSwitchMakesNoClick() {
     // The tone's amplitude is about 0.33; a cut leaves up to that next to the pause.
     const double before = testaudio::Peak(left, gapStart - 8, gapStart);
     const double after = testaudio::Peak(left, gapEnd, gapEnd + 8);
-    QVERIFY2(before < 0.03 && after < 0.03,
-             qPrintable(QStringLiteral("%1 | %2 at %3 s").arg(before).arg(after).arg(gapStart / double(kRate))));
+    QVERIFY2(before < 0.03 && after < 0.03, qPrintable(QStringLiteral("%1 | %2 at %3 s")
+                                                           .arg(before)
+                                                           .arg(after)
+                                                           .arg(gapStart / double(kRate))));
 }
 
 // Half tempo from the heard position in the second tone on: what was left of it lasts

@@ -289,11 +289,11 @@ private slots:
         const QFontMetrics metrics(QFont(QStringLiteral("Arial"), 12));
         for (double v = 0; v <= max; v += step) {
             const int w = metrics.horizontalAdvance(QString::fromStdString(time.GetTickLabel(v)));
-            QVERIFY2(pixels >= w + 8, qPrintable(QString("label %1 of %2 px, ticks %3 px apart")
-                                                     .arg(QString::fromStdString(
-                                                         time.GetTickLabel(v)))
-                                                     .arg(w)
-                                                     .arg(pixels)));
+            QVERIFY2(pixels >= w + 8,
+                     qPrintable(QString("label %1 of %2 px, ticks %3 px apart")
+                                    .arg(QString::fromStdString(time.GetTickLabel(v)))
+                                    .arg(w)
+                                    .arg(pixels)));
         }
         QVERIFY(pixels <= width / 2.0); // still a scale to read
     }
