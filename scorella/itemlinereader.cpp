@@ -61,6 +61,13 @@ int ScorellaPageCountField(const QString& field) {
     return qBound(1, ScorellaFieldInt(field), 999);
 }
 
+int ScorellaPointSizeField(const QString& field) {
+    const int n = ScorellaFieldInt(field);
+    // A damaged size is not pulled to the nearest bound: 1 pt or 999 pt text would
+    // be unreadable or fill the page. The item keeps its default size instead.
+    return n >= 1 && n <= 999 ? n : 0;
+}
+
 bool ScorellaParseTextLine(const QStringList& fieldsIn, const QStringList& knownFamilies,
                            ScorellaTextLine* out) {
     QStringList fields = fieldsIn;
@@ -76,7 +83,7 @@ bool ScorellaParseTextLine(const QStringList& fieldsIn, const QStringList& known
     out->x = ScorellaFieldInt(fields[0]);
     out->y = ScorellaFieldInt(fields[1]);
     const qsizetype n = fields.size();
-    out->size = qBound(1, ScorellaFieldInt(fields[n - 3]), 999);
+    out->size = ScorellaPointSizeField(fields[n - 3]);
     out->colour = ScorellaFieldColour(fields[n - 2]);
     out->rotation = ScorellaFieldReal(fields[n - 1]);
     out->style = style;
@@ -128,7 +135,7 @@ bool ScorellaParseTextBlock(const QString& rest, ScorellaBlockLine* out) {
     out->pointSize = 0;
     for (qsizetype i = 4; i < header.size(); ++i) {
         if (header[i].startsWith(QLatin1String("pt=")))
-            out->pointSize = qBound(1, ScorellaFieldInt(header[i].mid(3)), 999);
+            out->pointSize = ScorellaPointSizeField(header[i].mid(3));
     }
     // The writer ends the text with one line feed before the end line.
     out->text = lines.join(QLatin1Char('\n'));

@@ -21,11 +21,15 @@ double ScorellaFieldReal(const QString& field);
 // Pages a list asks for: the page-count line's number held within 1..999.
 int ScorellaPageCountField(const QString& field);
 
+// A point size: the field's number when it lies within 1..999, else 0 (none given:
+// the item keeps its default size).
+int ScorellaPointSizeField(const QString& field);
+
 struct ScorellaTextLine {
     int x = 0, y = 0;
     QString text;
     QString family;
-    int size = 12;      // 1..999
+    int size = 0;       // 1..999, or 0: the default size
     quint32 colour = 0; // ARGB; its alpha is ignored
     double rotation = 0;
     QString style; // the optional "style=..." field, without its name
@@ -39,7 +43,7 @@ bool ScorellaParseTextLine(const QStringList& fields, const QStringList& knownFa
 
 struct ScorellaBlockLine {
     int x = 0, y = 0, w = 0, h = 0;
-    int pointSize = 0; // 0: none given
+    int pointSize = 0; // 1..999, or 0: none given
     QString text;
 };
 

@@ -21,6 +21,14 @@
 using scorella::g_pMainWin;
 
 QStringList ScorellaScene::notifyQV() {
+    return pageLines(false);
+}
+
+QStringList ScorellaScene::placedLines() {
+    return pageLines(true);
+}
+
+QStringList ScorellaScene::pageLines(bool bPlacedOnly) {
     QStringList list;
     list << QStringLiteral("scorella_pagecount ") + QString::number(pageCount()) +
                 QLatin1Char('\n');
@@ -28,6 +36,8 @@ QStringList ScorellaScene::notifyQV() {
     const QList<QGraphicsItem*> all = items(Qt::AscendingOrder);
     for (QGraphicsItem* it : all) {
         QObject* o = dynamic_cast<QObject*>(it);
+        if (bPlacedOnly && o && o->property("itemStatus").toInt() == 1)
+            continue;
         QString line;
         if (o && o->metaObject()->indexOfMethod("getParamStr()") >= 0)
             QMetaObject::invokeMethod(o, "getParamStr", Qt::DirectConnection,
@@ -102,7 +112,8 @@ void ScorellaScene::constructItem(const QString& line, bool isNew, int offset) {
         if (ScorellaParseTextLine(fields, knownFamilies(), &t)) {
             QFont font;
             font.setFamily(t.family);
-            font.setPointSize(t.size);
+            if (t.size > 0)
+                font.setPointSize(t.size);
             font.setBold(t.style.contains(QLatin1Char('b')));
             font.setItalic(t.style.contains(QLatin1Char('i')));
             font.setUnderline(t.style.contains(QLatin1Char('u')));
@@ -122,12 +133,12 @@ void ScorellaScene::constructItem(const QString& line, bool isNew, int offset) {
         ScorellaBlockLine b;
         if (!ScorellaParseTextBlock(line.mid(keyword.size() + 1), &b))
             return; // not whole: nothing is built and nothing repainted
-        // The stored width is the frame's, one unit wider than the text.
-        auto* block =
-            new ScorellaTextBlock(isNew, b.text, QRectF(b.x, b.y, qMax(0, b.w - 1), b.h), nullptr);
+        auto* block = new ScorellaTextBlock(isNew, b.text, QRectF(b.x, b.y, 1, 1), nullptr);
         addNewItem(block);
         if (b.pointSize > 0)
             block->setPointSize(b.pointSize);
+        // After the size: the frame is laid out in the block's own font.
+        block->setStoredFrame(b.w, b.h);
         placeConstructed(block, b.x, b.y, offset);
     } else if (keyword == QLatin1String("scorella_timesig")) {
         if (fields.size() >= 4) {

@@ -47,6 +47,8 @@ public:
 
     // The page-count line, then one line per item, bottom of the stack first.
     QStringList notifyQV();
+    // The same without the items still following the pointer: the page as placed.
+    QStringList placedLines();
     // Builds one item from its line. isNew makes it follow the pointer until a click
     // drops it; offset kOffsetAtPointer puts it under the pointer, any other is added
     // to the line's x and y. Lines that are not whole or known build nothing.
@@ -87,6 +89,7 @@ protected:
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
+    QStringList pageLines(bool bPlacedOnly);
     bool m_bNudged = false; // an arrow moved the selection since the last report
     // Quick text: a new block at the pointer, in edit mode, taking the key pressed.
     void startQuickTextBlock();

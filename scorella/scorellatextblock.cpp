@@ -17,6 +17,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 // The scene hands events on with sendEvent, which leaves the item position unset;
@@ -50,8 +51,9 @@ ScorellaTextBlock::ScorellaTextBlock(bool bAdding, const QString& text, const QR
     double h = rect.height();
     if (text.isEmpty() && rect.width() == 0.0 && rect.height() == 0.0) {
         setPlainText(QString::fromLatin1(kHintText));
-        w = document()->size().width();
-        h = document()->size().height();
+        // Whole units, as every laid-out frame: the line carries them exactly.
+        w = std::ceil(document()->size().width());
+        h = std::ceil(document()->size().height());
     } else {
         setPlainText(text);
     }
@@ -104,19 +106,50 @@ QString ScorellaTextBlock::getParamStr() {
 }
 
 void ScorellaTextBlock::updateFrame() {
-    const QRectF r = QGraphicsTextItem::boundingRect();
+    // The layout's width rounded up: at that width the lines break where they do now.
+    const double w = std::ceil(document()->size().width());
+    setTextWidth(w);
+    setFrame(w + 1.0, std::ceil(textHeight()));
+}
+
+void ScorellaTextBlock::fitTextWidth() {
+    const double w = std::max(1.0, std::round(m_p2.x() - m_p1.x()));
+    setTextWidth(w - 1.0);
+    setFrame(w, std::round(m_p2.y() - m_p1.y()));
+}
+
+void ScorellaTextBlock::setStoredFrame(int w, int h) {
+    const double dW = std::max(1.0, double(w));
+    const double dH = std::max(0.0, double(h));
+    // The cut took less than one unit of the frame, which was then as wide as the
+    // text (not one wider): at the right width the text's height lies within one
+    // unit of the stored one, at a narrower one a wrapped line adds a whole line.
+    double extra = 0.0;
+    for (double e = 0.0; e <= 2.0; e += 1.0) {
+        setTextWidth(dW - 1.0 + e);
+        if (textHeight() < dH + 1.0) {
+            extra = e;
+            break;
+        }
+    }
+    setTextWidth(dW - 1.0 + extra);
+    // The same cut took less than one unit of the height: that much is given back. A
+    // text longer than that overflows a frame its user made short, and stays so.
+    const double textH = textHeight();
+    setFrame(dW + extra, textH < dH + 1.0 ? std::max(dH, std::ceil(textH)) : dH);
+}
+
+void ScorellaTextBlock::setFrame(double w, double h) {
     prepareGeometryChange();
     m_frame.announceGeometryChange();
-    m_p1 = r.topLeft();
-    m_p2 = QPointF(r.x() + r.width(), r.y() + r.height());
+    m_p1 = QPointF(0, 0);
+    m_p2 = QPointF(w, h);
     m_frame.setAnchor(0, m_p1);
     m_frame.setAnchor(1, m_p2);
 }
 
-// The text wraps at the frame's width less one.
-void ScorellaTextBlock::fitTextWidth() {
-    adjustSize();
-    setTextWidth(boundingRect().width() - 1.0);
+double ScorellaTextBlock::textHeight() const {
+    return document()->size().height();
 }
 
 void ScorellaTextBlock::beginEditing() {
@@ -239,7 +272,7 @@ void ScorellaTextBlock::keyReleaseEvent(QKeyEvent* event) {
         return;
     QGraphicsTextItem::keyReleaseEvent(event);
     qDebug() << "ScorellaTextBlock::keyReleaseEvent  TextEditorInteraction";
-    adjustSize();
+    // The press laid the text out; a layout here would leave the frame behind it.
     update();
 }
 

@@ -3,7 +3,12 @@
 // its bottom-right handle, edited in place after a double click, and given a point
 // size from its own menu (right release). The frame m_p1..m_p2 is its bounding
 // rectangle, one unit wider than the text; it is a cache that only the
-// constructor, updateFrame and a resize change.
+// constructor, updateFrame, a resize, a size change and setStoredFrame change.
+//
+// Once laid out (updateFrame, a resize, a size change, setStoredFrame) the frame is in
+// whole units, and the text wraps at its width less one: the item line (whole units)
+// then gives back the same width, line breaks and height. The frame clips the
+// painting; updateFrame makes it as high as the text.
 //
 // m_nMouseState: 0 idle, 1 new and following the pointer, 2 moved, 3 resized.
 // Editing is the text interaction Qt::TextEditorInteraction; the state machine
@@ -30,8 +35,13 @@ public:
     // The size chosen from the menu, 0 while none was.
     int chosenPointSize() const { return m_nPointSize; }
     bool isEditing() const;
-    // Sets the text's point size (1..999) and fits the width to it.
+    // Sets the text's point size (1..999) and lays the text out again in the frame.
     void setPointSize(int n);
+    // Takes the frame of an item line: w x h whole units, the text laid out at w - 1.
+    // A frame an older pad stored with its width cut to whole units would wrap the
+    // text onto lines its height has no room for; such a frame is widened by the one
+    // or two units that cut took, when that brings the text back within its height.
+    void setStoredFrame(int w, int h);
     // Starts editing in place, remembering the text so its end can tell a change.
     void beginEditing();
 
@@ -54,7 +64,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Rounds the frame to whole units and lays the text out at its width less one.
     void fitTextWidth();
+    // Sets the frame to (0, 0)..(w, h), moving both anchors.
+    void setFrame(double w, double h);
+    double textHeight() const;
 
     QString m_csTextAtEditStart;
     int m_nMouseState = 0;

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     ScorellaTextLine text;
     if (ScorellaParseTextLine(fields, {"Arial", "Times New Roman", "Courier New"}, &text) &&
-        (text.size < 1 || text.size > 999))
+        text.size != 0 && (text.size < 1 || text.size > 999))
         std::abort();
     ScorellaBlockLine block;
     if (ScorellaParseTextBlock(line.mid(keyword.size() + 1), &block) && block.pointSize != 0 &&

@@ -47,6 +47,35 @@ private slots:
         QTEST(ScorellaFieldInt(field), "value");
     }
 
+    // A size out of 1..999 is damage: the item keeps its default size (0 here) rather
+    // than being pulled to 1 pt or 999 pt.
+    void pointSizes_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("size");
+        QTest::newRow("plain") << "12" << 12;
+        QTest::newRow("smallest") << "1" << 1;
+        QTest::newRow("largest") << "999" << 999;
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("negative") << "-7" << 0;
+        QTest::newRow("too large") << "1000" << 0;
+        QTest::newRow("huge") << "99999999999999999999" << 0;
+        QTest::newRow("not a number") << "big" << 0;
+    }
+    void pointSizes() {
+        QFETCH(QString, field);
+        QFETCH(int, size);
+        QCOMPARE(ScorellaPointSizeField(field), size);
+        ScorellaTextLine t;
+        QVERIFY(ScorellaParseTextLine(
+            QString("1 2 3 4 Coda Arial " + field + " ff000000 0").split(' '), {"Arial"}, &t));
+        QCOMPARE(t.size, size);
+        QCOMPARE(t.text, QStringLiteral("Coda"));
+        ScorellaBlockLine b;
+        QVERIFY(
+            ScorellaParseTextBlock("1 2 3 4 pt=" + field + "\nx\nscorella_textblock_end\n", &b));
+        QCOMPARE(b.pointSize, size);
+    }
+
     void pageCountAndRotation() {
         QCOMPARE(ScorellaPageCountField("3"), 3);
         QCOMPARE(ScorellaPageCountField("1000000000"), 999);
@@ -119,7 +148,7 @@ private slots:
         QVERIFY(ScorellaParseTextBlock("1 2 3 4 pt=2000\n" + escaped + "\nscorella_textblock_end\n",
                                        &b));
         QCOMPARE(b.text, text);
-        QCOMPARE(b.pointSize, 999);
+        QCOMPARE(b.pointSize, 0); // a size it cannot use: the block keeps its default
         QVERIFY(!ScorellaParseTextBlock("1 2 3 4", &b));
         QVERIFY(!ScorellaParseTextBlock("1 2 3 4\nno end\n", &b));
         QVERIFY(!ScorellaParseTextBlock("1 2\nx\nscorella_textblock_end", &b));

@@ -20,7 +20,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 class TestPadText : public QObject {
@@ -50,9 +52,15 @@ private slots:
     void blockEditByDoubleClick();
     void blockGrabEndsWithRelease();
     void blockFontSizeMenu();
+    void blockRoundTrips_data();
+    void blockRoundTrips();
+    void blockOfAnOlderPad();
 
 private:
     QGraphicsScene* scene() const { return m_pWin->m_pScene; }
+    // A block the user made with the tool and typed into: two lines, the first with
+    // double blanks.
+    ScorellaTextBlock* typedBlock();
     ScorellaTextBlock* placeBlock(const QString& text, QRectF rect, QPointF pos);
     ScorellaMainWin* m_pWin = nullptr;
     QSignalSpy* m_pReports = nullptr;
@@ -538,6 +546,165 @@ void TestPadText::blockFontSizeMenu() {
                Qt::LeftButton);
     QCOMPARE(none.handled(), 0);
     Release(scene(), QPointF(150, 120));
+}
+
+namespace {
+QString lineOf(QGraphicsItem* item) {
+    QString line;
+    QMetaObject::invokeMethod(dynamic_cast<QObject*>(item), "getParamStr", Qt::DirectConnection,
+                              Q_RETURN_ARG(QString, line));
+    return line;
+}
+
+// The one text block of the scene.
+ScorellaTextBlock* onlyBlock(QGraphicsScene* scene) {
+    QList<ScorellaTextBlock*> blocks;
+    for (QGraphicsItem* it : scene->items())
+        if (auto* b = dynamic_cast<ScorellaTextBlock*>(it))
+            blocks << b;
+    return blocks.size() == 1 ? blocks.first() : nullptr;
+}
+
+// The lines the text is laid out on, paragraph by paragraph.
+QList<int> layoutLines(const ScorellaTextBlock* block) {
+    QList<int> lines;
+    for (QTextBlock b = block->document()->begin(); b.isValid(); b = b.next())
+        lines << b.layout()->lineCount();
+    return lines;
+}
+
+// The block as the view shows it: through the scene, which clips it to its frame.
+QImage shown(QGraphicsScene* scene, const ScorellaTextBlock* block) {
+    QImage img(500, 400, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    scene->render(&painter, QRectF(img.rect()),
+                  QRectF(block->pos() - QPointF(20, 20), QSizeF(img.size())));
+    painter.end();
+    return img;
+}
+} // namespace
+
+ScorellaTextBlock* TestPadText::typedBlock() {
+    m_pWin->m_hashToolActions.value(512)->trigger();
+    auto* block = dynamic_cast<ScorellaTextBlock*>(m_pWin->m_pScene->m_pNewItem);
+    if (!block)
+        return nullptr;
+    Move(scene(), QPointF(100, 100));
+    Click(scene(), QPointF(100, 100));
+    m_pWin->activateWindow();
+    m_pWin->ui->graphicsView->setFocus();
+    if (!QTest::qWaitFor([&] { return scene()->isActive(); }))
+        return nullptr;
+    DoubleClick(scene(), block->mapToScene(QPointF(8, 8)));
+    if (!block->isEditing())
+        return nullptr;
+    QTest::keyClick(m_pWin->ui->graphicsView, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m_pWin->ui->graphicsView, "Am  G  C  F");
+    QTest::keyClick(m_pWin->ui->graphicsView, Qt::Key_Return);
+    QTest::keyClicks(m_pWin->ui->graphicsView, "line two");
+    Click(scene(), QPointF(700, 700)); // ends the editing: the block is reported
+    return block->isEditing() ? nullptr : block;
+}
+
+// What a block shows is what its line brings back: write, read and write again give
+// the same line and the same picture, its width, line breaks and height kept, over
+// and over.
+void TestPadText::blockRoundTrips_data() {
+    QTest::addColumn<QString>("made");
+    QTest::newRow("typed") << "typed";
+    QTest::newRow("typed, then 20 pt") << "20 pt";
+    QTest::newRow("resized by its handle") << "resized";
+    QTest::newRow("typed in quick text") << "quick";
+}
+
+void TestPadText::blockRoundTrips() {
+    QFETCH(QString, made);
+    ScorellaTextBlock* block = nullptr;
+    if (made == "typed" || made == "20 pt") {
+        block = typedBlock();
+        QVERIFY(block);
+        QCOMPARE(block->toPlainText(), QStringLiteral("Am  G  C  F\nline two"));
+        QCOMPARE(layoutLines(block), (QList<int>{1, 1}));
+        if (made == "20 pt")
+            block->setPointSize(20);
+    } else if (made == "resized") {
+        block = placeBlock("one two three  four five six seven", QRectF(0, 0, 200, 40), {100, 100});
+        block->setSelected(true);
+        Press(scene(), block->mapToScene(block->boundingRect().bottomRight()));
+        QCOMPARE(block->itemStatus(), 3);
+        Move(scene(), QPointF(213.6, 171.3), Qt::LeftButton);
+        Release(scene(), QPointF(213.6, 171.3));
+        QVERIFY(layoutLines(block).first() > 1); // wrapped at the narrower width
+    } else {
+        m_pWin->m_bQuickTextMode = true;
+        QCursor::setPos(m_pWin->ui->graphicsView->viewport()->mapToGlobal(
+            m_pWin->ui->graphicsView->mapFromScene(QPointF(120, 140))));
+        m_pWin->activateWindow();
+        m_pWin->ui->graphicsView->setFocus();
+        QTRY_VERIFY(scene()->isActive());
+        QTest::keyClicks(m_pWin->ui->graphicsView, "Bb  Eb");
+        block = onlyBlock(scene());
+        QVERIFY(block);
+        m_pWin->m_bQuickTextMode = false;
+        Click(scene(), QPointF(700, 700));
+        QVERIFY(!block->isEditing());
+        QVERIFY2(block->toPlainText().contains("Bb  Eb"), qPrintable(block->toPlainText()));
+    }
+    block->setSelected(false);
+    const QString written = lineOf(block);
+    const QImage picture = shown(scene(), block);
+    const QList<int> lines = layoutLines(block);
+    const QRectF frame = block->boundingRect();
+    const QPointF at = block->pos();
+    QVERIFY(InkCount(picture) > 0);
+    QString line = written;
+    for (int i = 0; i < 10; ++i) {
+        m_pWin->m_pScene->clearScene();
+        m_pWin->m_pScene->constructItem(line, false, 0);
+        ScorellaTextBlock* back = onlyBlock(scene());
+        QVERIFY(back);
+        QCOMPARE(layoutLines(back), lines);
+        QCOMPARE(back->boundingRect(), frame);
+        QCOMPARE(back->pos(), at);
+        line = lineOf(back);
+        QCOMPARE(line, written);
+        QVERIFY2(shown(scene(), back) == picture, qPrintable(QString::number(i)));
+    }
+}
+
+// A line an older pad wrote: its frame as wide and high as the typed text, cut to
+// whole units. Read back, the text keeps its breaks and its last line, and from then
+// on round-trips as it is.
+void TestPadText::blockOfAnOlderPad() {
+    const QString text = QStringLiteral("Am  G  C  F\nline two");
+    QTextDocument doc;
+    doc.setDefaultFont(ScorellaTextBlock(false, "x", QRectF(0, 0, 10, 10)).font());
+    doc.setPlainText(text);
+    doc.adjustSize();
+    QCOMPARE(doc.blockCount(), 2);
+    const int w = int(doc.size().width());
+    const int h = int(doc.size().height());
+    QVERIFY2(doc.size().width() > w, "a width in whole units shows nothing");
+    const QString older =
+        QString("scorella_textblock_begin 100 100 %1 %2\n%3\nscorella_textblock_end\n")
+            .arg(w)
+            .arg(h)
+            .arg(text);
+    m_pWin->m_pScene->constructItem(older, false, 0);
+    ScorellaTextBlock* block = onlyBlock(scene());
+    QVERIFY(block);
+    QCOMPARE(layoutLines(block), (QList<int>{1, 1}));
+    QVERIFY(block->boundingRect().height() >= block->document()->size().height());
+    QVERIFY(block->boundingRect().height() < h + 2);
+    const QString written = lineOf(block);
+    const QImage picture = shown(scene(), block);
+    for (int i = 0; i < 3; ++i) {
+        m_pWin->m_pScene->clearScene();
+        m_pWin->m_pScene->constructItem(written, false, 0);
+        QCOMPARE(lineOf(onlyBlock(scene())), written);
+        QVERIFY(shown(scene(), onlyBlock(scene())) == picture);
+    }
 }
 
 QTEST_MAIN(TestPadText)
