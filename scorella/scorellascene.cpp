@@ -175,8 +175,11 @@ bool ScorellaScene::event(QEvent* e) {
 }
 
 void ScorellaScene::drawBackground(QPainter* painter, const QRectF&) {
+    // A print renders the items into this painter next: they get it as it came.
+    painter->save();
     for (int i = 0; i < pageCount(); ++i)
         DrawPageBoundary(painter, i);
+    painter->restore();
 }
 
 void ScorellaScene::DrawPageBoundary(QPainter* painter, int nIndex) {

@@ -40,6 +40,8 @@ QRectF ScorellaTimeSig::boundingRect() const {
 }
 
 void ScorellaTimeSig::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    // Black, as on screen: a print hands over a painter with the page outlines' pen.
+    painter->setPen(QPen(Qt::black));
     painter->setFont(QFont(QStringLiteral("Arial"), 18, QFont::Bold));
     const QString t = text();
     const QRectF r = painter->boundingRect(QRectF(0, 0, 0, 0), Qt::AlignHCenter, t);

@@ -9,6 +9,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+namespace {
+// The ink of the drawn items, set on every paint: the painter may come with the page
+// outlines' grey pen (a print renders the scene's background into the same painter).
+void useInk(QPainter* painter) {
+    painter->setPen(QPen(Qt::black));
+    painter->setBrush(Qt::NoBrush);
+}
+} // namespace
+
 ScorellaVectorItem::ScorellaVectorItem(bool bAdding, QPointF p1, QPointF p2, QPointF defaultP2,
                                        const QString& keyword, QGraphicsItem* parent)
     : QGraphicsObject(parent), m_ptPressScene(0, 0), m_frame(this) {
@@ -125,6 +134,8 @@ void ScorellaVectorTriplet::paint(QPainter* painter, const QStyleOptionGraphicsI
     const ScorellaTripletDrawing d = ScorellaTripletGeometry(m_p1, m_p2);
     if (!d.bDraws)
         return;
+    useInk(painter);
+    painter->setFont(QFont());
     painter->drawText(d.ptText, QString::asprintf("%d", 3));
     for (const QLine& l : d.lines)
         painter->drawLines(&l, 1);
@@ -164,6 +175,7 @@ void ScorellaVectorNoteTie::paint(QPainter* painter, const QStyleOptionGraphicsI
     const ScorellaTieArc arc = ScorellaTieArcFromPoints(m_p1, m_p2);
     if (!arc.bDraws)
         return;
+    useInk(painter);
     painter->drawArc(arc.rcDraw, arc.nStart16, arc.nSpan16);
 }
 
@@ -180,6 +192,7 @@ int ScorellaVectorLineTab::type() const {
 
 void ScorellaVectorLineTab::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const QList<QLine> lines = ScorellaLineTabLines(m_p1, m_p2);
+    useInk(painter);
     for (const QLine& l : lines)
         painter->drawLines(&l, 1);
 }
@@ -198,5 +211,6 @@ int ScorellaVectorInteractiveLine::type() const {
 void ScorellaVectorInteractiveLine::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
                                           QWidget*) {
     const QLine l = ScorellaFreeLine(m_p1, m_p2);
+    useInk(painter);
     painter->drawLines(&l, 1);
 }

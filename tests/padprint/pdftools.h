@@ -2,6 +2,9 @@
 // The poppler tools (pdfinfo, pdftotext, pdftoppm) run on a printed PDF.
 
 #include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -67,5 +70,27 @@ inline int DarkPixels(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             if (qGray(image.pixel(x, y)) < 100)
                 ++n;
+    return n;
+}
+
+// The darkest grey level (0 black .. 255 white) of any pixel.
+inline int DarkestGrey(const QImage& image) {
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+// Neutral pixels of a light grey (the page outlines' colour, 192, give or take the
+// smoothing of a thin line).
+inline int LightGreyPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += c.red() >= 170 && c.red() <= 215 && std::abs(c.red() - c.green()) < 8 &&
+                 std::abs(c.red() - c.blue()) < 8;
+        }
     return n;
 }

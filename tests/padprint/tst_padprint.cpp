@@ -165,6 +165,59 @@ private slots:
         QVERIFY(boxes.titles.isEmpty());
     }
 
+    // Each kind of item on a page of its own: on paper it is as black as on screen,
+    // whatever the page outlines drawn before it left in the painter.
+    void everyItemPrintsAsOnScreen() {
+        BoxCloser boxes;
+        ScorellaMainWin win;
+        FillMissingSymbolPictures(win);
+        const QList<QPair<QString, QString>> kinds{
+            {"symbol", "scorella_bitmap 19 %1 %2 0"},
+            {"text", "scorella_text %1 %2 0 0 Coda Arial 14 ff000000 0"},
+            {"text block", "scorella_textblock_begin %1 %2 120 60\nAm  G\nscorella_textblock_end"},
+            {"time signature", "scorella_timesig %1 %2 3 4"},
+            {"grand staff", "scorella_grandstaff %1 %2 0 0 200 70"},
+            {"free line", "scorella_interactiveline %1 %2 0 0 100 0"},
+            {"tablature lines", "scorella_linetab %1 %2 0 0 70 70"},
+            {"tie", "scorella_notetie %1 %2 0 0 100 0"},
+            {"triplet", "scorella_triplet %1 %2 0 0 100 0"},
+        };
+        win.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win));
+        for (int i = 1; i < kinds.size(); ++i)
+            win.m_pScene->addPageAtEnd();
+        const ScorellaPageGeometry g = win.m_pScene->geometry();
+        QList<QPointF> places;
+        for (int i = 0; i < kinds.size(); ++i) {
+            places << g.rcPrintable.topLeft() + QPointF(100, 120 + i * g.pitch());
+            win.m_pScene->constructItem(
+                kinds[i].second.arg(int(places[i].x())).arg(int(places[i].y())), false, 0);
+        }
+        QCOMPARE(win.m_pScene->items().size(), 2 * kinds.size()); // each with its frame
+
+        toPdf(win, pdf("kinds.pdf"));
+        win.print(&win.m_cPrinter);
+        QCOMPARE(PdfPages(pdf("kinds.pdf")), int(kinds.size()));
+        for (int i = 0; i < kinds.size(); ++i) {
+            const QImage sheet =
+                PdfSheetImage(pdf("kinds.pdf"), i + 1, pdf(QString("kind%1").arg(i)), 150);
+            // The view as it paints itself, the item in the middle and alone.
+            win.ui->graphicsView->centerOn(places[i]);
+            const QImage screen = win.ui->graphicsView->viewport()->grab().toImage();
+            // A grey ink stays above 150 even where a line is widest; black goes far below.
+            const int onPaper = DarkestGrey(sheet);
+            const int onScreen = DarkestGrey(screen);
+            QVERIFY2(onScreen < 60,
+                     qPrintable(kinds[i].first + QString(" on screen: %1").arg(onScreen)));
+            QVERIFY2(onPaper < 60,
+                     qPrintable(kinds[i].first + QString(" on paper: %1").arg(onPaper)));
+        }
+        // The page outlines, which are no items, keep their light grey on paper.
+        const QImage sheet = PdfSheetImage(pdf("kinds.pdf"), 1, pdf("outline"), 150);
+        QVERIFY(LightGreyPixels(sheet) > 100);
+        QVERIFY(boxes.titles.isEmpty());
+    }
+
     // Landscape in page setup: the pad's pages keep their geometry and look, one
     // debug line is written, and the next print gives landscape sheets.
     void pageSetupLandscape() {
