@@ -10,9 +10,12 @@
 #include <QAction>
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -84,9 +87,12 @@ ScorellaMainWin::ScorellaMainWin(QWidget* parent)
 
     setWindowFlags(windowFlags() & ~Qt::WindowMinMaxButtonsHint);
     setFocusPolicy(Qt::ClickFocus);
+    // A Control released over a tool bar, a menu or a box never reaches the scene.
+    qApp->installEventFilter(this);
 }
 
 ScorellaMainWin::~ScorellaMainWin() {
+    qApp->removeEventFilter(this);
     m_cSocket.disconnect(this);
     m_cSocket.disconnectFromServer();
     m_cSocket.close();
@@ -225,6 +231,37 @@ void ScorellaMainWin::swapTb2() {
             a->setIcon(QIcon(m_bRestMode ? m_hashTb2RestPixmaps.value(key)
                                          : m_hashTb2NotePixmaps.value(key)));
     }
+}
+
+void ScorellaMainWin::setRestMode(bool on) {
+    if (m_bRestMode == on)
+        return;
+    m_bRestMode = on;
+    swapTb2();
+}
+
+bool ScorellaMainWin::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<QKeyEvent*>(e);
+        // The Control key's own events carry the modifiers from before the change.
+        if (key->key() == Qt::Key_Control)
+            setRestMode(e->type() == QEvent::KeyPress);
+        else
+            setRestMode(key->modifiers() & Qt::ControlModifier);
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        // Control let go where the pad could not see it (another program's window):
+        // a click on a duration button tells the key's real state before it acts.
+        setRestMode(static_cast<QMouseEvent*>(e)->modifiers() & Qt::ControlModifier);
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void ScorellaMainWin::OnToolBar1ButtonSheetMusic() {

@@ -35,8 +35,7 @@ QString lineOf(QGraphicsItem* item) {
 void ScorellaScene::keyPressEvent(QKeyEvent* e) {
     qDebug() << "key press" << e->key() << e->isAutoRepeat();
     if (e->key() == Qt::Key_Control) {
-        g_pMainWin->m_bRestMode = true;
-        g_pMainWin->swapTb2();
+        g_pMainWin->setRestMode(true);
         QGraphicsScene::keyPressEvent(e);
         return;
     }
@@ -113,8 +112,7 @@ void ScorellaScene::keyReleaseEvent(QKeyEvent* e) {
         return;
     }
     if (key == Qt::Key_Control) {
-        g_pMainWin->m_bRestMode = false;
-        g_pMainWin->swapTb2();
+        g_pMainWin->setRestMode(false);
         return;
     }
     if (key == Qt::Key_Space) {

@@ -32,6 +32,9 @@ public:
 
     QToolButton* constructToolButton(const QIcon& icon, QMenu* menu);
     void swapTb2();
+    // Rest mode follows the Control key wherever it goes down or up, in any of the
+    // pad's windows: tool bar 2 shows rests while it is held.
+    void setRestMode(bool on);
     void constructBitmapSymbols();
     ScorellaBitmap* InsertBitmapSymbol(int id, bool isNew, bool withAlternate);
     ScorellaBitmap* InsertNoteRest(int id);
@@ -130,6 +133,8 @@ public slots:
     void OnSetCurPage(int n);
 
 protected:
+    // Watches the whole application's key and mouse input for the Control key.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;

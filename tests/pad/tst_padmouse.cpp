@@ -22,6 +22,8 @@ private slots:
     void placeQuarterNote();
     void placeInverted();
     void placeRestWithControl();
+    void restModeFollowsTheKey_data();
+    void restModeFollowsTheKey();
     void newToolReplacesFollowingItem();
     void bandSelects_data();
     void bandSelects();
@@ -118,6 +120,44 @@ void TestPadMouse::placeRestWithControl() {
     QTest::mouseRelease(viewport(), Qt::RightButton, {}, vp(QPointF(300, 300)));
     QVERIFY(!note->isInverted());
     QCOMPARE(note->itemStatus(), 1);
+}
+
+// Control pressed on the page and released elsewhere (over a tool bar, or outside the
+// pad where only the next click's modifiers tell): the quarter-note button places a
+// note again, and tool bar 2 shows notes.
+void TestPadMouse::restModeFollowsTheKey_data() {
+    QTest::addColumn<QString>("release");
+    QTest::addColumn<bool>("ctrlOnClick");
+    QTest::addColumn<int>("symbol");
+    QTest::newRow("released over tool bar 2") << "toolbar" << false << 19;
+    QTest::newRow("released over tool bar 1") << "toolbar1" << false << 19;
+    QTest::newRow("released outside the pad") << "nowhere" << false << 19;
+    QTest::newRow("still held at the click") << "nowhere" << true << 21;
+}
+
+void TestPadMouse::restModeFollowsTheKey() {
+    QFETCH(QString, release);
+    QFETCH(bool, ctrlOnClick);
+    QFETCH(int, symbol);
+    QAction* quarter = m_pWin->m_hashToolActions.value(267);
+    QWidget* button = m_pWin->ui->toolBar2->widgetForAction(quarter);
+    QVERIFY(button);
+    const QImage noteIcon = quarter->icon().pixmap(32, 32).toImage();
+    QTest::keyPress(m_pWin->ui->graphicsView, Qt::Key_Control);
+    QVERIFY(m_pWin->m_bRestMode);
+    if (release == "toolbar")
+        QTest::keyRelease(m_pWin->ui->toolBar2, Qt::Key_Control);
+    else if (release == "toolbar1")
+        QTest::keyRelease(m_pWin->ui->toolBar1, Qt::Key_Control);
+    QCOMPARE(m_pWin->m_bRestMode, release == "nowhere");
+    const Qt::KeyboardModifiers mods = ctrlOnClick ? Qt::ControlModifier : Qt::NoModifier;
+    QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
+    QCOMPARE(m_pWin->m_bRestMode, ctrlOnClick);
+    if (!m_pWin->m_hashTb2RestPixmaps.value(267).isNull()) // the strips are built in
+        QCOMPARE(quarter->icon().pixmap(32, 32).toImage() == noteIcon, !ctrlOnClick);
+    auto* item = dynamic_cast<ScorellaBitmap*>(m_pWin->m_pScene->m_pNewItem);
+    QVERIFY(item);
+    QCOMPARE(item->symbolId(), symbol);
 }
 
 void TestPadMouse::newToolReplacesFollowingItem() {
