@@ -2,10 +2,13 @@
 
 #include "scorella/scorellamainwin.h"
 #include "scorella/scorellascene.h"
+#include "scorella/scorellaview.h"
+#include "ui_ScorellaMainWin.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -18,21 +21,55 @@ bool rebuildMustWait() {
 } // namespace
 
 void ScorellaMainWin::writeToQV(const QString& body) {
-    // Unlinked, the pad works on; its reports go nowhere.
+    // Never linked, the pad works on; its reports go nowhere.
     if (m_cSocket.state() != QLocalSocket::ConnectedState)
         return;
     m_cSocket.write(PadFrame(QLatin1String(kPadToQuavoroPrefix) + body));
 }
 
+QString ScorellaMainWin::placedPage() {
+    return m_pScene->placedLines().join(QString());
+}
+
 void ScorellaMainWin::onQVConnect() {
     qDebug() << "connected to QV";
+    // Quavoro holds no page yet or sends its own: either way it has this one's start.
+    m_csDelivered = placedPage();
 }
 
 void ScorellaMainWin::onQVDisconnected() {
     m_cReader.clear();
-    // Hidden, nothing could show the pad again.
-    if (!isVisible())
-        QCoreApplication::quit();
+    m_csPendingList.clear();
+    m_bListPending = false;
+    // Queued: this can run inside a socket call of a handler still on the stack.
+    QMetaObject::invokeMethod(this, &ScorellaMainWin::endWithoutQuavoro, Qt::QueuedConnection);
+}
+
+void ScorellaMainWin::endWithoutQuavoro() {
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    qDebug() << "link to QV closed";
+    // Text typed into a block still being edited counts: it is on the page.
+    if (placedPage() != m_csDelivered) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quavoro Closed"),
+                        QStringLiteral("Quavoro has closed, so the latest changes to this page "
+                                       "could not be handed back to it: they are not in its "
+                                       "project."),
+                        QMessageBox::NoButton, this);
+        box.setInformativeText(QStringLiteral("Print the page to keep them (the print dialog "
+                                              "can also save it as a PDF file), or close the "
+                                              "pad."));
+        QPushButton* print = box.addButton(QStringLiteral("Print..."), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("Close"), QMessageBox::RejectRole);
+        box.setDefaultButton(print);
+        do {
+            box.exec();
+        } while (box.clickedButton() == print && !filePrint());
+    }
+    // Unlinked now, the close is accepted.
+    close();
+    QCoreApplication::quit();
 }
 
 void ScorellaMainWin::notifyQV() {
@@ -41,7 +78,10 @@ void ScorellaMainWin::notifyQV() {
     // This report is the newer state: a list still waiting is stale.
     m_csPendingList.clear();
     m_bListPending = false;
-    writeToQV(joined);
+    if (m_cSocket.state() == QLocalSocket::ConnectedState) {
+        writeToQV(joined);
+        m_csDelivered = placedPage();
+    }
     emit qvNotified();
 }
 
@@ -101,6 +141,10 @@ void ScorellaMainWin::qvMsg(const QString& msg) {
         m_pScene->constructItem(part, false, 0);
     }
     m_pScene->m_bRebuilding = false;
+    m_csDelivered = placedPage();
+    // The list may have brought pages: the indicator counts them now, not at the
+    // next scroll.
+    onViewScroll(ui->graphicsView->curScenePos());
 }
 
 void ScorellaMainWin::OnToolBar1ButtonQuavoro() {

@@ -28,6 +28,15 @@ void ScorellaMainWin::onViewScroll(QPointF point) {
     qDebug() << "view at" << point << csText;
 }
 
+void ScorellaMainWin::pageOperationDone(const QStringList& before) {
+    onViewScroll(ui->graphicsView->curScenePos());
+    // A page inserted, deleted or cleared is an edit of its own: reported at once, it
+    // is one undo step in Quavoro and part of what a save keeps. Deleting the only,
+    // empty page changes nothing and reports nothing.
+    if (m_pScene->notifyQV() != before)
+        notifyQV();
+}
+
 void ScorellaMainWin::OnInsertPageClicked() {
     QMenu menu;
     menu.addAction("At the Beginning", this, &ScorellaMainWin::OnMenuAddPageBeginning);
@@ -38,28 +47,33 @@ void ScorellaMainWin::OnInsertPageClicked() {
 }
 
 void ScorellaMainWin::OnMenuAddPageBeginning() {
+    const QStringList before = m_pScene->notifyQV();
     m_pScene->addPageAtBegining();
-    onViewScroll(ui->graphicsView->curScenePos());
+    pageOperationDone(before);
 }
 
 void ScorellaMainWin::OnMenuAddPageBeforeCurPage() {
+    const QStringList before = m_pScene->notifyQV();
     m_pScene->addPageBeforeCurPage(currentPage());
-    onViewScroll(ui->graphicsView->curScenePos());
+    pageOperationDone(before);
 }
 
 void ScorellaMainWin::OnMenuAddPageAfterCurPage() {
+    const QStringList before = m_pScene->notifyQV();
     m_pScene->addPageAfterCurPage(currentPage());
-    onViewScroll(ui->graphicsView->curScenePos());
+    pageOperationDone(before);
 }
 
 void ScorellaMainWin::OnMenuAddPageEnd() {
+    const QStringList before = m_pScene->notifyQV();
     m_pScene->addPageAtEnd();
-    onViewScroll(ui->graphicsView->curScenePos());
+    pageOperationDone(before);
 }
 
 void ScorellaMainWin::OnMenuDeletePage() {
+    const QStringList before = m_pScene->notifyQV();
     m_pScene->deletePage(currentPage());
-    onViewScroll(ui->graphicsView->curScenePos());
+    pageOperationDone(before);
 }
 
 void ScorellaMainWin::OnSetCurPage(int n) {

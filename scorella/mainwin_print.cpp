@@ -43,10 +43,12 @@ void ScorellaMainWin::print(QPrinter* printer) {
                              QStringLiteral("The pages could not be printed."));
 }
 
-void ScorellaMainWin::filePrint() {
+bool ScorellaMainWin::filePrint() {
     QPrintDialog dialog(&m_cPrinter, this);
-    if (dialog.exec() == QDialog::Accepted)
-        print(&m_cPrinter);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    print(&m_cPrinter);
+    return true;
 }
 
 void ScorellaMainWin::OnToolBar1ButtonPrint() {

@@ -85,7 +85,8 @@ public slots:
     // Renders every pad page onto one sheet each; a printer that cannot begin or
     // take a new page gives a warning box titled "Print".
     void print(QPrinter* printer);
-    void filePrint();
+    // The print dialog, then the pages; false when the dialog was cancelled.
+    bool filePrint();
     void OnPageSetupAccepted();
 
     void OnMenuActionSymRefSymRef();
@@ -145,6 +146,16 @@ private:
     void writeToQV(const QString& body);
     // Builds the newest received list once no dialog, menu or held button is in the way.
     void applyPendingList();
+    // The link is gone: nothing more can reach Quavoro, and nothing could show a hidden
+    // pad again, so the pad ends. Changes Quavoro never received are not dropped
+    // unseen: a box says so first and offers to print the page.
+    void endWithoutQuavoro();
+    // The page as placed, joined: what Quavoro holds when nothing is unreported.
+    QString placedPage();
+    // Reports a page operation that changed the page and shows the page count.
+    void pageOperationDone(const QStringList& before);
+    QString m_csDelivered; // the placed page as last sent to or built from Quavoro
+    bool m_bEnding = false;
     PadMessageReader m_cReader;
     QString m_csPendingList;
     bool m_bListPending = false;

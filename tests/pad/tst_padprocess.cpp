@@ -15,6 +15,7 @@ class TestPadProcess : public QObject {
 private slots:
     void initTestCase();
     void connectsOnceWritingNothing();
+    void endsWhenTheLinkCloses();
     void runsWithoutServer();
     void fallbackAddress();
     void startsWithoutFont();
@@ -78,6 +79,26 @@ void TestPadProcess::connectsOnceWritingNothing() {
     QCOMPARE(received, QByteArray());
     QCOMPARE(nConnections, 1);
     QVERIFY(!server.hasPendingConnections());
+}
+
+// Quavoro gone with the whole page: the pad does not stay behind, waiting for input
+// that can reach nobody; it ends by itself.
+void TestPadProcess::endsWhenTheLinkCloses() {
+    QTemporaryDir dir;
+    QLocalServer server;
+    QVERIFY(server.listen(dir.filePath("quavorqt-test")));
+    QProcess pad;
+    QByteArray err;
+    start(pad, m_csProgram, server.fullServerName(), &err);
+    QVERIFY(server.waitForNewConnection(30000));
+    QLocalSocket* peer = server.nextPendingConnection();
+    QVERIFY(peer);
+    QTRY_VERIFY_WITH_TIMEOUT(err.contains("connected to QV"), 30000);
+    peer->disconnectFromServer();
+    QVERIFY(pad.waitForFinished(30000));
+    QCOMPARE(pad.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(pad.exitCode(), 0);
+    QVERIFY(err.contains("link to QV closed"));
 }
 
 void TestPadProcess::runsWithoutServer() {

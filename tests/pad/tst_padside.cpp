@@ -4,12 +4,18 @@
 #include "padtestutil.h"
 
 #include "app/padwire.h"
+#include "scorella/scorellatextblock.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"
+
+#include "../padprint/pdftools.h"
 
 #include <QCursor>
 
 #include <QAction>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
@@ -42,6 +48,11 @@ private slots:
     void tolerance();
     void tempoMenu();
     void quickText();
+    void damagedSizeKeepsTheDefault();
+    void pageOperationsAreEdits();
+    void indicatorCountsRebuiltPages();
+    void linkLossEndsThePad_data();
+    void linkLossEndsThePad();
 
 private:
     QByteArray takeFromPad(int want);
@@ -464,6 +475,181 @@ void TestPadLinkSide::quickText() {
     QVERIFY(reports.count() >= 1);
     key(m_pWin, Qt::Key_F5);
     QCOMPARE(boxes, (QStringList{"Quick text is on", "Quick text is off"}));
+}
+
+void TestPadLinkSide::damagedSizeKeepsTheDefault() {
+    m_pWin->m_pScene->constructItem("scorella_text 10 20 0 0 Coda Arial 0 ff000000 0\n", false, 0);
+    auto* text = dynamic_cast<QGraphicsTextItem*>(onlyItem(m_pWin->m_pScene));
+    QVERIFY(text);
+    QCOMPARE(text->toPlainText(), QStringLiteral("Coda"));
+    QCOMPARE(text->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(text->font().pointSize(), QFont().pointSize());
+    QVERIFY(text->font().pointSize() > 1);
+}
+
+// Inserting, deleting and clearing a page are edits: each is reported at once, the
+// report holding the new page count and the items where the operation left them.
+void TestPadLinkSide::pageOperationsAreEdits() {
+    ScorellaScene* scene = m_pWin->m_pScene;
+    const double p = scene->geometry().pitch();
+    const auto bitmap = [](double y) {
+        return QString("scorella_bitmap 19 100 %1 0\n").arg(int(y));
+    };
+    // Items move by whole pitches from where the list put them.
+    const double b = int(p + 200);
+    m_pPeer->write(PadFrame(PadListMessage({"scorella_pagecount 2\n", bitmap(200), bitmap(b)})));
+    m_pPeer->flush();
+    QTRY_COMPARE(bitmaps().size(), 2);
+    m_pWin->ui->graphicsView->verticalScrollBar()->setValue(0);
+    QCOMPARE(m_pWin->currentPage(), 1);
+    const auto report = [](const QStringList& lines) {
+        return PadFrame("scorella2qv " + lines.join(QString()));
+    };
+    struct Step {
+        void (ScorellaMainWin::*slot)();
+        QStringList lines;
+    };
+    const double a = 200;
+    const QList<Step> steps{
+        {&ScorellaMainWin::OnMenuAddPageEnd, {"scorella_pagecount 3\n", bitmap(a), bitmap(b)}},
+        {&ScorellaMainWin::OnMenuAddPageBeginning,
+         {"scorella_pagecount 4\n", bitmap(a + p), bitmap(b + p)}},
+        {&ScorellaMainWin::OnMenuAddPageAfterCurPage,
+         {"scorella_pagecount 5\n", bitmap(a + 2 * p), bitmap(b + 2 * p)}},
+        {&ScorellaMainWin::OnMenuDeletePage,
+         {"scorella_pagecount 4\n", bitmap(a + p), bitmap(b + p)}},
+        {&ScorellaMainWin::OnMenuDeletePage, {"scorella_pagecount 3\n", bitmap(a), bitmap(b)}},
+        {&ScorellaMainWin::OnMenuAddPageBeforeCurPage,
+         {"scorella_pagecount 4\n", bitmap(a + p), bitmap(b + p)}},
+        {&ScorellaMainWin::OnMenuDeletePage, {"scorella_pagecount 3\n", bitmap(a), bitmap(b)}},
+        {&ScorellaMainWin::OnMenuDeletePage, {"scorella_pagecount 2\n", bitmap(b - p)}},
+        {&ScorellaMainWin::OnMenuDeletePage, {"scorella_pagecount 1\n"}},
+    };
+    for (int i = 0; i < steps.size(); ++i) {
+        QSignalSpy reports(m_pWin, &ScorellaMainWin::qvNotified);
+        (m_pWin->*steps[i].slot)();
+        QCOMPARE(reports.count(), 1);
+        QCOMPARE(m_pWin->ui->lbl_page->text(), QString("1/%1").arg(m_pWin->m_nPageCount));
+        const QByteArray want = report(steps[i].lines);
+        QCOMPARE(QString::fromUtf8(takeFromPad(want.size())), QString::fromUtf8(want));
+    }
+    // Clearing the only page is reported; deleting it once empty changes nothing and
+    // reports nothing: the next bytes are those of a command.
+    PlaceSymbol(*m_pWin, 19, QPointF(100, 200));
+    m_pWin->OnMenuDeletePage();
+    const QByteArray cleared = report({"scorella_pagecount 1\n"});
+    QCOMPARE(takeFromPad(cleared.size()), cleared);
+    m_pWin->OnMenuDeletePage();
+    m_pWin->OnToolBar1ButtonQuavoro();
+    const QByteArray raise = PadFrame("scorella2qv command:raise");
+    QCOMPARE(takeFromPad(raise.size()), raise);
+}
+
+// A list of three pages counts them in the indicator at once, before any scroll.
+void TestPadLinkSide::indicatorCountsRebuiltPages() {
+    QCOMPARE(m_pWin->ui->lbl_page->text(), QStringLiteral("1/1"));
+    m_pPeer->write(
+        PadFrame(PadListMessage({"scorella_pagecount 3\n", "scorella_bitmap 19 10 20 0\n"})));
+    m_pPeer->flush();
+    QTRY_COMPARE(m_pWin->m_nPageCount, 3);
+    QCOMPARE(m_pWin->ui->lbl_page->text(), QStringLiteral("1/3"));
+    m_pPeer->write(PadFrame(PadListMessage({})));
+    m_pPeer->flush();
+    QTRY_COMPARE(m_pWin->m_nPageCount, 1);
+    QCOMPARE(m_pWin->ui->lbl_page->text(), QStringLiteral("1/1"));
+}
+
+// Quavoro gone, the pad ends: at once when Quavoro had the whole page, else after a
+// box that says what did not reach it and offers to print the page.
+void TestPadLinkSide::linkLossEndsThePad_data() {
+    QTest::addColumn<QString>("work");
+    QTest::addColumn<QString>("answer"); // the box's button; empty: no box
+    QTest::newRow("all reported") << "reported"
+                                  << "";
+    QTest::newRow("built from Quavoro's list") << "list"
+                                               << "";
+    QTest::newRow("a new item still following the pointer") << "following"
+                                                            << "";
+    QTest::newRow("an item not reported") << "unreported"
+                                          << "Close";
+    QTest::newRow("a block being typed in") << "typing"
+                                            << "Close";
+    QTest::newRow("printed first") << "unreported"
+                                   << "Print...";
+}
+
+void TestPadLinkSide::linkLossEndsThePad() {
+    QFETCH(QString, work);
+    QFETCH(QString, answer);
+    QTemporaryDir dir;
+    ScorellaScene* scene = m_pWin->m_pScene;
+    if (work == "reported") {
+        PlaceSymbol(*m_pWin, 19, QPointF(100, 100));
+        m_pWin->notifyQV();
+    } else if (work == "list") {
+        m_pPeer->write(
+            PadFrame(PadListMessage({"scorella_pagecount 2\n", "scorella_bitmap 19 10 20 0\n"})));
+        m_pPeer->flush();
+        QTRY_COMPARE(bitmaps().size(), 1);
+    } else if (work == "following") {
+        m_pWin->m_hashToolActions.value(267)->trigger();
+        QVERIFY(scene->m_pNewItem);
+    } else if (work == "unreported") {
+        PlaceSymbol(*m_pWin, 19, QPointF(100, 100));
+    } else {
+        auto* block = new ScorellaTextBlock(false, "Verse", QRectF(0, 0, 200, 60));
+        scene->addNewItem(block);
+        block->setPos(100, 100);
+        m_pWin->notifyQV();
+        m_pWin->activateWindow();
+        m_pWin->ui->graphicsView->setFocus();
+        QTRY_VERIFY(scene->isActive());
+        block->setSelected(true);
+        block->beginEditing();
+        block->setFocus();
+        QTest::keyClicks(m_pWin->ui->graphicsView, "Chorus");
+        QVERIFY(block->toPlainText().contains("Chorus"));
+        QVERIFY(block->isEditing());
+    }
+    QStringList boxes;
+    bool printed = false;
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            if (box->property("seen").toBool())
+                return;
+            box->setProperty("seen", true);
+            boxes << box->windowTitle() + ": " + box->text();
+            QAbstractButton* chosen = box->buttons().value(0);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == answer)
+                    chosen = b;
+            QMetaObject::invokeMethod(chosen, "click", Qt::QueuedConnection);
+        } else if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            printed = true;
+            print->accept();
+        }
+    });
+    answering.start(10);
+    // The print dialog starts from the printer's settings: a file, here.
+    m_pWin->m_cPrinter.setOutputFormat(QPrinter::PdfFormat);
+    m_pWin->m_cPrinter.setOutputFileName(dir.filePath("page.pdf"));
+    QVERIFY(m_pWin->isVisible());
+    m_pPeer->disconnectFromServer();
+    QTRY_VERIFY(!m_pWin->isVisible());
+    answering.stop();
+    if (answer.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().startsWith("Quavoro Closed: Quavoro has closed"),
+             qPrintable(boxes.first()));
+    QCOMPARE(printed, answer == "Print...");
+    if (printed) {
+        QCOMPARE(PdfPages(dir.filePath("page.pdf")), 1);
+    }
 }
 
 QTEST_MAIN(TestPadLinkSide)

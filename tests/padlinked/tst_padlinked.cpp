@@ -4,6 +4,7 @@
 
 #include "pad/paditemutil.h"
 #include "pad/padtestutil.h"
+#include "scorella/scorellatextblock.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"
 
@@ -12,7 +13,11 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 using namespace songtest;
 
@@ -176,6 +181,115 @@ private slots:
         QTRY_COMPARE(padLines(pad.get()), page);
         QVERIFY(w.SaveProject(false));
         QCOMPARE(Read(project), first);
+    }
+
+    // Inserting and deleting a page are edits of the project: each one undo step, the
+    // project modified, the page count saved; Quavoro's Undo brings each page back.
+    void pageOperationsAreUndoStepsAndSaved() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString song = m_dir->filePath("d.wav");
+        QVERIFY(WriteSong(song, 2.0));
+        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        pad->m_pScene->constructItem("scorella_bitmap 19 100 200 0\n", false, 0);
+        pad->notifyQV();
+        QTRY_COMPARE(w.m_slScData.size(), 2);
+        const QString project = ProjectFolder() + "/pages.qvp";
+        {
+            FileDialogHandler dialog(
+                [](QFileDialog* d) { AcceptWith(d, ProjectFolder() + "/pages"); });
+            QVERIFY(w.SaveProject(false));
+        }
+        QVERIFY(w.IsProjectSaved());
+        const QStringList onePage = padLines(pad.get());
+        QString p0, w0;
+        QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p0, w0));
+
+        pad->ui->graphicsView->verticalScrollBar()->setValue(0);
+        pad->OnMenuAddPageBeginning();
+        QTRY_COMPARE(w.m_slScData.value(0), QStringLiteral("scorella_pagecount 2"));
+        QVERIFY(!w.IsProjectSaved()); // closing now asks
+        const QStringList twoPages = padLines(pad.get());
+        QString p1, w1;
+        QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p1, w1));
+        QVERIFY(p1 != p0);
+
+        pad->OnMenuDeletePage(); // the blank first page
+        pad->OnMenuDeletePage(); // the note's page, now the only one: cleared
+        QTRY_COMPARE(w.m_slScData, QStringList{"scorella_pagecount 1"});
+        QString p3, w3;
+        QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p3, w3));
+        QVERIFY(w.SaveProject(false));
+        const QByteArray saved = Read(project);
+        QVERIFY(saved.contains("scorella_pagecount 1"));
+        QVERIFY2(!saved.contains("scorella_bitmap"), saved.constData());
+
+        // One step back: the note's page, moved up; another: both pages.
+        QVERIFY(w.on_undoButton_clicked(false));
+        QTRY_COMPARE(padLines(pad.get()), onePage);
+        QVERIFY(w.on_undoButton_clicked(false));
+        QTRY_COMPARE(padLines(pad.get()), twoPages);
+        QCOMPARE(pad->ui->lbl_page->text(), QStringLiteral("1/2"));
+    }
+
+    // A typed block with double blanks comes back from Quavoro as it was shown: through
+    // the pad's Undo and Redo and through save and reopen.
+    void typedBlockComesBackAsShown() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString song = m_dir->filePath("e.wav");
+        QVERIFY(WriteSong(song, 2.0));
+        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        auto* block = new ScorellaTextBlock(false, "Am  G  C  F\nline two", QRectF(0, 0, 0, 0));
+        pad->m_pScene->addNewItem(block);
+        block->setPos(60, 80);
+        block->adjustSize(); // as typing lays it out
+        block->updateFrame();
+        pad->notifyQV();
+        QTRY_COMPARE(w.m_slScData.size(), 2);
+        const QStringList page = padLines(pad.get());
+        const QRectF frame = block->boundingRect();
+        const auto shownBlock = [&] {
+            for (QGraphicsItem* it : pad->m_pScene->items())
+                if (auto* b = dynamic_cast<ScorellaTextBlock*>(it))
+                    return b->boundingRect() == frame &&
+                           b->toPlainText() == QStringLiteral("Am  G  C  F\nline two") &&
+                           b->document()->firstBlock().layout()->lineCount() == 1;
+            return false;
+        };
+        pad->m_pScene->constructItem("scorella_bitmap 19 100 400 0\n", false, 0);
+        pad->notifyQV();
+        QTRY_COMPARE(w.m_slScData.size(), 3);
+
+        pad->OnToolBar1ButtonUndo();
+        QTRY_COMPARE(padLines(pad.get()), page);
+        QVERIFY(shownBlock());
+        pad->OnToolBar1ButtonRedo();
+        QTRY_COMPARE(padLines(pad.get()).size(), 3);
+        QVERIFY(shownBlock());
+        QVERIFY(w.on_undoButton_clicked(false));
+        QTRY_COMPARE(padLines(pad.get()), page);
+        QVERIFY(shownBlock());
+
+        const QString project = ProjectFolder() + "/block.qvp";
+        {
+            FileDialogHandler dialog(
+                [](QFileDialog* d) { AcceptWith(d, ProjectFolder() + "/block"); });
+            QVERIFY(w.SaveProject(false));
+        }
+        pad->m_pScene->clearScene();
+        pad->notifyQV();
+        QTRY_VERIFY(w.m_slScData.size() == 1);
+        w.SetProjectSaved(true, SaveForUndoNone);
+        w.OpenUserSelectedFile(project);
+        QTRY_COMPARE(padLines(pad.get()), page);
+        QVERIFY(shownBlock());
     }
 };
 
