@@ -252,10 +252,12 @@ bool ScorellaMainWin::eventFilter(QObject* watched, QEvent* e) {
             setRestMode(key->modifiers() & Qt::ControlModifier);
         break;
     }
+    case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
         // Control let go where the pad could not see it (another program's window):
-        // a click on a duration button tells the key's real state before it acts.
+        // the pointer coming back, or a click on a duration button before it acts,
+        // tells the key's real state.
         setRestMode(static_cast<QMouseEvent*>(e)->modifiers() & Qt::ControlModifier);
         break;
     default:

@@ -151,6 +151,12 @@ void TestPadMouse::restModeFollowsTheKey() {
         QTest::keyRelease(m_pWin->ui->toolBar1, Qt::Key_Control);
     QCOMPARE(m_pWin->m_bRestMode, release == "nowhere");
     const Qt::KeyboardModifiers mods = ctrlOnClick ? Qt::ControlModifier : Qt::NoModifier;
+    // The pointer over the tool bar already tells.
+    QMouseEvent move(QEvent::MouseMove, QPointF(button->rect().center()),
+                     button->mapToGlobal(QPointF(button->rect().center())), Qt::NoButton,
+                     Qt::NoButton, mods);
+    QApplication::sendEvent(button, &move);
+    QCOMPARE(m_pWin->m_bRestMode, ctrlOnClick);
     QTest::mouseClick(button, Qt::LeftButton, mods, button->rect().center());
     QCOMPARE(m_pWin->m_bRestMode, ctrlOnClick);
     if (!m_pWin->m_hashTb2RestPixmaps.value(267).isNull()) // the strips are built in
