@@ -637,7 +637,8 @@ void TestPadLinkSide::linkLossEndsThePad() {
     m_pWin->m_cPrinter.setOutputFileName(dir.filePath("page.pdf"));
     QVERIFY(m_pWin->isVisible());
     m_pPeer->disconnectFromServer();
-    QTRY_VERIFY(!m_pWin->isVisible());
+    // The print dialog may take a while to find the machine's printers.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pWin->isVisible(), 30000);
     answering.stop();
     if (answer.isEmpty()) {
         QCOMPARE(boxes, QStringList());

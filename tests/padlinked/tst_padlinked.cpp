@@ -22,6 +22,9 @@
 using namespace songtest;
 
 namespace {
+// Quavoro answers through its undo files: a loaded machine may take a while.
+constexpr int kQuavoroWait = 30000;
+
 // The pad's page as its lines, the page count first.
 QStringList padLines(ScorellaMainWin* pad) {
     QStringList lines;
@@ -196,7 +199,7 @@ private slots:
         QVERIFY(pad);
         pad->m_pScene->constructItem("scorella_bitmap 19 100 200 0\n", false, 0);
         pad->notifyQV();
-        QTRY_COMPARE(w.m_slScData.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 2, kQuavoroWait);
         const QString project = ProjectFolder() + "/pages.qvp";
         {
             FileDialogHandler dialog(
@@ -210,7 +213,8 @@ private slots:
 
         pad->ui->graphicsView->verticalScrollBar()->setValue(0);
         pad->OnMenuAddPageBeginning();
-        QTRY_COMPARE(w.m_slScData.value(0), QStringLiteral("scorella_pagecount 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.value(0), QStringLiteral("scorella_pagecount 2"),
+                                  kQuavoroWait);
         QVERIFY(!w.IsProjectSaved()); // closing now asks
         const QStringList twoPages = padLines(pad.get());
         QString p1, w1;
@@ -219,7 +223,7 @@ private slots:
 
         pad->OnMenuDeletePage(); // the blank first page
         pad->OnMenuDeletePage(); // the note's page, now the only one: cleared
-        QTRY_COMPARE(w.m_slScData, QStringList{"scorella_pagecount 1"});
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData, QStringList{"scorella_pagecount 1"}, kQuavoroWait);
         QString p3, w3;
         QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p3, w3));
         QVERIFY(w.SaveProject(false));
@@ -229,9 +233,9 @@ private slots:
 
         // One step back: the note's page, moved up; another: both pages.
         QVERIFY(w.on_undoButton_clicked(false));
-        QTRY_COMPARE(padLines(pad.get()), onePage);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), onePage, kQuavoroWait);
         QVERIFY(w.on_undoButton_clicked(false));
-        QTRY_COMPARE(padLines(pad.get()), twoPages);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), twoPages, kQuavoroWait);
         QCOMPARE(pad->ui->lbl_page->text(), QStringLiteral("1/2"));
     }
 
@@ -252,7 +256,7 @@ private slots:
         block->adjustSize(); // as typing lays it out
         block->updateFrame();
         pad->notifyQV();
-        QTRY_COMPARE(w.m_slScData.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 2, kQuavoroWait);
         const QStringList page = padLines(pad.get());
         const QRectF frame = block->boundingRect();
         const auto shownBlock = [&] {
@@ -265,16 +269,16 @@ private slots:
         };
         pad->m_pScene->constructItem("scorella_bitmap 19 100 400 0\n", false, 0);
         pad->notifyQV();
-        QTRY_COMPARE(w.m_slScData.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 3, kQuavoroWait);
 
         pad->OnToolBar1ButtonUndo();
-        QTRY_COMPARE(padLines(pad.get()), page);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), page, kQuavoroWait);
         QVERIFY(shownBlock());
         pad->OnToolBar1ButtonRedo();
-        QTRY_COMPARE(padLines(pad.get()).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()).size(), 3, kQuavoroWait);
         QVERIFY(shownBlock());
         QVERIFY(w.on_undoButton_clicked(false));
-        QTRY_COMPARE(padLines(pad.get()), page);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), page, kQuavoroWait);
         QVERIFY(shownBlock());
 
         const QString project = ProjectFolder() + "/block.qvp";
@@ -285,10 +289,10 @@ private slots:
         }
         pad->m_pScene->clearScene();
         pad->notifyQV();
-        QTRY_VERIFY(w.m_slScData.size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.m_slScData.size() == 1, kQuavoroWait);
         w.SetProjectSaved(true, SaveForUndoNone);
         w.OpenUserSelectedFile(project);
-        QTRY_COMPARE(padLines(pad.get()), page);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), page, kQuavoroWait);
         QVERIFY(shownBlock());
     }
 };
