@@ -1,21 +1,33 @@
 #include "engine/basicplayer.h"
 
+namespace {
+void freeStream(QuavoroBasicPlayer& p) {
+    if (p.m_hStream) {
+        p.Stop();
+        BASS_StreamFree(p.m_hStream);
+        p.m_hStream = 0;
+    }
+}
+} // namespace
+
 QuavoroBasicPlayer::QuavoroBasicPlayer() = default;
 
 QuavoroBasicPlayer::~QuavoroBasicPlayer() {
-    if (m_hStream) {
-        Stop();
-        BASS_StreamFree(m_hStream);
-        m_hStream = 0;
-    }
+    freeStream(*this);
+}
+
+int QuavoroBasicPlayer::CreatePush(const QString& name, int rate, int channels) {
+    freeStream(*this);
+    HSTREAM h = BASS_StreamCreate(DWORD(rate), DWORD(channels), 0, STREAMPROC_PUSH, nullptr);
+    if (!h)
+        return -1;
+    m_hStream = h;
+    m_csPath = name;
+    return 0;
 }
 
 int QuavoroBasicPlayer::Create(QString path) {
-    if (m_hStream) {
-        Stop();
-        BASS_StreamFree(m_hStream);
-        m_hStream = 0;
-    }
+    freeStream(*this);
     const QByteArray utf8 = path.toUtf8();
     HSTREAM h = BASS_StreamCreateFile(FALSE, utf8.constData(), 0, 0, 0);
     if (!h)
@@ -39,5 +51,8 @@ void QuavoroBasicPlayer::Stop() {
 }
 
 bool QuavoroBasicPlayer::IsPlaying() {
-    return m_hStream && BASS_ChannelIsActive(m_hStream) == BASS_ACTIVE_PLAYING;
+    if (!m_hStream)
+        return false;
+    const DWORD state = BASS_ChannelIsActive(m_hStream);
+    return state == BASS_ACTIVE_PLAYING || state == BASS_ACTIVE_STALLED;
 }

@@ -2,6 +2,7 @@
 
 #include "app/datafolders.h"
 #include "app/globals.h"
+#include "media/cuesheet.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -9,16 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSettings>
 #include <QVector>
-#include <QtEndian>
 
 #include <cdio/cdio.h>
 #include <cdio/cd_types.h>
 #include <cdio/cdtext.h>
 #include <cdio/logging.h>
-#include <sndfile.h>
 
 #include <cstdio>
 #include <memory>
@@ -26,24 +26,36 @@
 
 namespace {
 
-constexpr int kCdRate = 44100;
-constexpr int kCdChannels = 2;
-constexpr int kSectorsPerRead = 75; // one second of audio per read
+constexpr qint64 kMaxSheetBytes = 1 << 20;
+constexpr int kMaxTitleBytes = 200; // keeps "N Title.aiff" inside a file name's limit
+
+enum class SourceKind { Drive, CdioImage, CueImage };
 
 struct CdTrack {
     int number = 0;
     QString fileName;
-    lsn_t first = 0;
-    lsn_t last = 0;
-    bool extracted = false;
+    int first = 0; // libcdio sectors
+    int last = -1;
+    QVector<CdFileSpan> spans; // a sheet's track
+    std::shared_ptr<CdTrackJob> job;
+};
+
+// What a disc or image holds, read afresh at each listing.
+struct DiscContents {
+    QString title;
+    QVector<CdTrack> tracks;
+    QString key;       // identity of the contents: a change rebuilds the folder
+    QString problem;   // why the source is no volume
+    QStringList notes; // tracks that will not read whole
 };
 
 // A disc or image shown as a folder of track files.
 struct CdFolderVolume {
     QString source; // device or image path
-    bool image = false;
+    SourceKind kind = SourceKind::Drive;
     QString root;   // the folder in the Temp data folder
-    QString tocKey; // identity of the disc's table of contents
+    QString tocKey; // identity of the contents
+    QString title;  // CD-TEXT album title
     QVector<CdTrack> tracks;
 };
 
@@ -62,45 +74,50 @@ QStringList colonList(const QString& text) {
     return out;
 }
 
-CdioPtr openSource(const QString& source, bool image) {
-    const QByteArray path = QFile::encodeName(source);
-    driver_id_t driver = DRIVER_DEVICE;
-    if (image) {
-        const QString lower = source.toLower();
-        if (lower.endsWith(QLatin1String(".cue")))
-            driver = DRIVER_BINCUE;
-        else if (lower.endsWith(QLatin1String(".toc")))
-            driver = DRIVER_CDRDAO;
-        else if (lower.endsWith(QLatin1String(".nrg")))
-            driver = DRIVER_NRG;
-        else
-            return nullptr;
-        if (!QFileInfo(source).isFile())
-            return nullptr;
-    }
-    return CdioPtr(cdio_open(path.constData(), driver));
-}
-
-// A title as a file name can hold it: no "/" and no control characters.
-QString trackTitle(const char* cdText) {
-    QString title = cdText ? QString::fromUtf8(cdText).trimmed() : QString();
+// A title as a file name can hold it: no "/", no control character, not hidden, not
+// longer than a file name may be.
+QString trackTitle(const QString& text) {
+    QString title = text.trimmed();
     for (QChar& c : title) {
-        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+        if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
             c = QLatin1Char('-');
     }
+    while (title.toUtf8().size() > kMaxTitleBytes)
+        title.chop(1);
+    title = title.trimmed();
     if (title.isEmpty() || title.startsWith(QLatin1Char('.')))
         title = QStringLiteral("Audio Track");
     return title;
 }
 
-QVector<CdTrack> readTracks(CdIo_t* p, QString* tocKey) {
-    QVector<CdTrack> tracks;
+QString trackFileName(int number, const QString& title) {
+    return QString::number(number) + QLatin1Char(' ') + trackTitle(title) + QStringLiteral(".aiff");
+}
+
+// libcdio hands CD-TEXT over as UTF-8 made from bytes it took for Latin-1: bytes that were
+// UTF-8 already go through the same rule as a sheet's text.
+QString cdioText(const cdtext_t* text, cdtext_field_t field, track_t track) {
+    const char* value = text ? cdtext_get_const(text, field, track) : nullptr;
+    if (!value)
+        return QString();
+    const QString s = QString::fromUtf8(value);
+    for (const QChar c : s) {
+        if (c.unicode() > 0xff)
+            return s;
+    }
+    return DecodeCdText(s.toLatin1());
+}
+
+DiscContents readCdio(CdIo_t* p) {
+    DiscContents disc;
     const track_t first = cdio_get_first_track_num(p);
     const track_t count = cdio_get_num_tracks(p);
-    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK)
-        return tracks;
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK) {
+        disc.problem = QStringLiteral("it holds no track");
+        return disc;
+    }
     const cdtext_t* text = cdio_get_cdtext(p);
-    QString key;
+    disc.title = cdioText(text, CDTEXT_FIELD_TITLE, 0);
     for (int t = first; t < first + count; ++t) {
         if (cdio_get_track_format(p, track_t(t)) != TRACK_FORMAT_AUDIO)
             continue;
@@ -111,74 +128,156 @@ QVector<CdTrack> readTracks(CdIo_t* p, QString* tocKey) {
         if (track.first == CDIO_INVALID_LSN || track.last == CDIO_INVALID_LSN ||
             track.last < track.first)
             continue;
-        const char* title = text ? cdtext_get_const(text, CDTEXT_FIELD_TITLE, track_t(t)) : nullptr;
-        track.fileName =
-            QString::number(t) + QLatin1Char(' ') + trackTitle(title) + QStringLiteral(".aiff");
-        key += QStringLiteral("%1:%2-%3;").arg(t).arg(track.first).arg(track.last);
-        tracks << track;
+        track.fileName = trackFileName(t, cdioText(text, CDTEXT_FIELD_TITLE, track_t(t)));
+        disc.key += QStringLiteral("%1:%2-%3;").arg(t).arg(track.first).arg(track.last);
+        disc.tracks << track;
     }
-    *tocKey = key;
-    return tracks;
+    if (disc.tracks.isEmpty())
+        disc.problem = QStringLiteral("it holds no audio track");
+    return disc;
 }
 
-// Writes the track's PCM as 16-bit AIFF to a temporary name, then renames it over the
-// placeholder, so a failed read never leaves a part of a track behind.
-bool extractTrack(const CdFolderVolume& vol, const CdTrack& track) {
-    CdioPtr p = openSource(vol.source, vol.image);
-    if (!p)
-        return false;
-    const QString target = vol.root + QLatin1Char('/') + track.fileName;
-    const QString part = target + QStringLiteral(".part");
-    SF_INFO info{};
-    info.samplerate = kCdRate;
-    info.channels = kCdChannels;
-    info.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
-    SNDFILE* out = sf_open(QFile::encodeName(part).constData(), SFM_WRITE, &info);
-    if (!out)
-        return false;
-    std::vector<char> raw(size_t(kSectorsPerRead) * CDIO_CD_FRAMESIZE_RAW);
-    std::vector<short> samples(raw.size() / 2);
-    bool ok = true;
-    for (lsn_t lsn = track.first; ok && lsn <= track.last; lsn += kSectorsPerRead) {
-        const lsn_t n = std::min<lsn_t>(kSectorsPerRead, track.last - lsn + 1);
-        if (cdio_read_audio_sectors(p.get(), raw.data(), lsn, uint32_t(n)) != DRIVER_OP_SUCCESS) {
-            ok = false;
-            break;
+DiscContents readCdioSource(const QString& source, SourceKind kind) {
+    DiscContents disc;
+    driver_id_t driver = DRIVER_DEVICE;
+    if (kind == SourceKind::CdioImage) {
+        driver = source.toLower().endsWith(QLatin1String(".nrg")) ? DRIVER_NRG : DRIVER_CDRDAO;
+        if (!QFileInfo(source).isFile()) {
+            disc.problem = QStringLiteral("the file is missing");
+            return disc;
         }
-        const size_t count = size_t(n) * CDIO_CD_FRAMESIZE_RAW / 2;
-        for (size_t i = 0; i < count; ++i)
-            samples[i] = qFromLittleEndian<qint16>(raw.data() + 2 * i);
-        const sf_count_t frames = sf_count_t(count / kCdChannels);
-        if (sf_writef_short(out, samples.data(), frames) != frames)
-            ok = false;
     }
-    if (sf_close(out) != 0)
-        ok = false;
-    if (ok) {
-        QFile::remove(target);
-        ok = QFile::rename(part, target);
+    CdioPtr p(cdio_open(QFile::encodeName(source).constData(), driver));
+    if (!p) {
+        disc.problem = kind == SourceKind::Drive
+                           ? QStringLiteral("the drive can not be opened")
+                           : QStringLiteral("libcdio can not read it (or a file it names)");
+        return disc;
     }
-    if (!ok)
-        QFile::remove(part);
-    return ok;
+    return readCdio(p.get());
+}
+
+DiscContents readCue(const QString& cuePath) {
+    DiscContents disc;
+    const QFileInfo info(cuePath);
+    if (!info.isFile()) {
+        disc.problem = QStringLiteral("the file is missing");
+        return disc;
+    }
+    if (info.size() > kMaxSheetBytes) {
+        disc.problem = QStringLiteral("it is too large for a CUE sheet");
+        return disc;
+    }
+    QFile file(cuePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        disc.problem = QStringLiteral("it can not be read: %1").arg(file.errorString());
+        return disc;
+    }
+    CueSheet sheet;
+    QString error;
+    if (!ParseCueSheet(file.read(kMaxSheetBytes), &sheet, &error)) {
+        disc.problem = error;
+        return disc;
+    }
+    disc.title = sheet.title.trimmed();
+    const QString folder = info.absolutePath();
+    QString firstProblem;
+    int audio = 0;
+    bool anyReadable = false;
+    for (int t = 0; t < sheet.tracks.size(); ++t) {
+        const CueTrack& ct = sheet.tracks[t];
+        if (!ct.audio)
+            continue;
+        ++audio;
+        const QString label = QStringLiteral("track %1").arg(ct.number);
+        const QVector<CueSpan> spans = CueTrackSpans(sheet, t);
+        if (spans.isEmpty()) {
+            disc.notes << label + QStringLiteral(": files of type %1 are not read")
+                                      .arg(QString::fromLatin1(sheet.files[ct.file].type));
+            continue;
+        }
+        CdTrack track;
+        track.number = ct.number;
+        track.fileName = trackFileName(ct.number, ct.title);
+        QString problem;
+        for (const CueSpan& s : spans) {
+            const CueFile& f = sheet.files[s.file];
+            const QString path = CueFilePath(folder, f.name, &problem);
+            if (path.isEmpty())
+                break;
+            track.spans << CdFileSpan{path, s.offset, s.bytes, f.type == "MOTOROLA"};
+        }
+        if (!problem.isEmpty()) {
+            disc.notes << label + QStringLiteral(": ") + problem;
+            continue;
+        }
+        // What can be told without reading: whether the first stretch is there.
+        const CdFileSpan& head = track.spans.first();
+        const QFileInfo fi(head.path);
+        QString missing;
+        if (!fi.exists())
+            missing = QStringLiteral("\"%1\" is missing").arg(fi.fileName());
+        else if (!fi.isFile())
+            missing = QStringLiteral("\"%1\" is not a regular file").arg(fi.fileName());
+        else if (fi.size() <= head.offset)
+            missing = QStringLiteral("\"%1\" ends before this track").arg(fi.fileName());
+        else if (head.bytes >= 0 && fi.size() < head.offset + head.bytes)
+            disc.notes << label +
+                              QStringLiteral(": \"%1\" ends inside this track").arg(fi.fileName());
+        if (missing.isEmpty())
+            anyReadable = true;
+        else
+            disc.notes << label + QStringLiteral(": ") + missing;
+        if (firstProblem.isEmpty())
+            firstProblem = missing;
+        disc.key += QStringLiteral("%1:").arg(ct.number);
+        for (const CdFileSpan& s : track.spans) {
+            disc.key += QStringLiteral("%1@%2+%3/%4;")
+                            .arg(s.path)
+                            .arg(s.offset)
+                            .arg(s.bytes)
+                            .arg(QFileInfo(s.path).size());
+        }
+        disc.tracks << track;
+    }
+    if (audio == 0)
+        disc.problem = QStringLiteral("it holds no audio track");
+    else if (disc.tracks.isEmpty())
+        disc.problem = disc.notes.join(QStringLiteral("; "));
+    else if (!anyReadable)
+        disc.problem = firstProblem;
+    return disc;
 }
 
 class CdVolumeRegistry {
 public:
     ~CdVolumeRegistry() {
-        for (const CdFolderVolume& v : m_volumes)
-            QDir(v.root).removeRecursively();
+        for (CdFolderVolume& v : m_volumes)
+            dropVolume(v);
+        m_retired.clear();
     }
 
     // Drives with an audio disc, then images, then folders.
     QStringList list() {
         QStringList roots;
         QSet<QString> seen;
+        QStringList problems;
+        m_names.clear();
         for (const QString& dev : audioDrives())
-            addFolderVolume(dev, false, &roots, &seen);
+            addFolderVolume(dev, SourceKind::Drive, &roots, &seen);
         for (const QString& image : imageSources()) {
-            if (!m_dropped.contains(image))
-                addFolderVolume(image, true, &roots, &seen);
+            if (m_dropped.contains(image))
+                continue;
+            const QString lower = image.toLower();
+            QString problem;
+            if (lower.endsWith(QLatin1String(".cue")))
+                problem = addFolderVolume(image, SourceKind::CueImage, &roots, &seen);
+            else if (lower.endsWith(QLatin1String(".toc")) || lower.endsWith(QLatin1String(".nrg")))
+                problem = addFolderVolume(image, SourceKind::CdioImage, &roots, &seen);
+            else
+                problem = report(image, QStringLiteral("only CUE, TOC and NRG images are read"));
+            if (!problem.isEmpty())
+                problems << image + QStringLiteral(": ") + problem;
         }
         for (const QString& folder : colonList(qEnvironmentVariable("QUAVORO_CD_FOLDERS"))) {
             const QString abs = QFileInfo(folder).absoluteFilePath();
@@ -186,18 +285,26 @@ public:
                 continue;
             roots << abs;
             seen.insert(abs);
+            m_names.insert(abs, abs);
         }
         // A disc that went takes its folder with it.
         for (auto it = m_volumes.begin(); it != m_volumes.end();) {
             if (!seen.contains(it->root)) {
-                QDir(it->root).removeRecursively();
+                dropVolume(*it);
                 it = m_volumes.erase(it);
             } else {
                 ++it;
             }
         }
+        nameVolumes(roots);
+        m_problems = problems;
+        pruneRetired();
         return roots;
     }
+
+    QString name(const QString& root) const { return m_names.value(root, root); }
+
+    QStringList problems() const { return m_problems; }
 
     int ejectFirst() {
         const QStringList roots = list();
@@ -207,19 +314,18 @@ public:
         for (auto it = m_volumes.begin(); it != m_volumes.end(); ++it) {
             if (it->root != root)
                 continue;
-            const CdFolderVolume vol = *it;
-            if (!vol.image) {
+            if (it->kind == SourceKind::Drive) {
                 const driver_return_code_t rc =
-                    cdio_eject_media_drive(QFile::encodeName(vol.source).constData());
+                    cdio_eject_media_drive(QFile::encodeName(it->source).constData());
                 if (rc != DRIVER_OP_SUCCESS) {
                     std::printf("FSEjectVolumeSync returned %ld\n", long(rc));
                     std::fflush(stdout);
                     return int(rc);
                 }
             } else {
-                m_dropped.insert(vol.source);
+                m_dropped.insert(it->source);
             }
-            QDir(vol.root).removeRecursively();
+            dropVolume(*it);
             m_volumes.erase(it);
             return 0;
         }
@@ -227,26 +333,86 @@ public:
         return 0;
     }
 
-    bool prepare(const QString& path) {
+    std::shared_ptr<CdTrackJob> start(const QString& path) {
+        CdFolderVolume* vol = nullptr;
+        CdTrack* t = find(path, &vol);
+        if (!t)
+            return CdTrackJob::Finished(true, QString());
+        pruneRetired();
+        if (t->job) {
+            if (!t->job->IsFinished() && !t->job->CancelRequested())
+                return t->job;
+            if (t->job->Succeeded() && QFileInfo(path).size() > 0)
+                return t->job;
+            retire(t->job);
+        }
+        t->job = std::make_shared<CdTrackJob>(reader(*vol, *t),
+                                              vol->root + QLatin1Char('/') + t->fileName);
+        return t->job;
+    }
+
+    std::unique_ptr<CdTrackReader> open(const QString& path) {
+        CdFolderVolume* vol = nullptr;
+        CdTrack* t = find(path, &vol);
+        return t ? reader(*vol, *t) : nullptr;
+    }
+
+private:
+    CdTrack* find(const QString& path, CdFolderVolume** volume) {
         const QFileInfo fi(path);
         const QString dir = fi.absolutePath();
         for (CdFolderVolume& vol : m_volumes) {
             if (vol.root != dir)
                 continue;
             for (CdTrack& t : vol.tracks) {
-                if (t.fileName != fi.fileName())
-                    continue;
-                if (t.extracted && QFileInfo(path).size() > 0)
-                    return true;
-                t.extracted = extractTrack(vol, t);
-                qDebug() << "extract CD track" << path << t.extracted;
-                return t.extracted;
+                if (t.fileName == fi.fileName()) {
+                    *volume = &vol;
+                    return &t;
+                }
             }
         }
-        return true;
+        return nullptr;
     }
 
-private:
+    static std::unique_ptr<CdTrackReader> reader(const CdFolderVolume& vol, const CdTrack& t) {
+        if (vol.kind == SourceKind::CueImage)
+            return MakeFileSpanReader(t.spans);
+        return MakeCdioTrackReader(vol.source, vol.kind == SourceKind::CdioImage, t.first, t.last);
+    }
+
+    void retire(std::shared_ptr<CdTrackJob>& job) {
+        job->Cancel();
+        m_retired.push_back(std::move(job));
+        job.reset();
+    }
+
+    // Jobs that still run are kept until they end, so dropping one never waits here.
+    void pruneRetired() {
+        for (auto it = m_retired.begin(); it != m_retired.end();) {
+            if ((*it)->IsFinished())
+                it = m_retired.erase(it);
+            else
+                ++it;
+        }
+    }
+
+    // Stops the volume's reads (waiting for each to end its block) and removes its folder.
+    void dropVolume(CdFolderVolume& vol) {
+        for (CdTrack& t : vol.tracks) {
+            if (t.job)
+                t.job->Cancel();
+        }
+        for (CdTrack& t : vol.tracks) {
+            if (t.job)
+                t.job->Wait();
+            t.job.reset();
+        }
+        for (auto& job : m_retired)
+            job->Wait();
+        m_retired.clear();
+        QDir(vol.root).removeRecursively();
+    }
+
     static QStringList audioDrives() {
         QStringList out;
         char** devices = cdio_get_devices_with_cap(nullptr, CDIO_FS_AUDIO, false);
@@ -277,45 +443,87 @@ private:
                QString::fromLatin1(hash);
     }
 
-    void addFolderVolume(const QString& source, bool image, QStringList* roots,
-                         QSet<QString>* seen) {
-        CdioPtr p = openSource(source, image);
-        if (!p)
-            return;
-        QString key;
-        QVector<CdTrack> tracks = readTracks(p.get(), &key);
-        if (tracks.isEmpty())
-            return;
+    // Logs what is wrong with a source once, and again only when it changes; returns
+    // problem.
+    QString report(const QString& source, const QString& problem,
+                   const QStringList& notes = QStringList()) {
+        const QString text = problem + QLatin1Char('|') + notes.join(QLatin1Char(';'));
+        if (m_reported.value(source) == text)
+            return problem;
+        m_reported.insert(source, text);
+        if (!problem.isEmpty())
+            qWarning().noquote() << "Audio CD: can not open" << source << "-" << problem;
+        for (const QString& note : notes)
+            qWarning().noquote() << "Audio CD:" << source << "-" << note;
+        return problem;
+    }
+
+    // Returns why the source is no volume; empty when it was added.
+    QString addFolderVolume(const QString& source, SourceKind kind, QStringList* roots,
+                            QSet<QString>* seen) {
+        const DiscContents disc =
+            kind == SourceKind::CueImage ? readCue(source) : readCdioSource(source, kind);
+        if (kind != SourceKind::Drive)
+            report(source, disc.problem, disc.notes);
+        if (!disc.problem.isEmpty())
+            return disc.problem;
         CdFolderVolume* vol = nullptr;
         for (CdFolderVolume& v : m_volumes) {
             if (v.source == source)
                 vol = &v;
         }
-        if (vol && vol->tocKey != key) {
-            QDir(vol->root).removeRecursively(); // another disc in the same drive
+        if (vol && vol->tocKey != disc.key) {
+            dropVolume(*vol); // another disc in the same drive, or a changed image
             vol->tracks.clear();
         }
         if (!vol) {
-            m_volumes.push_back(CdFolderVolume{source, image, folderFor(source), QString(), {}});
+            m_volumes.push_back(
+                CdFolderVolume{source, kind, folderFor(source), QString(), QString(), {}});
             vol = &m_volumes.back();
         }
         if (vol->tracks.isEmpty()) {
             if (!QDir().mkpath(vol->root))
-                return;
-            for (const CdTrack& t : tracks) {
+                return QStringLiteral("the folder %1 can not be made").arg(vol->root);
+            for (const CdTrack& t : disc.tracks) {
                 QFile placeholder(vol->root + QLatin1Char('/') + t.fileName);
                 if (!placeholder.exists() && !placeholder.open(QIODevice::WriteOnly))
-                    return;
+                    return QStringLiteral("%1 can not be made: %2")
+                        .arg(placeholder.fileName(), placeholder.errorString());
             }
-            vol->tracks = tracks;
-            vol->tocKey = key;
+            vol->tracks = disc.tracks;
+            vol->tocKey = disc.key;
         }
+        vol->title = disc.title;
         *roots << vol->root;
         seen->insert(vol->root);
+        return QString();
+    }
+
+    void nameVolumes(const QStringList& roots) {
+        QHash<QString, QString> plain; // root -> file name or device
+        for (const CdFolderVolume& v : m_volumes) {
+            const QString file =
+                v.kind == SourceKind::Drive ? v.source : QFileInfo(v.source).fileName();
+            plain.insert(v.root, file);
+            m_names.insert(v.root, v.title.isEmpty() ? file : v.title);
+        }
+        QHash<QString, int> uses;
+        for (const QString& r : roots)
+            ++uses[m_names.value(r)];
+        for (const QString& r : roots) {
+            if (uses.value(m_names.value(r)) > 1 && plain.contains(r) &&
+                m_names.value(r) != plain.value(r))
+                m_names.insert(r, m_names.value(r) + QStringLiteral(" (") + plain.value(r) +
+                                      QLatin1Char(')'));
+        }
     }
 
     QVector<CdFolderVolume> m_volumes;
     QSet<QString> m_dropped; // ejected images and folders
+    QHash<QString, QString> m_names;
+    QHash<QString, QString> m_reported;
+    QStringList m_problems;
+    std::vector<std::shared_ptr<CdTrackJob>> m_retired; // cancelled, maybe still running
 };
 
 CdVolumeRegistry& registry() {
@@ -338,10 +546,22 @@ QStringList getAudioCDFSVolumeList() {
     return registry().list();
 }
 
+QString getAudioCDVolumeName(const QString& root) {
+    return registry().name(root);
+}
+
+QStringList getAudioCDImageProblems() {
+    return registry().problems();
+}
+
 int ejectAudioCD() {
     return registry().ejectFirst();
 }
 
-bool PrepareAudioCDTrack(const QString& path) {
-    return registry().prepare(path);
+std::shared_ptr<CdTrackJob> StartAudioCDTrack(const QString& path) {
+    return registry().start(path);
+}
+
+std::unique_ptr<CdTrackReader> OpenAudioCDTrackReader(const QString& path) {
+    return registry().open(path);
 }

@@ -3,17 +3,20 @@
 #include "app/fileutil.h"
 #include "app/globals.h"
 #include "media/converterprobe.h"
+#include "media/pendingsource.h"
 #include "ui_quavoroimportprogressdlg.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
 constexpr int kKillWaitMs = 30000;
-}
+constexpr int kPendingPollMs = 50;
+} // namespace
 
 QuavoroImportProgressDlg::QuavoroImportProgressDlg(
     const QString& csTitle, const QString& csTypeLabel, const QString& csFileLabel,
@@ -27,6 +30,8 @@ QuavoroImportProgressDlg::QuavoroImportProgressDlg(
 }
 
 QuavoroImportProgressDlg::~QuavoroImportProgressDlg() {
+    if (m_pending)
+        m_pending->Cancel();
     if (m_pProcess) {
         disconnect(m_pProcess, nullptr, this, nullptr);
         if (m_pProcess->state() != QProcess::NotRunning) {
@@ -43,7 +48,6 @@ QuavoroImportProgressDlg::~QuavoroImportProgressDlg() {
 bool QuavoroImportProgressDlg::init(const QStringList& command) {
     GetVideoDuration(m_csSourcePath, &m_dDuration);
     qDebug() << "Diration:" << m_dDuration;
-    setWindowTitle(m_csTitle);
 
     QStringList run = command;
     if (run.isEmpty())
@@ -55,11 +59,7 @@ bool QuavoroImportProgressDlg::init(const QStringList& command) {
     if (!m_csScriptPath.isEmpty())
         WriteStringToFile(m_csScriptPath, CommandRecordLine(run, m_csSourcePath, m_csDestPath));
 
-    ui->lbType->setText(m_csTypeLabel);
-    QString shown = m_csFileLabel;
-    ui->lbFileInfo->setText(shown.replace(QStringLiteral("//"), QStringLiteral("/")));
-    ui->progressBar->setRange(0, 10000);
-    ui->progressBar->setValue(0);
+    showLabels();
 
     if (m_csDestPath.isEmpty() || IsSameFile(m_csSourcePath, m_csDestPath)) {
         qWarning() << "QuavoroImportProgressDlg: refused, destination is the source:"
@@ -87,6 +87,47 @@ bool QuavoroImportProgressDlg::init(const QStringList& command) {
     // Settles at once whether the program could be started at all.
     m_pProcess->waitForStarted(kKillWaitMs);
     return !m_bEnded;
+}
+
+void QuavoroImportProgressDlg::showLabels() {
+    setWindowTitle(m_csTitle);
+    ui->lbType->setText(m_csTypeLabel);
+    QString shown = m_csFileLabel;
+    ui->lbFileInfo->setText(shown.replace(QStringLiteral("//"), QStringLiteral("/")));
+    ui->progressBar->setRange(0, 10000);
+    ui->progressBar->setValue(0);
+}
+
+void QuavoroImportProgressDlg::initAfter(std::shared_ptr<PendingSource> source,
+                                         const QStringList& command) {
+    m_pending = std::move(source);
+    m_pendingCommand = command;
+    showLabels();
+    m_pPendingTimer = new QTimer(this);
+    m_pPendingTimer->setInterval(kPendingPollMs);
+    connect(m_pPendingTimer, &QTimer::timeout, this, &QuavoroImportProgressDlg::onPendingTick);
+    m_pPendingTimer->start();
+    // A source that is there already starts the converter as soon as the dialog runs.
+    QMetaObject::invokeMethod(this, &QuavoroImportProgressDlg::onPendingTick, Qt::QueuedConnection);
+}
+
+void QuavoroImportProgressDlg::onPendingTick() {
+    if (!m_pending || m_bCancelled)
+        return;
+    if (!m_pending->IsFinished()) {
+        ui->progressBar->setValue(int(m_pending->Progress() * 10000.0));
+        return;
+    }
+    m_pPendingTimer->stop();
+    const std::shared_ptr<PendingSource> source = std::move(m_pending);
+    if (!source->Succeeded()) {
+        m_csFailure = source->ErrorText();
+        qWarning().noquote() << "QuavoroImportProgressDlg: the source could not be made:"
+                             << m_csSourcePath << "-" << m_csFailure;
+        endWithoutRun();
+        return;
+    }
+    init(m_pendingCommand);
 }
 
 void QuavoroImportProgressDlg::endWithoutRun() {
@@ -142,6 +183,8 @@ void QuavoroImportProgressDlg::reject() {
     }
     m_bCancelled = true;
     m_bSucceeded = false;
+    if (m_pending)
+        m_pending->Cancel();
     if (m_pProcess && m_pProcess->state() != QProcess::NotRunning) {
         m_pProcess->kill();
         m_pProcess->waitForFinished(kKillWaitMs);

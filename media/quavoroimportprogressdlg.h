@@ -17,7 +17,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class PendingSource;
 class QProcess;
+class QTimer;
 class Ui_QuavoroImportProgressDlg;
 
 class QuavoroImportProgressDlg : public QDialog {
@@ -36,6 +40,12 @@ public:
     // Returns false when nothing was started (the destination is the source, or the
     // program cannot be started); exec then ends at once as Accepted. Call once.
     bool init(const QStringList& command = QStringList());
+    // As init, once source (the converter's source still being made) has finished: until
+    // then the bar shows how far it is, and Cancel cancels it. A source that fails ends the
+    // run as one that could not start, with m_csFailure saying why. Call once, instead of
+    // init.
+    void initAfter(std::shared_ptr<PendingSource> source,
+                   const QStringList& command = QStringList());
 
     // Cancel: kills the converter, waits for it (at most 30 s), removes the destination.
     void reject() override;
@@ -43,6 +53,7 @@ public:
     // Outcome, valid after exec.
     bool m_bSucceeded = false;
     int m_nExitCode = -1; // the converter's exit code; -1 when it did not exit normally
+    QString m_csFailure;  // why the source could not be made (initAfter); else empty
 
 private slots:
     void onReadyReadStandardError();
@@ -51,6 +62,8 @@ private slots:
 
 private:
     void endWithoutRun();
+    void showLabels();
+    void onPendingTick();
 
     Ui_QuavoroImportProgressDlg* ui = nullptr;
     QString m_csTitle;
@@ -61,6 +74,9 @@ private:
     QString m_csDestPath;
     QString m_csAudioOptions;
     QProcess* m_pProcess = nullptr;
+    std::shared_ptr<PendingSource> m_pending;
+    QStringList m_pendingCommand;
+    QTimer* m_pPendingTimer = nullptr;
     double m_dCurrentTime = 0.0; // seconds, as last read from the converter
     double m_dDuration = 1.0;    // seconds; 1.0 until the duration probe succeeds
 

@@ -5,6 +5,7 @@
 #include "app/globals.h"
 #include "app/msgbox.h"
 #include "engine/basicplayer.h"
+#include "media/cdpreviewfeed.h"
 #include "media/cdvolumes.h"
 #include "media/converter.h"
 #include "media/quavoroimportprogressdlg.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -44,7 +46,10 @@ CQuavoroRipCDTrackDlg::CQuavoroRipCDTrackDlg(QWidget* parent)
     ui->le_wheretosave->setText(g_csRipPath);
     m_bOverwrite = false;
     m_pPreviewPlayer = new QuavoroBasicPlayer;
-    ui->cb_cdDrive->addItems(getAudioCDFSVolumeList());
+    m_pPreviewFeed = std::make_unique<CdPreviewFeed>();
+    // Discs are shown by name; the folder the tracks are read from is the item's data.
+    for (const QString& root : getAudioCDFSVolumeList())
+        ui->cb_cdDrive->addItem(getAudioCDVolumeName(root), root);
     for (const char* text : kFileTypeTexts)
         ui->cb_filetype->addItem(QString::fromLatin1(text));
     ui->cb_filetype->setCurrentIndex(6);
@@ -69,19 +74,25 @@ CQuavoroRipCDTrackDlg::CQuavoroRipCDTrackDlg(QWidget* parent)
 CQuavoroRipCDTrackDlg::~CQuavoroRipCDTrackDlg() {
     autoplayToggled(false);
     delete ui;
+    m_pPreviewFeed.reset();
     delete m_pPreviewPlayer;
 }
 
 void CQuavoroRipCDTrackDlg::stopPreview() {
+    m_pPreviewFeed->Stop();
     if (m_pPreviewPlayer->IsPlaying())
         m_pPreviewPlayer->Stop();
+}
+
+QString CQuavoroRipCDTrackDlg::volumeFolder() const {
+    return ui->cb_cdDrive->currentData().toString();
 }
 
 void CQuavoroRipCDTrackDlg::UpdateTrackList() {
     stopPreview();
     ui->lw_cdtrack->clear();
-    const QString drive = ui->cb_cdDrive->currentText();
-    // An empty text would name the working folder; it names no volume.
+    const QString drive = volumeFolder();
+    // An empty folder would name the working folder; it names no volume.
     if (drive.isEmpty() || !QFileInfo(drive).isDir())
         return;
     const QStringList names = QDir(drive).entryList(QDir::Files, QDir::Name);
@@ -108,11 +119,17 @@ void CQuavoroRipCDTrackDlg::cdTrackSelectionChanged() {
     ui->pb_riptrack->setEnabled(!selected.isEmpty());
     if (!ui->chb_autoplay->isChecked() || selected.size() != 1)
         return;
-    const QString path = ui->cb_cdDrive->currentText() + QLatin1Char('/') +
-                         selected.first()->data(Qt::UserRole).toString();
+    const QString path =
+        volumeFolder() + QLatin1Char('/') + selected.first()->data(Qt::UserRole).toString();
     stopPreview();
-    if (!PrepareAudioCDTrack(path))
+    // A track still on its disc plays while it is read: the window never waits for it.
+    if (std::unique_ptr<CdTrackReader> reader = OpenAudioCDTrackReader(path)) {
+        if (m_pPreviewPlayer->CreatePush(path, 44100, 2) != 0)
+            return;
+        m_pPreviewFeed->Start(std::move(reader), m_pPreviewPlayer->m_hStream);
+        m_pPreviewPlayer->Play();
         return;
+    }
     if (m_pPreviewPlayer->Create(path) == 0)
         m_pPreviewPlayer->Play();
 }
@@ -168,7 +185,7 @@ void CQuavoroRipCDTrackDlg::riptrack() {
                 QMessageBox::Ok);
         return;
     }
-    const QString volume = ui->cb_cdDrive->currentText();
+    const QString volume = volumeFolder();
     // Writing into the disc's own folder could replace the very track being read.
     if (canonicalFolder(volume) == canonicalFolder(g_csRipPath)) {
         MsgBoxF(g_csQVProductName,
@@ -177,12 +194,27 @@ void CQuavoroRipCDTrackDlg::riptrack() {
                 QMessageBox::Ok);
         return;
     }
+    // Found out now rather than after every track has been read and converted for nothing.
+    {
+        QTemporaryFile probe(g_csRipPath + QStringLiteral("/.quavoro-rip-XXXXXX"));
+        if (!probe.open()) {
+            MsgBoxF(g_csQVProductName,
+                    QStringLiteral("The destination folder can not be written:\n\n\t") +
+                        g_csRipPath + QStringLiteral("\n\n") + probe.errorString(),
+                    QMessageBox::Ok);
+            return;
+        }
+    }
     const QString extension = QString::fromLatin1(g_pcOutputFileTypes[qBound(0, m_nFileType, 6)]);
+    int selectedCount = 0;
+    QStringList failed;
+    QStringList partial;
     const int rows = ui->lw_cdtrack->count();
     for (int row = 0; row < rows; ++row) {
         QListWidgetItem* item = ui->lw_cdtrack->item(row);
         if (!item || !item->isSelected())
             continue;
+        ++selectedCount;
         const QString fileName = item->data(Qt::UserRole).toString();
         const QString source = volume + QLatin1Char('/') + fileName;
         const QString destName = RipDestinationName(fileName, extension);
@@ -197,19 +229,42 @@ void CQuavoroRipCDTrackDlg::riptrack() {
                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
                 continue;
         }
-        ImportCDFileToWAV(source.toUtf8().constData(), dest.toUtf8().constData());
+        const bool ripped =
+            ImportCDFileToWAV(source.toUtf8().constData(), dest.toUtf8().constData());
+        if (!ripped && !m_csFailure.isEmpty()) {
+            qWarning().noquote() << "Rip of" << source << "failed:" << m_csFailure;
+            failed << QStringLiteral("\t") + item->text() + QStringLiteral(": ") + m_csFailure;
+        } else if (ripped && !m_csWarning.isEmpty()) {
+            qWarning().noquote() << "Rip of" << source << "is short:" << m_csWarning;
+            partial << QStringLiteral("\t") + item->text() + QStringLiteral(": ") + m_csWarning;
+        }
     }
+    // A track that failed is named, so a rip that made nothing never looks done.
+    QStringList report;
+    if (!failed.isEmpty())
+        report << QStringLiteral("%1 of %2 tracks could not be ripped:\n\n")
+                          .arg(failed.size())
+                          .arg(selectedCount) +
+                      failed.join(QLatin1Char('\n'));
+    if (!partial.isEmpty())
+        report << QStringLiteral("%1 of %2 tracks could be ripped only in part:\n\n")
+                          .arg(partial.size())
+                          .arg(selectedCount) +
+                      partial.join(QLatin1Char('\n'));
+    if (!report.isEmpty())
+        MsgBoxF(g_csQVProductName, report.join(QStringLiteral("\n\n")), QMessageBox::Ok);
 }
 
 bool CQuavoroRipCDTrackDlg::ImportCDFileToWAV(const char* source, const char* destination) {
+    m_csFailure.clear();
+    m_csWarning.clear();
     // Absolute paths: a title starting with "-" or holding ":" is never an option or protocol.
     const QString src = AbsoluteMediaPath(QString::fromUtf8(source));
     const QString dst = AbsoluteMediaPath(QString::fromUtf8(destination));
     const QString script =
         GetDefaultFilePath(QStringLiteral("Temp")) + QStringLiteral("/ExtractAudioFromVideo.bat");
     qDebug() << src << dst;
-    if (!PrepareAudioCDTrack(src))
-        return false;
+    const std::shared_ptr<CdTrackJob> track = StartAudioCDTrack(src);
     const QStringList command{ConverterProgram(), QStringLiteral("-y"), QStringLiteral("-i"), src,
                               dst};
     qDebug() << command;
@@ -217,21 +272,43 @@ bool CQuavoroRipCDTrackDlg::ImportCDFileToWAV(const char* source, const char* de
         QStringLiteral("Extracting Audio"), QStringLiteral("Importing:"),
         QStringLiteral("Saving to \"") + dst + QLatin1Char('"'), script, src, dst, g_csFFMpegAud,
         this);
-    dlg->init(command);
+    if (track->IsFinished() && track->Succeeded())
+        dlg->init(command);
+    else
+        dlg->initAfter(track, command); // read in the background, Cancel working throughout
     const int result = dlg->exec();
     const bool succeeded = dlg->m_bSucceeded;
+    const QString failure = dlg->m_csFailure;
+    const int exitCode = dlg->m_nExitCode;
     delete dlg;
     if (result != QDialog::Accepted) {
         QMessageBox::information(this, g_csQVProductName, QStringLiteral("Import canceled."),
                                  QMessageBox::Ok);
         return false;
     }
-    return succeeded;
+    if (!succeeded) {
+        if (!failure.isEmpty())
+            m_csFailure = failure;
+        else if (exitCode > 0)
+            m_csFailure = QStringLiteral("the converter failed (exit code %1)").arg(exitCode);
+        else if (exitCode == 0)
+            m_csFailure = QStringLiteral("the converter wrote no file");
+        else
+            m_csFailure = QStringLiteral("the converter did not run to its end");
+        return false;
+    }
+    m_csWarning = track->Warning();
+    return true;
 }
 
 void RunRipCDCommand(QWidget* parent) {
     if (!isAudioCDAvailable()) {
-        MsgBoxF(QStringLiteral("Error"), QStringLiteral("No audio CD found."), QMessageBox::Ok);
+        QString text = QStringLiteral("No audio CD found.");
+        const QStringList problems = getAudioCDImageProblems();
+        if (!problems.isEmpty())
+            text += QStringLiteral("\n\nThe CD images that are set could not be opened:\n\n") +
+                    problems.join(QLatin1Char('\n'));
+        MsgBoxF(QStringLiteral("Error"), text, QMessageBox::Ok);
         return;
     }
     auto* dlg = new CQuavoroRipCDTrackDlg(parent);

@@ -24,6 +24,10 @@ QString RipTrackShownText(const QString& fileName) {
 QString RipDestinationName(const QString& fileName, const QString& extension) {
     QString name = fileName;
     ReplaceInvalidFileNameCharacters(name);
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    }
     if (name.contains(QLatin1String(".aiff")))
         return name.replace(QLatin1String(".aiff"), extension);
     const int dot = name.lastIndexOf(QLatin1Char('.'));

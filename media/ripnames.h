@@ -12,7 +12,8 @@ extern const char* const g_pcOutputFileTypes[7];
 // rest. A name without a base name holding a blank is listed whole.
 QString RipTrackShownText(const QString& fileName);
 
-// The destination name of a track: invalid file-name characters become "-", every
+// The destination name of a track: invalid file-name characters and control characters
+// become "-", every
 // ".aiff" (exact case) becomes extension; when there was none, the last extension is
 // replaced (or extension appended), so the name always names the chosen type.
 QString RipDestinationName(const QString& fileName, const QString& extension);

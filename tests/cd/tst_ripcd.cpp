@@ -1,5 +1,6 @@
-// Audio CDs: volumes from folders and CUE/BIN images, the rip dialog's listing, preview
-// and rips through the real converter, the overwrite question, cancelling, eject.
+// Audio CDs: volumes from folders and a CUE/BIN image, the rip dialog's listing, preview
+// and rips through the real converter, the overwrite question, cancelling, failures
+// named when the rip ends, eject.
 #include "app/datafolders.h"
 #include "app/globals.h"
 #include "common/boxcloser.h"
@@ -9,6 +10,7 @@
 #include "media/quavoroimportprogressdlg.h"
 #include "media/quavororipcdtrackdlg.h"
 #include "media/mediatestutil.h"
+#include "cd/cdtestutil.h"
 
 #include <QCryptographicHash>
 #include <QCheckBox>
@@ -26,36 +28,9 @@
 #include <cmath>
 
 using namespace testaudio;
+using namespace cdtest;
 
 namespace {
-
-// The form's widgets, found by their object names.
-template <typename T> T* child(QObject* dlg, const char* name) {
-    T* w = dlg->findChild<T*>(QString::fromLatin1(name));
-    Q_ASSERT(w);
-    return w;
-}
-QListWidget* tracks(QObject* d) {
-    return child<QListWidget>(d, "lw_cdtrack");
-}
-QComboBox* drives(QObject* d) {
-    return child<QComboBox>(d, "cb_cdDrive");
-}
-QComboBox* types(QObject* d) {
-    return child<QComboBox>(d, "cb_filetype");
-}
-QLineEdit* whereToSave(QObject* d) {
-    return child<QLineEdit>(d, "le_wheretosave");
-}
-QPushButton* ripButton(QObject* d) {
-    return child<QPushButton>(d, "pb_riptrack");
-}
-QPushButton* closeButton(QObject* d) {
-    return child<QPushButton>(d, "pb_close");
-}
-QCheckBox* autoplay(QObject* d) {
-    return child<QCheckBox>(d, "chb_autoplay");
-}
 
 QByteArray fileHash(const QString& path) {
     QFile f(path);
@@ -70,43 +45,8 @@ bool writeAiffTone(const QString& path, double seconds, double freq) {
                     SF_FORMAT_AIFF);
 }
 
-QStringList listedTexts(QListWidget* list) {
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-
 void selectAll(CQuavoroRipCDTrackDlg& dlg) {
-    for (int i = 0; i < tracks(&dlg)->count(); ++i)
-        tracks(&dlg)->item(i)->setSelected(true);
-}
-
-// 16-bit stereo PCM of one track: a tone whose pitch tells the track, plus a ramp in the
-// low bits so every sample differs.
-std::vector<qint16> trackPcm(int sectors, double freq) {
-    const int frames = sectors * 588;
-    std::vector<qint16> pcm(size_t(frames) * 2);
-    for (int i = 0; i < frames; ++i) {
-        const double s = 0.3 * std::sin(2.0 * M_PI * freq * i / 44100.0);
-        pcm[size_t(i) * 2] = qint16(std::lround(s * 32767.0)) + qint16(i % 7);
-        pcm[size_t(i) * 2 + 1] = qint16(-pcm[size_t(i) * 2]);
-    }
-    return pcm;
-}
-
-std::vector<qint16> readPcm(const QString& path, int* rate = nullptr) {
-    SF_INFO info{};
-    SNDFILE* f = sf_open(path.toUtf8().constData(), SFM_READ, &info);
-    std::vector<qint16> pcm;
-    if (!f)
-        return pcm;
-    pcm.resize(size_t(info.frames) * info.channels);
-    sf_readf_short(f, pcm.data(), info.frames);
-    sf_close(f);
-    if (rate)
-        *rate = info.samplerate;
-    return pcm;
+    cdtest::selectAll(tracks(&dlg));
 }
 
 } // namespace
@@ -128,6 +68,9 @@ private slots:
     void missingDestinationFolder();
     void ripIntoTheVolumeItselfIsRefused();
     void cancelSecondOfThreeStillRipsTheThird();
+    void failedTracksAreNamed_data();
+    void failedTracksAreNamed();
+    void unwritableDestinationIsRefused();
     void noVolumeOpensNoDialog();
     void cueBinImageRipsItsSamples();
     void ejectWithoutDriveDoesNothing();
@@ -175,6 +118,7 @@ void TestRipCD::listsTheVolumeFolder() {
     QCOMPARE(dlg.size(), QSize(443, 517));
     QCOMPARE(whereToSave(&dlg)->text(), GetDefaultFilePath(QStringLiteral("Audio")));
     QCOMPARE(drives(&dlg)->currentText(), m_disc);
+    QCOMPARE(drives(&dlg)->currentData().toString(), m_disc);
     QCOMPARE(listedTexts(tracks(&dlg)), (QStringList{"01 Audio Track", "02 Why: Now", "10 Ten"}));
     QCOMPARE(tracks(&dlg)->item(1)->data(Qt::UserRole).toString(),
              QStringLiteral("2 Why: Now.aiff"));
@@ -194,7 +138,7 @@ void TestRipCD::emptyOrVanishedDriveListsNothing() {
     CQuavoroRipCDTrackDlg dlg(nullptr);
     QCOMPARE(drives(&dlg)->count(), 0);
     QCOMPARE(tracks(&dlg)->count(), 0);
-    drives(&dlg)->addItem(m_dir.filePath(QStringLiteral("gone")));
+    drives(&dlg)->addItem(QStringLiteral("Gone"), m_dir.filePath(QStringLiteral("gone")));
     emit drives(&dlg)->activated(0);
     QCOMPARE(tracks(&dlg)->count(), 0);
     QDir::setCurrent(m_dir.path());
@@ -350,6 +294,66 @@ void TestRipCD::cancelSecondOfThreeStillRipsTheThird() {
     QVERIFY(QFile::exists(m_out + "/1 Audio Track.aif"));
     QVERIFY(!QFile::exists(m_out + "/2 Why- Now.aif"));
     QVERIFY(QFile::exists(m_out + "/10 Ten.aif"));
+}
+
+void TestRipCD::failedTracksAreNamed_data() {
+    QTest::addColumn<QString>("failing"); // a shell pattern of the destinations that fail
+    QTest::addColumn<QString>("report");
+    QTest::newRow("one of three") << "*Why*"
+                                  << "1 of 3 tracks could not be ripped:\n\n"
+                                     "\t02 Why: Now: the converter failed (exit code 1)";
+    // A rip that wrote nothing never looks done.
+    QTest::newRow("all") << "*"
+                         << "3 of 3 tracks could not be ripped:\n\n"
+                            "\t01 Audio Track: the converter failed (exit code 1)\n"
+                            "\t02 Why: Now: the converter failed (exit code 1)\n"
+                            "\t10 Ten: the converter failed (exit code 1)";
+}
+
+void TestRipCD::failedTracksAreNamed() {
+    QFETCH(QString, failing);
+    QFETCH(QString, report);
+    // A converter that cannot write some destinations, as into a full or read-only disk.
+    const QString real = g_csFFMpegExe;
+    g_csFFMpegExe = writeScript(m_dir.path(), "failingfake",
+                                "for last; do :; done\n"
+                                "if [ \"$#\" -gt 2 ]; then case \"$last\" in " +
+                                    failing +
+                                    ") echo 'Permission denied' >&2; exit 1;; esac; fi\n"
+                                    "exec " +
+                                    shellQuote(real) + " \"$@\"");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    selectAll(dlg);
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    g_csFFMpegExe = real;
+    QCOMPARE(responder.m_slBoxTitles, QStringList{g_csQVProductName});
+    QCOMPARE(responder.m_slBoxTexts, QStringList{report});
+    QVERIFY(!QFile::exists(m_out + "/2 Why- Now.aif"));
+    QCOMPARE(QFile::exists(m_out + "/10 Ten.aif"), failing != "*");
+}
+
+void TestRipCD::unwritableDestinationIsRefused() {
+    // Even the super-user cannot make files here, so the folder is refused before any
+    // track is read or converted.
+    const QString folder = QStringLiteral("/proc");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    whereToSave(&dlg)->setText(folder);
+    selectAll(dlg);
+    bool converted = false;
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) {
+        if (qobject_cast<QuavoroImportProgressDlg*>(w))
+            converted = true;
+        return responder.answerMessageBox(w);
+    });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    QVERIFY(!converted);
+    QCOMPARE(responder.m_slBoxTexts.size(), 1);
+    QVERIFY2(responder.m_slBoxTexts.first().startsWith(
+                 "The destination folder can not be written:\n\n\t" + folder + "\n\n"),
+             qPrintable(responder.m_slBoxTexts.first()));
 }
 
 void TestRipCD::noVolumeOpensNoDialog() {

@@ -1,0 +1,406 @@
+// CD images as users have them: CUE sheets whose files have other names or one file per
+// track, CD-TEXT in UTF-8 or Latin-1, an image cut short, images that do not open and why,
+// discs named in the drive list, and tracks read in the background while the window goes
+// on (the rip's progress dialog with Cancel, the preview).
+#include "app/datafolders.h"
+#include "app/globals.h"
+#include "cd/cdtestutil.h"
+#include "engine/basicplayer.h"
+#include "engine/enginetestutil.h"
+#include "media/cdvolumes.h"
+#include "media/mediatestutil.h"
+#include "media/quavoroimportprogressdlg.h"
+#include "media/quavororipcdtrackdlg.h"
+
+#include <QDir>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+using namespace cdtest;
+using namespace testaudio;
+
+namespace {
+
+// Holds every read of a disc or image while `held` is set: a drive that takes its time.
+struct ReadGate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool held = false;
+    int waiting = 0;
+};
+ReadGate g_gate;
+
+void gateHook() {
+    std::unique_lock<std::mutex> lock(g_gate.mutex);
+    if (!g_gate.held)
+        return;
+    ++g_gate.waiting;
+    g_gate.cv.notify_all();
+    // Bounded, so code that reads on the GUI thread fails the test instead of hanging it.
+    g_gate.cv.wait_for(lock, std::chrono::seconds(10), [] { return !g_gate.held; });
+    --g_gate.waiting;
+}
+
+void holdReads(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(g_gate.mutex);
+        g_gate.held = held;
+    }
+    g_gate.cv.notify_all();
+}
+
+int readsWaiting() {
+    std::lock_guard<std::mutex> lock(g_gate.mutex);
+    return g_gate.waiting;
+}
+
+struct ImageFile {
+    QString name;
+    QByteArray bytes;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ImageFile)
+
+class TestCdImages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layoutsOpenAndRipTheirSamples_data();
+    void layoutsOpenAndRipTheirSamples();
+    void titlesDecodedAndCleaned();
+    void cutImageRipsWhatIsThereAndSaysSo();
+    void imagesThatDoNotOpenSayWhy_data();
+    void imagesThatDoNotOpenSayWhy();
+    void discsAreShownByName();
+    void ripReadsInTheBackgroundAndCancels();
+    void previewPlaysWhileTheTrackIsRead();
+
+private:
+    // Writes the files into a new folder and names its sheet in QUAVORO_CD_IMAGES.
+    QString makeImage(const QList<ImageFile>& files, const QString& sheet);
+    QStringList ripAllAsWav(CQuavoroRipCDTrackDlg& dlg);
+
+    QTemporaryDir m_dir;
+    QString m_out;
+    int m_images = 0;
+};
+
+void TestCdImages::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir().mkpath(GetDefaultFilePath(QStringLiteral("Temp"))));
+    g_csFFMpegExe = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    QVERIFY(!g_csFFMpegExe.isEmpty());
+    m_out = m_dir.filePath(QStringLiteral("out"));
+    SetCdReadHookForTests(gateHook);
+}
+
+void TestCdImages::init() {
+    QDir(m_out).removeRecursively();
+    QVERIFY(QDir().mkpath(m_out));
+    qunsetenv("QUAVORO_CD_FOLDERS");
+    qunsetenv("QUAVORO_CD_IMAGES");
+    g_csRipPath = m_out;
+    holdReads(false);
+}
+
+void TestCdImages::cleanup() {
+    holdReads(false);
+    qunsetenv("QUAVORO_CD_IMAGES");
+}
+
+QString TestCdImages::makeImage(const QList<ImageFile>& files, const QString& sheet) {
+    const QString folder = m_dir.filePath(QStringLiteral("image%1").arg(++m_images));
+    QDir().mkpath(folder);
+    for (const ImageFile& f : files) {
+        QDir().mkpath(QFileInfo(folder + "/" + f.name).absolutePath());
+        writeBytes(folder + "/" + f.name, f.bytes);
+    }
+    const QString cue = folder + "/" + sheet;
+    qputenv("QUAVORO_CD_IMAGES", cue.toUtf8());
+    return cue;
+}
+
+// Rips every listed track as WAV; returns the texts of the boxes shown.
+QStringList TestCdImages::ripAllAsWav(CQuavoroRipCDTrackDlg& dlg) {
+    emit types(&dlg)->activated(0);
+    selectAll(tracks(&dlg));
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    return responder.m_slBoxTexts;
+}
+
+void TestCdImages::layoutsOpenAndRipTheirSamples_data() {
+    QTest::addColumn<QList<ImageFile>>("files");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("firstFrames"); // of the one tone in track 1; the rest is gap
+    const Pcm one = trackPcm(75, 440);
+    const Pcm gap = trackPcm(30, 220);
+    const Pcm two = trackPcm(45, 880);
+    const QByteArray both = rawAudio(joined(one, two));
+
+    QTest::newRow("image under another name")
+        << QList<ImageFile>{{"disc.bin", both}} << "album.cue"
+        << QByteArray("FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                      "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
+    // One file per track; track 2's pregap opens its file and ends track 1 on the disc.
+    QTest::newRow("one file per track")
+        << QList<ImageFile>{{"x (Track 1).bin", rawAudio(one)},
+                            {"x (Track 2).bin", rawAudio(joined(gap, two))}}
+        << "x.cue"
+        << QByteArray("FILE \"x (Track 1).bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
+                      "    INDEX 01 00:00:00\r\nFILE \"x (Track 2).bin\" BINARY\r\n"
+                      "  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:00:30\r\n");
+    QTest::newRow("big-endian samples in a folder below, windows separator")
+        << QList<ImageFile>{{"bins/disc.raw", rawAudio(joined(one, two), true)}} << "disc.cue"
+        << QByteArray("FILE \"bins\\disc.raw\" MOTOROLA\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                      "TRACK 02 AUDIO\nINDEX 01 00:01:00\n");
+}
+
+void TestCdImages::layoutsOpenAndRipTheirSamples() {
+    QFETCH(QList<ImageFile>, files);
+    QFETCH(QString, sheet);
+    QFETCH(QByteArray, text);
+    const Pcm one = trackPcm(75, 440);
+    const Pcm gap = trackPcm(30, 220);
+    const Pcm two = trackPcm(45, 880);
+    files << ImageFile{sheet, text};
+    makeImage(files, sheet);
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(listedTexts(tracks(&dlg)), (QStringList{"01 Audio Track", "02 Audio Track"}));
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    const bool gapInTrack1 = QTest::currentDataTag() == QByteArray("one file per track");
+    QCOMPARE(readPcm(m_out + "/1 Audio Track.wav"), gapInTrack1 ? joined(one, gap) : one);
+    QCOMPARE(readPcm(m_out + "/2 Audio Track.wav"), two);
+}
+
+void TestCdImages::titlesDecodedAndCleaned() {
+    const QByteArray bin = rawAudio(trackPcm(90, 440));
+    makeImage({{"disc.bin", bin},
+               {"disc.cue", "TITLE \"Alb\xC5\x8Dm\"\n"
+                            "FILE \"disc.bin\" BINARY\n"
+                            "TRACK 01 AUDIO\nTITLE \"T\xC5\x8Dne \xC3\x87 \xE2\x99\xAA\"\n"
+                            "INDEX 01 00:00:00\n"
+                            "TRACK 02 AUDIO\nTITLE \"Bell\x07 Tab\t\x85"
+                            "End\"\nINDEX 01 00:00:30\n"
+                            "TRACK 03 AUDIO\nTITLE \"Caf\xE9\"\nINDEX 01 00:00:60\n"}},
+              "disc.cue");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->currentText(), QStringLiteral("Alb\u014Dm"));
+    // UTF-8 where it is valid UTF-8, Latin-1 elsewhere; control characters never reach a
+    // file name (the Latin-1 byte 0x85 is one too).
+    QCOMPARE(listedTexts(tracks(&dlg)),
+             (QStringList{QStringLiteral("01 T\u014Dne \u00C7 \u266A"),
+                          QStringLiteral("02 Bell- Tab--End"), QStringLiteral("03 Caf\u00E9")}));
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    const QStringList made = QDir(m_out).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(made, (QStringList{QStringLiteral("1 T\u014Dne \u00C7 \u266A.wav"),
+                                QStringLiteral("2 Bell- Tab--End.wav"),
+                                QStringLiteral("3 Caf\u00E9.wav")}));
+}
+
+void TestCdImages::cutImageRipsWhatIsThereAndSaysSo() {
+    const Pcm one = trackPcm(45, 440);
+    const Pcm two = trackPcm(45, 550);
+    const Pcm three = trackPcm(45, 660);
+    // Cut inside track 2, in the middle of a frame: 20 sectors and 25.5 frames of it.
+    const QByteArray bin = rawAudio(joined(joined(one, two), three)).left(65 * 2352 + 102);
+    makeImage({{"disc.bin", bin},
+               {"disc.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                            "TRACK 02 AUDIO\nINDEX 01 00:00:45\nTRACK 03 AUDIO\n"
+                            "TITLE Third\nINDEX 01 00:01:15\n"}},
+              "disc.cue");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(listedTexts(tracks(&dlg)),
+             (QStringList{"01 Audio Track", "02 Audio Track", "03 Third"}));
+    QCOMPARE(ripAllAsWav(dlg),
+             QStringList{"1 of 3 tracks could not be ripped:\n\n"
+                         "\t03 Third: \"disc.bin\" ends before this track\n\n"
+                         "1 of 3 tracks could be ripped only in part:\n\n"
+                         "\t02 Audio Track: only 0.3 of 0.6 seconds could be read: "
+                         "\"disc.bin\" ends inside this track"});
+    QCOMPARE(readPcm(m_out + "/1 Audio Track.wav"), one);
+    QCOMPARE(readPcm(m_out + "/2 Audio Track.wav"), head(two, 20 * 588 + 25));
+    QVERIFY(!QFile::exists(m_out + "/3 Third.wav"));
+}
+
+void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
+    QTest::addColumn<QList<ImageFile>>("files");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("why");
+    const QByteArray audio = rawAudio(trackPcm(30, 440));
+    const QByteArray sheet = "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    QTest::newRow("missing image file") << QList<ImageFile>{{"album.cue", sheet}} << "album.cue"
+                                        << "\"disc.bin\" is missing";
+    QTest::newRow("image file under another name")
+        << QList<ImageFile>{{"album.cue", sheet}, {"album.bin", audio}} << "album.cue"
+        << "\"disc.bin\" is missing";
+    QTest::newRow("data only")
+        << QList<ImageFile>{{"data.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\n"
+                                         "INDEX 01 00:00:00\n"},
+                            {"disc.bin", audio}}
+        << "data.cue"
+        << "it holds no audio track";
+    QTest::newRow("file outside the sheet's folder")
+        << QList<ImageFile>{{"sheets/up.cue",
+                             "FILE \"../disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"},
+                            {"disc.bin", audio}}
+        << "sheets/up.cue"
+        << "track 1: \"../disc.bin\" lies outside the sheet's folder";
+    QTest::newRow("not a sheet") << QList<ImageFile>{{"notes.cue", "Hello\nTRACK 01 AUDIO\n"}}
+                                 << "notes.cue"
+                                 << "line 2: TRACK before any FILE";
+    QTest::newRow("missing sheet") << QList<ImageFile>{} << "gone.cue"
+                                   << "the file is missing";
+    QTest::newRow("other kind of image") << QList<ImageFile>{{"disc.iso", audio}} << "disc.iso"
+                                         << "only CUE, TOC and NRG images are read";
+}
+
+void TestCdImages::imagesThatDoNotOpenSayWhy() {
+    QFETCH(QList<ImageFile>, files);
+    QFETCH(QString, sheet);
+    QFETCH(QString, why);
+    const QString image = makeImage(files, sheet);
+    const QString line = QDir::cleanPath(image) + ": " + why;
+    // The log names the image and why.
+    QTest::ignoreMessage(
+        QtWarningMsg, qPrintable("Audio CD: can not open " + QDir::cleanPath(image) + " - " + why));
+    QVERIFY(!isAudioCDAvailable());
+    QCOMPARE(getAudioCDImageProblems(), QStringList{line});
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    RunRipCDCommand(nullptr);
+    QCOMPARE(responder.m_slBoxTitles, QStringList{"Error"});
+    QCOMPARE(responder.m_slBoxTexts,
+             QStringList{"No audio CD found.\n\nThe CD images that are set could not be "
+                         "opened:\n\n" +
+                         line});
+}
+
+void TestCdImages::discsAreShownByName() {
+    const QByteArray audio = rawAudio(trackPcm(30, 440));
+    auto sheet = [](const QByteArray& title) {
+        return (title.isEmpty() ? QByteArray() : "TITLE \"" + title + "\"\n") +
+               "FILE \"d.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    };
+    QStringList images;
+    images << makeImage({{"d.bin", audio}, {"first.cue", sheet("Same")}}, "first.cue");
+    images << makeImage({{"d.bin", audio}, {"second.cue", sheet("Same")}}, "second.cue");
+    images << makeImage({{"d.bin", audio}, {"plain.cue", sheet("")}}, "plain.cue");
+    qputenv("QUAVORO_CD_IMAGES", images.join(':').toUtf8());
+    const QStringList roots = getAudioCDFSVolumeList();
+    QCOMPARE(roots.size(), 3);
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QComboBox* list = drives(&dlg);
+    QCOMPARE(list->count(), 3);
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i) {
+        shown << list->itemText(i);
+        QCOMPARE(list->itemData(i).toString(), roots[i]);
+    }
+    QCOMPARE(shown, (QStringList{"Same (first.cue)", "Same (second.cue)", "plain.cue"}));
+    // The folder behind the name is what the tracks are read from.
+    list->setCurrentIndex(2);
+    emit list->activated(2);
+    QCOMPARE(listedTexts(tracks(&dlg)), QStringList{"01 Audio Track"});
+}
+
+void TestCdImages::ripReadsInTheBackgroundAndCancels() {
+    const Pcm one = trackPcm(75, 440);
+    const Pcm two = trackPcm(45, 880);
+    makeImage({{"disc.bin", rawAudio(joined(one, two))},
+               {"disc.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                            "TRACK 02 AUDIO\nINDEX 01 00:01:00\n"}},
+              "disc.cue");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    emit types(&dlg)->activated(0);
+    selectAll(tracks(&dlg));
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    holdReads(true);
+    int ticksAtOpen = -1;
+    bool cancelled = false;
+    bool heldWhileUp = false;
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) {
+        auto* progress = qobject_cast<QuavoroImportProgressDlg*>(w);
+        if (!progress)
+            return responder.answerMessageBox(w);
+        if (cancelled)
+            return false; // track 2 goes its way
+        // Track 1's dialog is up while its first read is held: the window goes on (the
+        // timer fires), and Cancel ends the track without waiting for the drive.
+        if (ticksAtOpen < 0)
+            ticksAtOpen = ticks;
+        if (readsWaiting() > 0 && ticks > ticksAtOpen + 10) {
+            heldWhileUp = true;
+            cancelled = true;
+            progress->findChild<QPushButton*>("pbCancel")->click();
+            holdReads(false);
+        }
+        return true;
+    });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    QVERIFY(heldWhileUp);
+    QCOMPARE(responder.m_slBoxTexts, QStringList{"Import canceled."});
+    QVERIFY(!QFile::exists(m_out + "/1 Audio Track.wav"));
+    QCOMPARE(readPcm(m_out + "/2 Audio Track.wav"), two);
+    // Ripped again, the cancelled track is read whole.
+    tracks(&dlg)->item(1)->setSelected(false);
+    responder.m_slBoxTexts.clear();
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    QCOMPARE(responder.m_slBoxTexts, QStringList());
+    QCOMPARE(readPcm(m_out + "/1 Audio Track.wav"), one);
+}
+
+void TestCdImages::previewPlaysWhileTheTrackIsRead() {
+    makeImage({{"disc.bin", rawAudio(trackPcm(225, 440))}, // 3 s
+               {"disc.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"}},
+              "disc.cue");
+    CaptureSession cap(m_dir.filePath(QStringLiteral("preview.wav")));
+    QVERIFY(cap.ok());
+    {
+        CQuavoroRipCDTrackDlg dlg(nullptr);
+        autoplay(&dlg)->setChecked(true);
+        holdReads(true);
+        tracks(&dlg)->item(0)->setSelected(true);
+        // The selection returned while the track's first read waits for the drive: the
+        // preview is on, with nothing to play yet.
+        QVERIFY(SpinUntil([] { return readsWaiting() > 0; }, 5000));
+        const HSTREAM stream = dlg.m_pPreviewPlayer->m_hStream;
+        QVERIFY(dlg.m_pPreviewPlayer->IsPlaying());
+        QCOMPARE(BASS_ChannelGetPosition(stream, BASS_POS_BYTE), QWORD(0));
+        // Once the reading goes on, the sound follows while the rest is read.
+        holdReads(false);
+        QVERIFY(SpinUntil(
+            [&] { return BASS_ChannelGetPosition(stream, BASS_POS_BYTE) >= 44100 * 4; }, 10000));
+        QVERIFY(dlg.m_pPreviewPlayer->IsPlaying());
+        closeButton(&dlg)->click();
+    }
+    const Audio a = cap.finish();
+    const auto left = a.channel(0);
+    const long start = FirstAbove(left, 0.2f);
+    QVERIFY(start >= 0);
+    // The track's tone, not noise (half a second of it).
+    QVERIFY(std::fabs(ZeroCrossFrequency(left, start, start + 22050, 44100) - 440.0) < 5.0);
+}
+
+QTEST_MAIN(TestCdImages)
+#include "tst_cdimages.moc"
