@@ -1,7 +1,9 @@
 #pragma once
 // Answers the program's modal message boxes from a timer, recording their texts, so
 // window tests run without a person. Answers are taken in order; when none is left
-// the box gets its default (escape) button.
+// the box gets its default (escape) button. Each box is recorded with the widget it
+// belongs to, so a test can tell whose box it was without answering it itself (a second
+// poller would race this one for the box).
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +20,12 @@ public:
     }
     void queue(QMessageBox::StandardButton answer) { m_answers << answer; }
     QStringList titles, texts;
+    QList<const QWidget*> owners;
+    void clear() {
+        titles.clear();
+        texts.clear();
+        owners.clear();
+    }
 
 private:
     void poll() {
@@ -26,6 +34,7 @@ private:
             return;
         titles << box->windowTitle();
         texts << box->text();
+        owners << box->parentWidget();
         QAbstractButton* button = nullptr;
         if (!m_answers.isEmpty())
             button = box->button(m_answers.takeFirst());

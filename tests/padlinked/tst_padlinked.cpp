@@ -133,21 +133,12 @@ private slots:
         // Nothing to undo: the pad warns, Quavoro shows nothing.
         while (w.on_undoButton_clicked(false)) {
         }
-        boxes.titles.clear();
-        boxes.texts.clear();
-        QStringList padBoxes;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box && box->parent() == pad.get()) {
-                padBoxes << box->windowTitle() + ": " + box->text();
-                box->accept();
-            }
-        });
-        closer.start(10);
+        boxes.clear();
         pad->OnToolBar1ButtonUndo();
-        QTRY_COMPARE(padBoxes, QStringList{"Undo: Nothing to undo"});
-        QVERIFY(boxes.titles.isEmpty());
+        QTRY_COMPARE(boxes.texts, QStringList{"Nothing to undo"});
+        QCOMPARE(boxes.titles, QStringList{"Undo"});
+        QCOMPARE(boxes.owners.size(), 1);
+        QVERIFY(boxes.owners.front() == pad.get());
     }
 
     void saveReopenKeepsThePage() {
