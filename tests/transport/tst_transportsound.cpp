@@ -601,7 +601,11 @@ void TestTransportSound::muteLeftThenRight() {
     QVERIFY(QMetaObject::invokeMethod(w.qmlObject("speakerLeftButton"), "clicked"));
     w.on_playButton_clicked();
     QVERIFY(SpinUntil([&] { return Heard(w) > 1.5; }, 5000));
+    // The switch is heard where the output stands at the click, which a loaded machine
+    // reaches later than 1.5 s.
+    const double clickFrom = Heard(w);
     QVERIFY(QMetaObject::invokeMethod(w.qmlObject("speakerRightButton"), "clicked"));
+    const double clickTo = Heard(w);
     QVERIFY(PlayedToTheEnd(w, 10000));
 
     const testaudio::Audio a = s.Finish();
@@ -626,11 +630,18 @@ void TestTransportSound::muteLeftThenRight() {
             ++both;
         }
     }
-    // About 1.5 s with only the right side, then about 2.5 s with only the left one,
-    // one after the other; at the switch the output glides over one block (up to 12 ms),
-    // and the muted side is silent from the first sample.
-    QVERIFY2(rightOnly >= 140 && rightOnly <= 160, qPrintable(QString::number(rightOnly)));
-    QVERIFY2(leftOnly >= 235 && leftOnly <= 265, qPrintable(QString::number(leftOnly)));
+    // Only the right side up to the click, then only the left one to the end of the
+    // 4 s song, one after the other; at the switch the output glides over one block (up
+    // to 12 ms), and the muted side is silent from the first sample.
+    const QString counts = QStringLiteral("%1 right only, %2 left only, click heard at %3..%4 s")
+                               .arg(rightOnly)
+                               .arg(leftOnly)
+                               .arg(clickFrom)
+                               .arg(clickTo);
+    QVERIFY2(rightOnly >= clickFrom * 100 - 10 && rightOnly <= clickTo * 100 + 10,
+             qPrintable(counts));
+    QVERIFY2(leftOnly >= (4.0 - clickTo) * 100 - 15 && leftOnly <= (4.0 - clickFrom) * 100 + 15,
+             qPrintable(counts));
     QVERIFY2(lastRightOnly < firstLeftOnly, "the sides were not heard one after the other");
     QVERIFY2(both <= 2, qPrintable(QString::number(both)));
 }
