@@ -115,6 +115,13 @@ inline void SetPlayPosition(CQuavoro3Dlg& w, double seconds) {
                                 w.m_pcdbPlayer->GetBytesFromSeconds(seconds));
 }
 
+// The window resizes itself once, 2 s after its start-up, and a resize of the view
+// returns its axes from a zoom or scroll. A test that zooms and then works through the
+// pointer waits for that resize first: on a slow machine it would land in between.
+inline bool WaitForStartUpResize(CQuavoro3Dlg& w) {
+    return QTest::qWaitFor([&w] { return w.geometryFixCount() > 0; }, 60000);
+}
+
 // Drives the waveform view with the window system's mouse.
 class Pointer {
 public:

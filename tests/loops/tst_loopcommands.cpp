@@ -484,7 +484,12 @@ private slots:
         QVERIFY(open(w));
         Pointer p(w);
         CChartCtrl* view = w.mcChartCtrl;
-        w.zoomSlider->setProperty("value", 10.0);
+        // Only the zoom keys start from a zoomed view; the others keep the whole song in
+        // view, which the window's own resize after start-up leaves as it is, so the
+        // marker stays under the pointer.
+        if (effect.startsWith("zoom"))
+            w.zoomSlider->setProperty("value", 10.0);
+        const double zoomBefore = w.zoomSlider->property("value").toDouble();
         QVERIFY(view->AddMarker(QString(), 20.0));
         view->SetHighlightPoints(2.0, 3.0);
         w.ChangeSongPlaybackPosition(24.0, CCC_PLAYPOS_CENTER);
@@ -512,7 +517,7 @@ private slots:
         QCOMPARE(zoom, effect == "zoom all"      ? w.m_dSongDuration
                        : effect == "zoom half"   ? 5.0
                        : effect == "zoom double" ? 20.0
-                                                 : 10.0);
+                                                 : zoomBefore);
         QCOMPARE(view->GetMarkerCount(), effect == "marker" ? 2 : 1);
         const double pending = view->GetLoopModel().GetStartPosition(0);
         const double pendingEnd = view->GetLoopModel().GetEndPosition(0);
@@ -611,6 +616,7 @@ private slots:
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         QVERIFY(open(w));
+        QVERIFY(WaitForStartUpResize(w));
         Pointer p(w);
         CChartCtrl* view = w.mcChartCtrl;
         w.zoomSlider->setProperty("value", 5.0);

@@ -480,6 +480,7 @@ private slots:
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         QVERIFY(open(w));
+        QVERIFY(WaitForStartUpResize(w));
         Pointer p(w);
         w.zoomSlider->setProperty("value", 10.0);
         w.ChangeSongPlaybackPosition(15.0, CCC_PLAYPOS_CENTER);
@@ -505,6 +506,7 @@ private slots:
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         QVERIFY(open(w));
+        QVERIFY(WaitForStartUpResize(w));
         Pointer p(w);
         w.zoomSlider->setProperty("value", 10.0);
         QVERIFY(w.mcChartCtrl->AddMarker(QString(), 5.0));
