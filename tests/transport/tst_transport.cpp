@@ -786,15 +786,24 @@ void TestTransport::timeStretchMode() {
     QVERIFY(!e.m_bRecreateDirac);
     QVERIFY(SpinUntil([&] { return Heard(w) > 1.0; }, 5000));
 
-    // Playing: restarts at once at the heard position.
+    // Playing: restarts at once at the heard position, which the output moves on in real
+    // time (tempo 100 %) while a loaded machine gets to the click.
     const double before = Heard(w);
+    QElapsedTimer clicking;
+    clicking.start();
     Click(w, "ptButton");
+    const double clickSeconds = clicking.nsecsElapsed() / 1e9;
     QCOMPARE(State(w, "ptButton"), QStringLiteral("pos2"));
     QCOMPARE(w.m_nDiracLambda, 200);
     QVERIFY(!e.m_bRecreateDirac);
     QVERIFY(e.IsAudioFilePlayingOrStalled());
     QVERIFY(!w.m_bRestartPlaybackPending);
-    QVERIFY(std::fabs(e.GetTruePlaybackPositionSeconds(e.m_llStartOffsetBytes) - before) < 0.06);
+    const double restartAt = e.GetTruePlaybackPositionSeconds(e.m_llStartOffsetBytes);
+    QVERIFY2(restartAt > before - 0.06 && restartAt < before + clickSeconds + 0.06,
+             qPrintable(QStringLiteral("restart at %1 s, heard %2 s before a click of %3 s")
+                            .arg(restartAt)
+                            .arg(before)
+                            .arg(clickSeconds)));
     QCOMPARE(pt->property("toolTipText").toString(),
              QStringLiteral("Toggle between Performance and Transcribe Mode [Perfomance]"));
 
