@@ -22,7 +22,8 @@
 using namespace songtest;
 
 namespace {
-// Quavoro answers through its undo files: a loaded machine may take a while.
+// Quavoro answers through its undo files and the pad through the link: a loaded
+// machine (the sanitizers on two cores) may take a while for either.
 constexpr int kQuavoroWait = 30000;
 
 // The pad's page as its lines, the page count first.
@@ -48,14 +49,14 @@ class TstPadLinked : public QObject {
         auto* pad = new ScorellaMainWin;
         FillMissingSymbolPictures(*pad);
         pad->show();
-        if (!QTest::qWaitForWindowExposed(pad))
+        if (!QTest::qWaitForWindowExposed(pad, kQuavoroWait))
             return nullptr;
         // The pad on top, as the user would have it while drawing.
         pad->raise();
         pad->activateWindow();
-        if (!QTest::qWaitForWindowActive(pad))
+        if (!QTest::qWaitForWindowActive(pad, kQuavoroWait))
             return nullptr;
-        if (!QTest::qWaitFor([&] { return w.m_pScSocket != nullptr; }, 5000))
+        if (!QTest::qWaitFor([&] { return w.m_pScSocket != nullptr; }, kQuavoroWait))
             return nullptr;
         return pad;
     }
@@ -78,8 +79,8 @@ private slots:
         const QStringList stored = w.m_slScData;
         std::unique_ptr<ScorellaMainWin> pad(startPad(w));
         QVERIFY(pad);
-        QTRY_COMPARE(pad->m_nPageCount, 3);
-        QTRY_COMPARE(padLines(pad.get()).size(), 5);
+        QTRY_COMPARE_WITH_TIMEOUT(pad->m_nPageCount, 3, kQuavoroWait);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()).size(), 5, kQuavoroWait);
         const QStringList lines = padLines(pad.get());
         QVERIFY(lines.contains("scorella_bitmap 19 100 2300 0\n"));
         QVERIFY(lines.join("").contains(" Andante Moderato Times New Roman 12 ff000000 0\n"));
@@ -112,7 +113,7 @@ private slots:
         Move(pad->m_pScene, QPointF(200, 300));
         Click(pad->m_pScene, QPointF(200, 300));
         QCOMPARE(reports.count(), 1);
-        QTRY_COMPARE(w.m_slScData.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 2, kQuavoroWait);
         QVERIFY(w.m_slScData.at(1).startsWith("scorella_bitmap 19 "));
         QString p1, w1;
         QVERIFY(w.m_cAppFilePaths.GetUndoCurrentPathFilenameExtension(p1, w1));
@@ -120,22 +121,24 @@ private slots:
 
         // The pad's Undo brings the empty page back in the pad.
         pad->OnToolBar1ButtonUndo();
-        QTRY_COMPARE(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"});
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"},
+                                  kQuavoroWait);
         QVERIFY(w.m_slScData.isEmpty());
         // And Redo the note.
         pad->OnToolBar1ButtonRedo();
-        QTRY_COMPARE(padLines(pad.get()).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()).size(), 2, kQuavoroWait);
 
         // Quavoro's own undo updates the pad too.
         QVERIFY(w.on_undoButton_clicked(false));
-        QTRY_COMPARE(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"});
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), QStringList{"scorella_pagecount 1\n"},
+                                  kQuavoroWait);
 
         // Nothing to undo: the pad warns, Quavoro shows nothing.
         while (w.on_undoButton_clicked(false)) {
         }
         boxes.clear();
         pad->OnToolBar1ButtonUndo();
-        QTRY_COMPARE(boxes.texts, QStringList{"Nothing to undo"});
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"Nothing to undo"}, kQuavoroWait);
         QCOMPARE(boxes.titles, QStringList{"Undo"});
         QCOMPARE(boxes.owners.size(), 1);
         QVERIFY(boxes.owners.front() == pad.get());
@@ -155,7 +158,7 @@ private slots:
         pad->m_pScene->constructItem(
             "scorella_textblock_begin 40 80 200 60\nA\n\nB\nscorella_textblock_end\n", false, 0);
         pad->notifyQV();
-        QTRY_COMPARE(w.m_slScData.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 3, kQuavoroWait);
         const QStringList page = padLines(pad.get());
 
         const QString project = ProjectFolder() + "/notes.qvp";
@@ -169,10 +172,10 @@ private slots:
         // Another page in the pad, then the project comes back.
         pad->m_pScene->clearScene();
         pad->notifyQV();
-        QTRY_VERIFY(w.m_slScData.size() == 1);
+        QTRY_VERIFY_WITH_TIMEOUT(w.m_slScData.size() == 1, kQuavoroWait);
         w.SetProjectSaved(true, SaveForUndoNone);
         w.OpenUserSelectedFile(project);
-        QTRY_COMPARE(padLines(pad.get()), page);
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), page, kQuavoroWait);
         QVERIFY(w.SaveProject(false));
         QCOMPARE(Read(project), first);
     }
