@@ -280,7 +280,7 @@ private slots:
         QVERIFY(ReadSound(back, &info) == src);
     }
 
-    // The spec'd end points: the first sample of a fade-in is multiplied by 0, the last
+    // The fades' end points: the first sample of a fade-in is multiplied by 0, the last
     // frame by about (L - 1) / L, the second channel half a step further on.
     void fadeEndPoints() {
         const qint64 frames = 4000, start = 1000, end = 2999, length = end - start + 1;
