@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -106,9 +107,12 @@ int CPacketPairing::linkHeaderLength(int linkType, const uint8_t* d, std::size_t
 }
 
 void CPacketPairing::processPacket(int linkType, const uint8_t* data, std::size_t capLen,
-                                   int64_t now) {
+                                   int64_t now, int64_t capturedMicros) {
     if (!data)
         return;
+    m_llPacketMicros = capturedMicros >= 0 ? capturedMicros : now * 1000000;
+    if (m_llPacketMicros > m_llEarliestEnd.load(std::memory_order_relaxed))
+        dropEndedMarks();
     const int linkLen = linkHeaderLength(linkType, data, capLen);
     if (linkLen < 0 || capLen < std::size_t(linkLen) + 20)
         return;
@@ -306,9 +310,25 @@ void CPacketPairing::runCallbacks(const get_request& request, const std::string&
         m_report(url, request.header, length, type);
 }
 
+void CPacketPairing::dropEndedMarks() {
+    std::lock_guard<std::mutex> lock(m_ignoreMutex);
+    // A packet captured after its fetch ended cannot be that fetch's.
+    const int64_t at = m_llPacketMicros;
+    m_vIgnoredUrls.erase(std::remove_if(m_vIgnoredUrls.begin(), m_vIgnoredUrls.end(),
+                                        [at](const IgnoreMark& m) { return m.untilMicros < at; }),
+                         m_vIgnoredUrls.end());
+    int64_t earliest = std::numeric_limits<int64_t>::max();
+    for (const IgnoreMark& m : m_vIgnoredUrls)
+        earliest = std::min(earliest, m.untilMicros);
+    m_llEarliestEnd.store(earliest, std::memory_order_relaxed);
+}
+
 bool CPacketPairing::mustIgnore(const std::string& url) {
     std::lock_guard<std::mutex> lock(m_ignoreMutex);
-    const auto it = std::find(m_vIgnoredUrls.begin(), m_vIgnoredUrls.end(), url);
+    const int64_t at = m_llPacketMicros;
+    const auto it =
+        std::find_if(m_vIgnoredUrls.begin(), m_vIgnoredUrls.end(),
+                     [&](const IgnoreMark& m) { return m.url == url && m.untilMicros >= at; });
     if (it == m_vIgnoredUrls.end())
         return false;
     m_vIgnoredUrls.erase(it);
@@ -319,5 +339,22 @@ void CPacketPairing::ignoreUrl(const std::string& url, int count) {
     if (count < 1)
         return;
     std::lock_guard<std::mutex> lock(m_ignoreMutex);
-    m_vIgnoredUrls.insert(m_vIgnoredUrls.end(), std::size_t(count), url);
+    m_vIgnoredUrls.insert(m_vIgnoredUrls.end(), std::size_t(count),
+                          IgnoreMark{url, std::numeric_limits<int64_t>::max()});
+}
+
+void CPacketPairing::endIgnoreUrl(const std::string& url, int64_t atMicros) {
+    std::lock_guard<std::mutex> lock(m_ignoreMutex);
+    for (IgnoreMark& m : m_vIgnoredUrls) {
+        if (m.url == url && m.untilMicros == std::numeric_limits<int64_t>::max()) {
+            m.untilMicros = atMicros;
+            if (atMicros < m_llEarliestEnd.load(std::memory_order_relaxed))
+                m_llEarliestEnd.store(atMicros, std::memory_order_relaxed);
+        }
+    }
+}
+
+std::size_t CPacketPairing::ignoreMarkCount() {
+    std::lock_guard<std::mutex> lock(m_ignoreMutex);
+    return m_vIgnoredUrls.size();
 }

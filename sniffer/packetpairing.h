@@ -9,8 +9,10 @@
 // may be called from any thread (the ignore list has its own lock).
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <string>
@@ -66,13 +68,24 @@ public:
     void setReportFunc(ReportFunc f) { m_report = std::move(f); }
     void setLogFunc(LogFunc f) { m_log = std::move(f); }
 
-    // One captured packet; nowSeconds is the clock for stamping and expiring requests.
+    // One captured packet; nowSeconds is the clock for stamping and expiring requests,
+    // capturedMicros the packet's capture time in microseconds since the epoch, the clock
+    // of the ignore marks' ends (nowSeconds in microseconds when negative).
     void processPacket(int linkType, const uint8_t* data, std::size_t capturedLength,
-                       int64_t nowSeconds);
+                       int64_t nowSeconds, int64_t capturedMicros = -1);
 
-    // Suppresses the next `count` reports of exactly this URL. Any thread.
+    // Suppresses the next `count` reports of exactly this URL: the program's own fetch of
+    // it, which is about to start. Any thread.
     void ignoreUrl(const std::string& url, int count);
+    // That fetch ended at atMicros (microseconds since the epoch): the URL's marks still
+    // unused no longer suppress a report from a packet captured after that moment, and
+    // they go with the first such packet. A report from a packet captured while the
+    // fetch ran still uses one up. Any thread.
+    void endIgnoreUrl(const std::string& url, int64_t atMicros);
+    // Whether a report of url from the packet being processed is suppressed; uses up the
+    // mark that suppresses it.
     bool mustIgnore(const std::string& url);
+    std::size_t ignoreMarkCount();
 
     std::size_t pendingCount() const { return m_requests.size(); }
 
@@ -120,6 +133,16 @@ private:
     uint16_t m_lastSrcPort = 0, m_lastDstPort = 0;
     bool m_bAwaitingBody = false;
 
+    int64_t m_llPacketMicros = 0; // capture time of the packet being processed
+
+    struct IgnoreMark {
+        std::string url;
+        int64_t untilMicros; // INT64_MAX while the fetch runs
+    };
+    // Drops the marks whose fetch had ended before the packet being processed.
+    void dropEndedMarks();
     std::mutex m_ignoreMutex;
-    std::vector<std::string> m_vIgnoredUrls;
+    std::vector<IgnoreMark> m_vIgnoredUrls;
+    // The earliest end of a mark, so that a packet looks at the list only when one ended.
+    std::atomic<int64_t> m_llEarliestEnd{std::numeric_limits<int64_t>::max()};
 };

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QTime>
 #include <QTimer>
 
@@ -189,6 +190,42 @@ void QuavoroSnifferWindow::on_pbRemove_clicked() {
     const int row = GetCurSel();
     if (row >= 0)
         RemoveAt(m_nItemCount - 1 - row);
+}
+
+QRect KeepRectOnScreen(const QRect& r, const QRect& screen) {
+    QRect out = r;
+    if (out.right() > screen.right())
+        out.moveRight(screen.right());
+    if (out.bottom() > screen.bottom())
+        out.moveBottom(screen.bottom());
+    if (out.left() < screen.left())
+        out.moveLeft(screen.left());
+    if (out.top() < screen.top())
+        out.moveTop(screen.top());
+    return out;
+}
+
+void QuavoroSnifferWindow::ShowCentredOver(const QWidget* main) {
+    const auto place = [this, main] {
+        const QRect g = geometry();
+        QRect wanted(main->x() + main->width() / 2 - g.width() / 2,
+                     main->y() + main->height() / 2 - g.height() / 2, g.width(), g.height());
+        if (const QScreen* screen = main->screen()) {
+            // The frame is known once the window has been shown; before, it counts as none.
+            const QRect f = frameGeometry();
+            const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                                 f.bottom() - g.bottom());
+            wanted = KeepRectOnScreen(wanted.marginsAdded(frame), screen->availableGeometry())
+                         .marginsRemoved(frame);
+        }
+        setGeometry(wanted);
+    };
+    const bool frameKnown = frameGeometry() != geometry();
+    place();
+    setVisible(true);
+    // Shown for the first time: now that the frame is known, it is kept on the screen too.
+    if (!frameKnown && frameGeometry() != geometry())
+        place();
 }
 
 void QuavoroSnifferWindow::closeEvent(QCloseEvent* event) {

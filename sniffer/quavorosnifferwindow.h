@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <QRect>
 #include <QString>
 
 #include "sniffer/sniffedmedia.h"
@@ -38,6 +39,11 @@ public:
     void RemoveAt(int index);
     void SetDownloadState(int index, int state);
     QString GetWAVFullPath() const;
+
+    // Centres the window over main's place and size (keeping its own size), moved as
+    // little as needed to lie on main's screen with its frame (top-left first when it is
+    // larger than the screen), and shows it.
+    void ShowCentredOver(const QWidget* main);
 
     int itemCount() const { return m_nItemCount; }
     const SniffedItem& item(int index) const { return m_items[index]; }
@@ -75,6 +81,10 @@ private:
     QString m_csWAVFullPath;
     QTimer* m_pQueueTimer = nullptr;
 };
+
+// r moved as little as needed to lie within screen; when r is wider or taller, its left or
+// top edge is kept on the screen.
+QRect KeepRectOnScreen(const QRect& r, const QRect& screen);
 
 // Running number of accepted entries, never reset during a run.
 extern int g_nrsvdURLNumber;

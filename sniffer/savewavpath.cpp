@@ -13,7 +13,7 @@ QString GetSaveAsWAVFullPath(const char* kind) {
     QString filter;
     QString path = QFileDialog::getSaveFileName(
         nullptr, QStringLiteral("Save File As..."), start,
-        QStringLiteral("WAV File (*.wav );;MP3 File (*.mp3 );;"), &filter);
+        QStringLiteral("WAV File (*.wav );;MP3 File (*.mp3 )"), &filter);
     if (path.isEmpty())
         return QString();
     qDebug() << "STRfile path = " << path;

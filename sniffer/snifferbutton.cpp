@@ -23,12 +23,7 @@ void CQuavoro3Dlg::on_snifferButton_clicked() {
         // Parentless: released with the main window.
         connect(this, &QObject::destroyed, [w] { delete w; });
     }
-    QuavoroSnifferWindow* w = m_pSnifferWindow;
-    const QRect g = w->geometry();
-    const int left = x() + width() / 2 - g.width() / 2;
-    const int top = y() + height() / 2 - g.height() / 2;
-    w->setGeometry(left, top, g.width(), g.height());
-    w->setVisible(true);
+    m_pSnifferWindow->ShowCentredOver(this);
 }
 
 void CQuavoro3Dlg::OnSnifferDownloadFinished(QString path) {

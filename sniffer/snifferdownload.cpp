@@ -63,15 +63,21 @@ QString QuavoroSnifferWindow::DownloadYouTubeVideoFromSniffedURL(int index, cons
     ui->pbDownloadPlay->setEnabled(false);
     dlg->init();
     const int downloaded = dlg->exec();
+    const bool cancelled = dlg->wasCancelled();
     delete dlg;
+    // The download's own request is over: a later fetch of the URL is the user's.
+    for (CVideoSniffer* s : g_videoSniffers)
+        s->endIgnoreUrl(own);
 
     index = FindByNumber(number);
     if (downloaded != QDialog::Accepted) {
         if (index >= 0)
             SetDownloadState(index, 0);
         ui->pbDownloadPlay->setEnabled(m_nItemCount > 0);
-        QMessageBox::information(this, g_csQVProductName, QStringLiteral("Download canceled."),
-                                 QMessageBox::Ok);
+        // A failure has said what failed in the download dialog's own box.
+        if (cancelled)
+            QMessageBox::information(this, g_csQVProductName, QStringLiteral("Download canceled."),
+                                     QMessageBox::Ok);
         return QString();
     }
     if (index >= 0)

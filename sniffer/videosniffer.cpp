@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -148,6 +149,12 @@ void CVideoSniffer::registerCallbackFunc(SnifferCallbackFunc func) {
     qDebug() << "Register callback func";
 }
 
+void CVideoSniffer::endIgnoreUrl(const std::string& url) {
+    // The capture's time stamps are the system's real-time clock in microseconds.
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    m_pairing.endIgnoreUrl(url, std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
 void CVideoSniffer::stop() {
     m_bStopRequested = true;
     if (pcapHandle)
@@ -189,7 +196,8 @@ int CVideoSniffer::Run() {
             continue;
         if (r < 0)
             break;
-        m_pairing.processPacket(m_nLinkType, data, header->caplen, int64_t(header->ts.tv_sec));
+        m_pairing.processPacket(m_nLinkType, data, header->caplen, int64_t(header->ts.tv_sec),
+                                int64_t(header->ts.tv_sec) * 1000000 + header->ts.tv_usec);
     }
     m_bFinished = true;
     return 1;

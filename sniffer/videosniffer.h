@@ -3,7 +3,7 @@
 // packet to the request/response pairing. Capture needs CAP_NET_RAW on Linux; an
 // interface that does not open leaves an idle object (no thread).
 //
-// Threads: construction, registerCallbackFunc, ignoreUrl and stop run on the GUI
+// Threads: construction, registerCallbackFunc, ignoreUrl, endIgnoreUrl and stop run on the GUI
 // thread; the callback runs on the capture thread and must not touch the GUI.
 
 #include <QThread>
@@ -34,6 +34,9 @@ public:
 
     void registerCallbackFunc(SnifferCallbackFunc func);
     void ignoreUrl(const std::string& url, int count) { m_pairing.ignoreUrl(url, count); }
+    // The program's own fetch of url has ended (now): its marks no longer suppress a
+    // report of a fetch that follows.
+    void endIgnoreUrl(const std::string& url);
 
     bool isCapturing() const { return pcapHandle != nullptr; }
     const std::string& interfaceName() const { return m_sInterface; }

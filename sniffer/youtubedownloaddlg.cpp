@@ -111,15 +111,17 @@ void CYouTubeDownloadDlg::onThreadFinished() {
         QDialog::done(QDialog::Rejected);
     } else if (m_pDownloader->m_nNetworkError == 0) {
         QDialog::done(QDialog::Accepted);
-    } else if (m_pDownloader->m_nNetworkError == CYouTubeDownloader::ErrorWriteFailed) {
-        QMessageBox::critical(this, QStringLiteral("Error"),
-                              QStringLiteral("The downloaded file could not be written:\n\n%1")
-                                  .arg(m_pDownloader->m_csDownloadFile),
-                              QMessageBox::Ok);
-        QDialog::done(QDialog::Rejected);
     } else {
-        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Server Error"),
-                              QMessageBox::Ok);
+        // One box saying what failed; the server's words are shown as plain text.
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
+                        QStringLiteral("Download failed.\n\n") + m_pDownloader->failureText(),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
         QDialog::done(QDialog::Rejected);
     }
+}
+
+bool CYouTubeDownloadDlg::wasCancelled() const {
+    return m_pDownloader->m_bAbort;
 }

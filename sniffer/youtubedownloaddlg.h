@@ -1,8 +1,9 @@
 #pragma once
 // The modal dialog under which one sniffed file downloads: file and host, percentage,
 // time left, rate, Cancel. Accepted when the media file was written; Rejected after
-// Cancel, Escape, the close control or a failure (after the box "Server Error"). Cancel
-// and Escape abort the transfer at once. Owns its downloader. GUI thread only.
+// Cancel, Escape, the close control or a failure (after one box that says what failed:
+// the server's answer, the network's error or the file not written). Cancel and Escape
+// abort the transfer at once. Owns its downloader. GUI thread only.
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -29,6 +30,9 @@ public:
     virtual void SetTransferRate(double dRate);
 
     QString fileName() const { return m_csFileName; }
+    // After exec: whether the user ended the download (Cancel, Escape, the close control)
+    // rather than the transfer failing or succeeding.
+    bool wasCancelled() const;
 
     CYouTubeDownloader* m_pDownloader = nullptr;
 

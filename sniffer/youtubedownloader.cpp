@@ -140,6 +140,39 @@ void CYouTubeDownloader::SetAbort() {
         m_pReply->abort();
 }
 
+QString CYouTubeDownloader::failureText() const {
+    if (m_nNetworkError == 0 || m_bAbort)
+        return QString();
+    switch (m_nNetworkError) {
+    case ErrorWriteFailed:
+        return QStringLiteral("The downloaded file could not be written:\n\n%1")
+            .arg(m_csDownloadFile);
+    case ErrorHttpStatus: {
+        if (m_nHttpStatus == 0)
+            return QStringLiteral("The server's answer was not an HTTP answer.");
+        // The reason phrase is the server's text: shown short and without control bytes.
+        QString reason = m_csReason.left(80);
+        for (QChar& c : reason)
+            if (c.category() == QChar::Other_Control)
+                c = QLatin1Char(' ');
+        reason = reason.trimmed();
+        const QString answer = reason.isEmpty()
+                                   ? QString::number(m_nHttpStatus)
+                                   : QStringLiteral("%1 %2").arg(m_nHttpStatus).arg(reason);
+        return QStringLiteral("The server answered \"%1\".").arg(answer);
+    }
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        // Nobody aborted it: the transfer's own time limit did.
+        return QStringLiteral("No data came from the server for %1 seconds.")
+            .arg(m_nTransferTimeoutMs / 1000.0);
+    default:
+        return m_csErrorString.isEmpty()
+                   ? QStringLiteral("Network error %1.").arg(m_nNetworkError)
+                   : QStringLiteral("Network error: %1.").arg(m_csErrorString);
+    }
+}
+
 void CYouTubeDownloader::SetStatus(const char* text) {
     qDebug() << text;
 }
@@ -189,6 +222,8 @@ void CYouTubeDownloader::onDownloadFinished(QNetworkReply* reply) {
              << "\"" << reply->errorString() << "\"";
     writeAvailable();
     m_nNetworkError = int(reply->error());
+    m_csErrorString = reply->errorString();
+    m_csReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     if (m_bWriteFailed)
         m_nNetworkError = ErrorWriteFailed;
     else if (m_nNetworkError == 0 && !statusAcceptable())

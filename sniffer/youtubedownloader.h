@@ -47,6 +47,9 @@ public:
     bool m_bAbort = false;
     int m_nNetworkError = 0;
     int m_nHttpStatus = 0;
+    // What failed, for the user: the server's answer, the network's error or the file
+    // that could not be written; empty after a success or an abort.
+    QString failureText() const;
 
     QNetworkAccessManager* m_pNetworkManager = nullptr;
 
@@ -70,6 +73,8 @@ private:
 
     QNetworkReply* m_pReply = nullptr;
     QSaveFile* m_pFile = nullptr;
+    QString m_csReason;      // the answer's reason phrase
+    QString m_csErrorString; // the network's error text
     bool m_bStatusChecked = false;
     bool m_bStatusRefused = false;
     bool m_bWriteFailed = false;

@@ -26,6 +26,7 @@ public:
     QString saveName;
     QString saveFilter = QStringLiteral("WAV File (*.wav )");
     QStringList saveDirectories; // folder each save dialog opened in
+    QStringList saveFilters;     // the file types the last save dialog offered
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     QStringList boxTexts;
     // Called once per download dialog, each poll until it returns true. A transfer that
@@ -42,6 +43,7 @@ private:
         if (auto* d = qobject_cast<QFileDialog*>(w)) {
             d->setProperty("driverSeen", true);
             saveDirectories << d->directory().absolutePath();
+            saveFilters = d->nameFilters();
             if (saveName.isEmpty()) {
                 QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
                 return;

@@ -244,6 +244,52 @@ private slots:
         QCOMPARE(rec.reports.last().url, QByteArray("media.example/a.flv"));
     }
 
+    // The mark covers the program's own fetch while it runs: once the fetch has ended,
+    // a fetch captured later is the user's and is reported, whatever became of the mark.
+    void ignoreMarkEndsWithItsFetch() {
+        const PacketSpec c = client();
+        const qint64 ended = 1000; // the fetch ended within this second
+        const auto pairAt = [&](qint64 t) {
+            return Steps{eth(withPayload(c, getPayload("/a.flv")), t),
+                         eth(mirrored(c, response("video/x-flv", flvBody())), t)};
+        };
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        // A failed fetch (no media answer) ended: its mark goes with the next packet and
+        // the user's fetch after it is listed.
+        p.ignoreUrl("media.example/a.flv", 1);
+        p.ignoreUrl("media.example/b.flv", 1);
+        p.endIgnoreUrl("media.example/a.flv", ended * 1000000);
+        QCOMPARE(p.ignoreMarkCount(), std::size_t(2));
+        feed(p, {eth(withPayload(client(50001), getPayload("/c.flv")), ended + 1)});
+        QCOMPARE(p.ignoreMarkCount(), std::size_t(1)); // b's fetch still runs
+        feed(p, pairAt(ended + 2));
+        QCOMPARE(rec.summary(), QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"});
+        // The fetch's own answer, captured before its end but seen after it: suppressed.
+        p.ignoreUrl("media.example/a.flv", 1);
+        p.endIgnoreUrl("media.example/a.flv", (ended + 3) * 1000000);
+        feed(p, pairAt(ended + 3));
+        QCOMPARE(rec.reports.size(), 1);
+        QCOMPARE(p.ignoreMarkCount(), std::size_t(1));
+        // A mark of a fetch still running stays until a report uses it.
+        feed(p, {eth(withPayload(client(50002), getPayload("/b.flv")), ended + 9),
+                 eth(mirrored(client(50002), response("video/x-flv", flvBody())), ended + 9)});
+        QCOMPARE(rec.reports.size(), 1);
+        QCOMPARE(p.ignoreMarkCount(), std::size_t(0));
+        // Microsecond capture times: a packet one microsecond after the end is the user's.
+        p.ignoreUrl("media.example/a.flv", 1);
+        p.endIgnoreUrl("media.example/a.flv", 5000000000);
+        const QByteArray get = ethernetPacket(withPayload(c, getPayload("/a.flv")));
+        const QByteArray answer = ethernetPacket(mirrored(c, response("video/x-flv", flvBody())));
+        p.processPacket(1, reinterpret_cast<const uint8_t*>(get.constData()), get.size(), 5000,
+                        5000000000);
+        p.processPacket(1, reinterpret_cast<const uint8_t*>(answer.constData()), answer.size(),
+                        5000, 5000000001);
+        QCOMPARE(rec.reports.size(), 2);
+        QCOMPARE(p.ignoreMarkCount(), std::size_t(0));
+    }
+
     void olderOfTwoIdenticalRequestsIsPairedFirst() {
         const PacketSpec c = client();
         CPacketPairing p;

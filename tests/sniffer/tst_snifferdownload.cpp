@@ -102,6 +102,9 @@ private slots:
         m_server->set("/notmodified", {"HTTP/1.0 304 Not Modified", ""});
         m_server->serveFile("/junk.flv", "FLV" + QByteArray(150000, 'j'));
         m_server->set("/unsized", {"HTTP/1.0 200 OK", "no length given"});
+        m_server->set("/markup", {"HTTP/1.0 410 <b>Gone</b>\r\nContent-Length: 4", "gone"});
+        // The connection closes after a thousand of the 200000 bytes announced.
+        m_server->set("/cut", {"HTTP/1.0 200 OK\r\nContent-Length: 200000", QByteArray(1000, 'x')});
         m_server->set("/stall",
                       {"HTTP/1.0 200 OK\r\nContent-Length: 200000", QByteArray(200000, 'x'), 1024});
     }
@@ -219,6 +222,7 @@ private slots:
         d.m_nTransferTimeoutMs = 300;
         QVERIFY(download(d) != 0);
         QVERIFY(QDir(dir.path()).isEmpty());
+        QCOMPARE(d.failureText(), QString("No data came from the server for 0.3 seconds."));
     }
 
     void fileNameFromUrl_data() {
@@ -272,6 +276,7 @@ private slots:
         driver.saveFilter = filter;
         QCOMPARE(GetSaveAsWAVFullPath("Sniffer"), dir.filePath(result));
         QCOMPARE(driver.saveDirectories, QStringList{QDir(snifferFolder()).absolutePath()});
+        QCOMPARE(driver.saveFilters, QStringList({"WAV File (*.wav )", "MP3 File (*.mp3 )"}));
         QVERIFY(driver.boxTexts.isEmpty());
     }
 
@@ -339,13 +344,23 @@ private slots:
         QVERIFY(QFileInfo(dir.filePath("song.mp3")).size() > 0);
     }
 
+    // A failure says what failed, in one box; "Download canceled." follows a cancel only.
     void failedDownloads_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QStringList>("boxes");
-        const QStringList server{"Server Error", "Download canceled."};
-        QTest::newRow("404") << QByteArray("/missing") << server;
-        QTest::newRow("302") << QByteArray("/moved") << server;
-        QTest::newRow("206") << QByteArray("/partial") << server;
+        const QString failed = "Download failed.\n\n";
+        QTest::newRow("404") << QByteArray("/missing")
+                             << QStringList{failed + "The server answered \"404 Not Found\"."};
+        QTest::newRow("302") << QByteArray("/moved")
+                             << QStringList{failed + "The server answered \"302 Found\"."};
+        QTest::newRow("206") << QByteArray("/partial")
+                             << QStringList{failed +
+                                            "The server answered \"206 Partial Content\"."};
+        QTest::newRow("markup in the reason")
+            << QByteArray("/markup")
+            << QStringList{failed + "The server answered \"410 <b>Gone</b>\"."};
+        QTest::newRow("connection cut mid-body")
+            << QByteArray("/cut") << QStringList{failed + "Network error: "};
         QTest::newRow("cancel on a stall")
             << QByteArray("/stall") << QStringList{"Download canceled."};
         QTest::newRow("escape on a stall")
@@ -361,11 +376,13 @@ private slots:
         driver.saveName = dir.filePath("out.wav");
         QElapsedTimer sinceCancel;
         int stateWhileRunning = -1;
+        QList<Qt::TextFormat> formats;
         const bool escape = QByteArray(QTest::currentDataTag()).startsWith("escape");
         // The entry's state while the download runs: seen from the download dialog, or
         // from the error box that a quick failure shows before its dialog ends.
         driver.onBox = [&](QMessageBox* box) {
-            if (box->text() == "Server Error")
+            formats << box->textFormat();
+            if (box->text().startsWith("Download failed."))
                 stateWhileRunning = w.item(0).m_nDownloadState;
         };
         driver.onDownload = [&](CYouTubeDownloadDlg* d) {
@@ -386,7 +403,15 @@ private slots:
         if (path == "/stall")
             QVERIFY2(sinceCancel.isValid() && sinceCancel.elapsed() < 1000,
                      qPrintable(QString::number(sinceCancel.elapsed())));
-        QCOMPARE(driver.boxTexts, boxes);
+        // The network's own words for a cut connection vary: its box starts as expected.
+        QCOMPARE(driver.boxTexts.size(), boxes.size());
+        for (int i = 0; i < boxes.size(); ++i)
+            QVERIFY2(path == "/cut" ? driver.boxTexts[i].startsWith(boxes[i]) &&
+                                          driver.boxTexts[i].size() > boxes[i].size() + 2
+                                    : driver.boxTexts[i] == boxes[i],
+                     qPrintable(driver.boxTexts[i]));
+        if (path != "/stall")
+            QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
         QCOMPARE(stateWhileRunning, 1);
         QCOMPARE(w.item(0).m_nDownloadState, 0);
         const QString base = QString("Sniffer_0_200000");
@@ -422,9 +447,10 @@ private slots:
         driver.saveName = dir.filePath("out.wav");
         QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
         QDir().rmdir(snifferFolder() + QString("/Sniffer_0_%1.flv").arg(m_flv.size()));
-        QCOMPARE(driver.boxTexts.size(), 2);
-        QVERIFY(driver.boxTexts[0].startsWith("The downloaded file could not be written"));
-        QCOMPARE(driver.boxTexts[1], QString("Download canceled."));
+        QCOMPARE(driver.boxTexts.size(), 1);
+        QVERIFY2(driver.boxTexts[0].startsWith(
+                     "Download failed.\n\nThe downloaded file could not be written"),
+                 qPrintable(driver.boxTexts[0]));
         QCOMPARE(w.item(0).m_nDownloadState, 0);
     }
 
@@ -455,7 +481,7 @@ private slots:
         // While the download's dialog still runs (its error box is up), a new entry pushes
         // number 1 out.
         driver.onBox = [&](QMessageBox* box) {
-            if (box->text() == "Server Error")
+            if (box->text().startsWith("Download failed."))
                 w.Append("http://other.example/new", "", "170000", "mp4");
         };
         QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);

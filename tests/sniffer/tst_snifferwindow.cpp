@@ -1,5 +1,6 @@
 // The sniffer window and the hand-off into it, without capture (no interface named).
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -240,6 +241,52 @@ private slots:
         w.Append(odd, "GET /\xe9 \r\n\r\n", "150000", "flv");
         QCOMPARE(w.item(0).m_csURL, odd);
         QCOMPARE(w.item(0).m_sHeader, QByteArray("GET /\xe9 \r\n\r\n"));
+    }
+
+    void keptOnScreen_data() {
+        QTest::addColumn<QRect>("wanted");
+        QTest::addColumn<QRect>("placed");
+        const QRect screen(0, 0, 800, 600);
+        QTest::newRow("inside") << QRect(100, 100, 300, 200) << QRect(100, 100, 300, 200);
+        QTest::newRow("above the top") << QRect(100, -25, 300, 200) << QRect(100, 0, 300, 200);
+        QTest::newRow("left and below") << QRect(-40, 500, 300, 200) << QRect(0, 400, 300, 200);
+        QTest::newRow("right") << QRect(700, 10, 300, 200) << QRect(500, 10, 300, 200);
+        // Larger than the screen: its top-left corner, and so its title and the column
+        // headers, stay on the screen.
+        QTest::newRow("taller") << QRect(100, -100, 300, 900) << QRect(100, 0, 300, 900);
+        QTest::newRow("wider") << QRect(-10, 50, 1000, 200) << QRect(0, 50, 1000, 200);
+    }
+    void keptOnScreen() {
+        QFETCH(QRect, wanted);
+        QFETCH(QRect, placed);
+        QCOMPARE(KeepRectOnScreen(wanted, QRect(0, 0, 800, 600)), placed);
+        QCOMPARE(KeepRectOnScreen(wanted.translated(1000, 30), QRect(1000, 30, 800, 600)),
+                 placed.translated(1000, 30));
+    }
+
+    // Reopened over a main window at the screen's top, a taller sniffer window is moved
+    // down onto the screen; where it fits it is centred over the main window.
+    void reopenedOverTheMainWindowOnScreen() {
+        QWidget main;
+        const QRect screen = main.screen()->availableGeometry();
+        main.setGeometry(screen.left() + 100, screen.top(), 400, 200);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QuavoroSnifferWindow w;
+        w.resize(300, 360);
+        for (int round = 0; round < 2; ++round) {
+            w.ShowCentredOver(&main);
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.size(), QSize(300, 360));
+            QCOMPARE(w.geometry().x(), main.x() + 200 - 150);
+            QVERIFY2(w.frameGeometry().top() >= screen.top(),
+                     qPrintable(QString::number(w.frameGeometry().top())));
+            QVERIFY(screen.contains(w.frameGeometry()));
+            w.close();
+        }
+        main.move(screen.left() + 100, screen.top() + 200);
+        w.ShowCentredOver(&main);
+        QCOMPARE(w.geometry().topLeft(), QPoint(main.x() + 200 - 150, main.y() + 100 - 180));
     }
 };
 
