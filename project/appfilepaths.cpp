@@ -1,5 +1,24 @@
 #include "project/appfilepaths.h"
 
+#include <QFile>
+
+CAppFilePaths::CAppFilePaths() = default;
+CAppFilePaths::~CAppFilePaths() = default;
+
+bool CAppFilePaths::HoldPlayedAudio(const QString& wav) {
+    auto file = std::make_unique<QFile>(wav);
+    if (!file->open(QIODevice::ReadOnly)) {
+        m_pPlayedAudio.reset();
+        return false;
+    }
+    m_pPlayedAudio = std::move(file);
+    return true;
+}
+
+void CAppFilePaths::ReleasePlayedAudio() {
+    m_pPlayedAudio.reset();
+}
+
 void CAppFilePaths::SetProjectPathFilenameExtension(const QString& path) {
     m_cProjectPath.SetPathFilenameExtension(path);
 }
@@ -57,6 +76,7 @@ bool CAppFilePaths::GetClipboardWAVPathFilenameExtension(QString& path) {
 }
 
 void CAppFilePaths::CleanUpAndReset() {
+    m_pPlayedAudio.reset();
     m_cProjectPath.SetPathFilenameExtension(QString());
     m_cAudioOriginalPath.SetPathFilenameExtension(QString());
     m_cAudioCopyPath.SetPathFilenameExtension(QString());

@@ -10,10 +10,14 @@
 
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 class CAppFilePaths {
 public:
-    CAppFilePaths() = default;
-    ~CAppFilePaths() = default; // the namer goes first and deletes the undo set
+    CAppFilePaths();
+    ~CAppFilePaths(); // the namer goes first and deletes the undo set
     CAppFilePaths(const CAppFilePaths&) = delete;
     CAppFilePaths& operator=(const CAppFilePaths&) = delete;
 
@@ -38,7 +42,16 @@ public:
     bool GetUndoSavePathFilenameExtension(QString& project, QString& wav);
     bool GetClipboardWAVPathFilenameExtension(QString& path);
 
-    // Empties the three paths and deletes and forgets the undo set.
+    // The WAV the engine plays, held open from its opening until the next one (or the
+    // reset): should its file vanish (the Temp folder deleted), a save still copies
+    // the audio from here. False, holding nothing, when it cannot be opened.
+    bool HoldPlayedAudio(const QString& wav);
+    void ReleasePlayedAudio();
+    // The held WAV open for reading, or null; its fileName() is the path it was held by.
+    QFile* PlayedAudio() const { return m_pPlayedAudio.get(); }
+
+    // Empties the three paths, lets the played audio go and deletes and forgets the
+    // undo set.
     void CleanUpAndReset();
 
     CUndoFileName& UndoFileName() { return m_cUndoFileName; }
@@ -46,6 +59,7 @@ public:
 
 private:
     // Declared in this order so that the namer is destroyed first.
+    std::unique_ptr<QFile> m_pPlayedAudio;
     CSystemFilePath m_cProjectPath;
     CSystemFilePath m_cAudioOriginalPath;
     CSystemFilePath m_cAudioCopyPath;

@@ -27,9 +27,12 @@ bool CQuavoro3Dlg::OpenProject(const QString& path, bool bUndoRedo) {
 CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::openProjectFile(const QString& path, bool bUndoRedo) {
     qDebug() << "OpenProject" << path << (bUndoRedo ? "true" : "false");
     QVector<CProjectRecord> records;
-    if (CProjectFile::Read(path, records) != CProjectFile::ReadOk) {
+    QString whyNot;
+    if (CProjectFile::Read(path, records, &whyNot) != CProjectFile::ReadOk) {
         MsgBoxF(QStringLiteral("Can't Open Project File"),
-                QStringLiteral("Could not open the Project File:\n\n\t") + path, QMessageBox::Ok);
+                QStringLiteral("Could not open the Project File:\n\n\t") + path +
+                    QStringLiteral("\n\n") + whyNot,
+                QMessageBox::Ok);
         return OpenRefused;
     }
 

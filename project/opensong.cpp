@@ -336,6 +336,7 @@ void CQuavoro3Dlg::clearSongView(bool bResetMasters) {
 void CQuavoro3Dlg::closeFailedSong() {
     if (m_pcdbPlayer->IsAudioFileOpen())
         m_pcdbPlayer->CloseAudioFile();
+    m_cAppFilePaths.ReleasePlayedAudio();
     detachPeaksFromView();
     std::free(m_psPeaksLeft);
     std::free(m_psPeaksRight);
@@ -393,6 +394,7 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
     // From here on the previous song goes.
     if (m_pcdbPlayer->IsAudioFileOpen())
         m_pcdbPlayer->CloseAudioFile();
+    m_cAppFilePaths.ReleasePlayedAudio();
     if (processingPersentText)
         processingPersentText->setProperty("text", QStringLiteral("Opening..."));
     clearSongView(bResetSettings);
@@ -438,6 +440,8 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
         closeFailedSong();
         return OpenFailed;
     }
+    if (!m_cAppFilePaths.HoldPlayedAudio(wav0))
+        qDebug() << "OpenAudioFileUser: cannot hold" << wav0;
     m_llSampleCount = m_pcdbPlayer->GetAudioSampleCount();
     m_cAppFilePaths.SetAudioOriginalPathFilenameExtension(source.m_csPath);
     m_cAppFilePaths.SetAudioCopyPathFilenameExtension(workingCopy);

@@ -111,30 +111,43 @@ bool CProjectFile::Write(const QString& path, const CProjectState& state, QStrin
     return WriteFileReplacing(path, Compose(state), errorText);
 }
 
-QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes) {
+QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes, int* firstUnreadLine) {
     QVector<CProjectRecord> records;
+    if (firstUnreadLine)
+        *firstUnreadLine = 0;
     const QList<QByteArray> lines = splitLines(bytes);
     for (int i = 0; i < lines.size();) {
+        const int lineNumber = i + 1;
         const QByteArray& line = lines.at(i++);
         const ParseRegions t(line.constData());
         if (t.m_nCount == 0)
             continue;
+        const auto unread = [&] {
+            if (firstUnreadLine && *firstUnreadLine == 0)
+                *firstUnreadLine = lineNumber;
+        };
         const QByteArray key(t.m_ppcRegions[0]);
         const int n = t.m_nCount;
         CProjectRecord r;
         if (key == "master_pitch" || key == "master_tempo" || key == "master_vr") {
-            if (n < 2)
+            if (n < 2) {
+                unread();
                 continue;
+            }
             const int v = intToken(t, 1);
             // A master pitch or tempo out of range is no value: the current one stays.
             if (key == "master_pitch") {
-                if (v < g_nQVPMinPitch || v > g_nQVPMaxPitch)
+                if (v < g_nQVPMinPitch || v > g_nQVPMaxPitch) {
+                    unread();
                     continue;
+                }
                 r.m_eKind = CProjectRecord::MasterPitch;
                 r.m_nValue = v;
             } else if (key == "master_tempo") {
-                if (v < g_nQVPMinTempo || v > g_nQVPMaxTempo)
+                if (v < g_nQVPMinTempo || v > g_nQVPMaxTempo) {
+                    unread();
                     continue;
+                }
                 r.m_eKind = CProjectRecord::MasterTempo;
                 r.m_nValue = v;
             } else {
@@ -142,34 +155,46 @@ QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes) {
                 r.m_nValue = std::clamp(v, g_nQVPMinVR, g_nQVPMaxVR);
             }
         } else if (key == "master_eq" || key == "audio_file_path") {
-            if (n < 2)
+            if (n < 2) {
+                unread();
                 continue;
+            }
             r.m_eKind =
                 key == "master_eq" ? CProjectRecord::MasterEQ : CProjectRecord::AudioFilePath;
             r.m_csText = token(t, 1);
         } else if (key == "performance_transcribe") {
-            if (n < 2)
+            if (n < 2) {
+                unread();
                 continue;
+            }
             r.m_eKind = CProjectRecord::PerformanceTranscribe;
             r.m_nValue = t.m_ppcRegions[1][0] == '0' ? 0 : 1;
         } else if (key == "marker") {
-            if (n < 3)
+            if (n < 3) {
+                unread();
                 continue;
+            }
             r.m_eKind = CProjectRecord::Marker;
             r.m_marker.m_csLabel = token(t, 1);
             r.m_marker.m_dPosition = realToken(t, 2);
-            if (!std::isfinite(r.m_marker.m_dPosition))
+            if (!std::isfinite(r.m_marker.m_dPosition)) {
+                unread();
                 continue;
+            }
         } else if (key == "loop") {
-            if (n != 10)
+            if (n != 10) {
+                unread();
                 continue;
+            }
             r.m_eKind = CProjectRecord::Loop;
             CProjectLoop& l = r.m_loop;
             l.m_csLabel = token(t, 1);
             l.m_dStart = realToken(t, 2);
             l.m_dEnd = realToken(t, 3);
-            if (!std::isfinite(l.m_dStart) || !std::isfinite(l.m_dEnd))
+            if (!std::isfinite(l.m_dStart) || !std::isfinite(l.m_dEnd)) {
+                unread();
                 continue;
+            }
             l.m_nPitch = std::clamp(intToken(t, 4), g_nQVPMinPitch, g_nQVPMaxPitch);
             l.m_nTempo = std::clamp(intToken(t, 5), g_nQVPMinTempo, g_nQVPMaxTempo);
             l.m_nVR = std::clamp(intToken(t, 6), g_nQVPMinVR, g_nQVPMaxVR);
@@ -192,6 +217,7 @@ QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes) {
             r.m_eKind = CProjectRecord::PadElement;
             r.m_csText = QString::fromUtf8(line);
         } else {
+            unread();
             continue;
         }
         records.append(r);
@@ -199,20 +225,52 @@ QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes) {
     return records;
 }
 
-CProjectFile::EReadResult CProjectFile::Read(const QString& path,
-                                             QVector<CProjectRecord>& records) {
+CProjectFile::EReadResult CProjectFile::Read(const QString& path, QVector<CProjectRecord>& records,
+                                             QString* whyNot) {
     records.clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (whyNot)
+            *whyNot = file.errorString();
         return ReadCannotOpen;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        if (whyNot)
+            *whyNot = file.errorString();
         return ReadCannotOpen;
-    QVector<CProjectRecord> parsed = Parse(bytes);
-    if (!HasAudioFilePath(parsed))
+    }
+    int firstUnread = 0;
+    QVector<CProjectRecord> parsed = Parse(bytes, &firstUnread);
+    if (!HasAudioFilePath(parsed)) {
+        if (whyNot)
+            *whyNot = NotAProjectText(bytes, firstUnread);
         return ReadNoAudioFilePath;
+    }
     records = std::move(parsed);
     return ReadOk;
+}
+
+QString CProjectFile::NotAProjectText(const QByteArray& bytes, int firstUnreadLine) {
+    if (bytes.trimmed().isEmpty())
+        return QStringLiteral("The file is empty: it is not a project file.");
+    QString text = QStringLiteral("It is not a project file: it names no song (no "
+                                  "audio_file_path line).");
+    const QList<QByteArray> lines = splitLines(bytes);
+    if (firstUnreadLine < 1 || firstUnreadLine > lines.size())
+        return text;
+    // The line as far as a box can show it: short, one line, no control characters.
+    const QByteArray& raw = lines.at(firstUnreadLine - 1);
+    QString shown = QString::fromUtf8(raw.left(kShownLineBytes));
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QChar(0xfffd);
+    }
+    if (raw.size() > kShownLineBytes)
+        shown += QStringLiteral("...");
+    return text +
+           QStringLiteral("\n\nLine %1 could not be read:\n\n\t%2").arg(firstUnreadLine).arg(shown);
 }
 
 bool CProjectFile::HasAudioFilePath(const QVector<CProjectRecord>& records) {

@@ -106,11 +106,20 @@ public:
     // Skips records with non-finite numbers, loop lines without exactly 10 tokens and
     // master pitch or tempo lines out of range; holds the master vocal reduction and
     // the loops' pitch, tempo, vocal reduction, repeat count and delay within range.
-    static QVector<CProjectRecord> Parse(const QByteArray& bytes);
+    // firstUnreadLine (optional) is set to the number (from 1) of the first line that
+    // is neither blank nor taken as a record, 0 when every line was taken.
+    static QVector<CProjectRecord> Parse(const QByteArray& bytes, int* firstUnreadLine = nullptr);
     enum EReadResult { ReadOk, ReadCannotOpen, ReadNoAudioFilePath };
     // Reads and parses the whole file. A file without an audio_file_path record is
-    // refused (records left empty): it is not a project.
-    static EReadResult Read(const QString& path, QVector<CProjectRecord>& records);
+    // refused (records left empty): it is not a project. whyNot (optional) then says
+    // why for the user: the system's reason the file cannot be read, or
+    // NotAProjectText.
+    static EReadResult Read(const QString& path, QVector<CProjectRecord>& records,
+                            QString* whyNot = nullptr);
+    // Why bytes are no project: empty, or naming no song, with the first line that
+    // could not be read (cut to kShownLineBytes, control characters replaced).
+    static QString NotAProjectText(const QByteArray& bytes, int firstUnreadLine);
+    static constexpr int kShownLineBytes = 80;
 
     // The state the records describe: later master values replace earlier ones;
     // markers, loops and pad elements are appended in order.

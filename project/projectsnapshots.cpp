@@ -44,17 +44,12 @@ bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state, QStr
     return WriteProjectSnapshotFile(project, state, errorText);
 }
 
-bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText,
-                       const std::function<bool(qint64, qint64)>& progress) {
-    if (source.isEmpty() || target.isEmpty()) {
-        setError(errorText, QStringLiteral("No file to copy"));
-        return false;
-    }
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(errorText, in.errorString());
-        return false;
-    }
+namespace {
+
+// Copies what is left of in (read from its current position) to target through a
+// temporary file beside it.
+bool copyReplacing(QFile& in, const QString& target, QString* errorText,
+                   const std::function<bool(qint64, qint64)>& progress) {
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
         setError(errorText, out.errorString());
@@ -84,6 +79,34 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         }
     }
     return CommitSaveFileChecked(out, copied, errorText);
+}
+
+} // namespace
+
+bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText,
+                       const std::function<bool(qint64, qint64)>& progress) {
+    if (source.isEmpty() || target.isEmpty()) {
+        setError(errorText, QStringLiteral("No file to copy"));
+        return false;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        setError(errorText, in.errorString());
+        return false;
+    }
+    return copyReplacing(in, target, errorText, progress);
+}
+
+bool CopyOpenFileReplacing(QFile& source, const QString& target, QString* errorText) {
+    if (!source.isOpen() || target.isEmpty()) {
+        setError(errorText, QStringLiteral("No file to copy"));
+        return false;
+    }
+    if (!source.seek(0)) {
+        setError(errorText, source.errorString());
+        return false;
+    }
+    return copyReplacing(source, target, errorText, {});
 }
 
 ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProjectState* current,
@@ -133,12 +156,36 @@ ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProject
         }
     }
 
+    // The audio first, the project file last, each checked: a save that fails leaves
+    // the earlier project file as it was, and no project file names audio that is not
+    // there. The project's temporary file is made first, so a folder that cannot take
+    // the project is known before the audio goes anywhere.
+    QSaveFile project(projectPath);
+    if (!project.open(QIODevice::WriteOnly)) {
+        setError(errorText, project.errorString());
+        return SaveProjectFileFailed;
+    }
     QString snapshot, wav;
     paths.GetUndoSavePathFilenameExtension(snapshot, wav);
-    if (!WriteFileReplacing(projectPath, CProjectFile::ReplaceAudioFilePath(bytes, copyPath),
-                            errorText))
-        return SaveProjectFileFailed;
-    if (!CopyFileReplacing(wav, copyPath, errorText))
+    // The WAV the engine plays is the current step's audio; when its file has vanished
+    // (the Temp folder deleted) the open handle still reads it.
+    QFile* played = paths.PlayedAudio();
+    const bool fromPlayed =
+        played && (!FileExists(played->fileName()) || (wav.isEmpty() && played->size() > 0));
+    if (fromPlayed)
+        qDebug() << "SaveProject: the audio comes from the held" << played->fileName();
+    if (!(fromPlayed ? CopyOpenFileReplacing(*played, copyPath, errorText)
+                     : CopyFileReplacing(wav, copyPath, errorText))) {
+        project.cancelWriting();
         return SaveAudioFileFailed;
+    }
+    const QByteArray saved = CProjectFile::ReplaceAudioFilePath(bytes, copyPath);
+    if (project.write(saved) != saved.size()) {
+        setError(errorText, project.errorString());
+        project.cancelWriting();
+        return SaveProjectFileFailed;
+    }
+    if (!CommitSaveFileChecked(project, saved.size(), errorText))
+        return SaveProjectFileFailed;
     return SaveProjectDone;
 }

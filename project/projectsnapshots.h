@@ -10,6 +10,7 @@
 #include <functional>
 
 class CAppFilePaths;
+class QFile;
 
 // Writes one project snapshot; a Temp folder that went away is made again first.
 // False when it cannot be written; errorText (optional) says why.
@@ -31,14 +32,20 @@ bool WriteProjectSnapshot(CAppFilePaths& paths, const CProjectState& state,
 bool CopyFileReplacing(const QString& source, const QString& target, QString* errorText = nullptr,
                        const std::function<bool(qint64, qint64)>& progress = {});
 
+// The same from a file already open (whose name may no longer exist), from its start.
+bool CopyOpenFileReplacing(QFile& source, const QString& target, QString* errorText = nullptr);
+
 enum ESaveProjectResult {
     SaveProjectDone,
-    SaveProjectFileFailed, // nothing written
-    SaveAudioFileFailed    // the project file is written, the working copy is not
+    SaveProjectFileFailed, // the project file is not written (the working copy may be)
+    SaveAudioFileFailed    // nothing written
 };
 
-// The save: the newest project snapshot at or below the current step goes to the
-// project path and the newest WAV snapshot to the working copy.
+// The save: the newest WAV snapshot at or below the current step goes to the working
+// copy, then the newest project snapshot to the project path; the earlier project file
+// stays as it was unless both were written.
+// - The WAV the path set holds as played (HoldPlayedAudio) is the source when its file
+//   has vanished: the audio on screen is saved even without the Temp folder.
 // - When the current step has no snapshot of its own, current (the state on screen)
 //   is written as that snapshot first, so the save holds what the user sees; without
 //   current, or when that write fails, the save fails (SaveProjectFileFailed, nothing

@@ -6,6 +6,7 @@
 #include "app/msgbox.h"
 #include "app/recentfiles.h"
 #include "project/projectsnapshots.h"
+#include "project/workingcopy.h"
 
 #include <QDebug>
 #include <QFileDialog>
@@ -65,6 +66,10 @@ bool CQuavoro3Dlg::SaveProjectAs() {
         }
     }
     m_cAppFilePaths.SetProjectPathFilenameExtension(answer);
+    // A project saved into another folder keeps its audio beside it there.
+    m_cAppFilePaths.SetAudioCopyPathFilenameExtension(
+        WorkingCopyBeside(m_cAppFilePaths.GetProjectPathFilenameExtension(),
+                          m_cAppFilePaths.GetAudioCopyPathFilenameExtension()));
     return true;
 }
 

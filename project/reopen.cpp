@@ -59,10 +59,13 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
 
     if (m_pcdbPlayer->OpenAudioFileInternal(path.toUtf8().constData(), m_nDiracQuality,
                                             m_nDiracLambda, false) != 0) {
+        m_cAppFilePaths.ReleasePlayedAudio();
         // The caller says which file could not be opened; the label is not left behind.
         sendExportProgressEvent("");
         return false;
     }
+    if (!m_cAppFilePaths.HoldPlayedAudio(path))
+        qDebug() << "OpenAudioFileUndoRedo: cannot hold" << path;
     m_llSampleCount = m_pcdbPlayer->GetAudioSampleCount();
     m_dSongDuration = m_pcdbPlayer->GetTrueSourceDurationSeconds();
     if (dPosition >= m_dSongDuration)

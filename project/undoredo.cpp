@@ -12,9 +12,12 @@
 bool CQuavoro3Dlg::RestoreUndoRedoProjectFile(QString path) {
     // Read first: a snapshot that cannot be read must not cost the markers and loops.
     QVector<CProjectRecord> records;
-    if (CProjectFile::Read(path, records) != CProjectFile::ReadOk) {
+    QString whyNot;
+    if (CProjectFile::Read(path, records, &whyNot) != CProjectFile::ReadOk) {
         MsgBoxF(QStringLiteral("Can't Open Project File"),
-                QStringLiteral("Could not open the Project File:\n\n\t") + path, QMessageBox::Ok);
+                QStringLiteral("Could not open the Project File:\n\n\t") + path +
+                    QStringLiteral("\n\n") + whyNot,
+                QMessageBox::Ok);
         return false;
     }
     mcChartCtrl->EnableRefresh(false);

@@ -4,6 +4,7 @@
 #include "project/projectfile.h"
 #include "project/systemfilepath.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -40,19 +41,41 @@ bool IsOwnWorkingCopy(const QString& projectPath, const QString& workingCopy) {
     return named.GetPathFilenameExtension() == ours.GetPathFilenameExtension();
 }
 
-QString NextFreeWorkingCopyPath(const QString& workingCopy) {
+namespace {
+// The folder of a path (as the path set keeps it) and its base name without the
+// "-Copy" number; *number is that number (0 without one).
+QString folderAndBase(const QString& file, QString* base, int* number) {
     CSystemFilePath path;
-    path.SetPathFilenameExtension(workingCopy);
+    path.SetPathFilenameExtension(file);
     const QString full = path.GetPathFilenameExtension();
     const int slash = full.lastIndexOf(QLatin1Char('/'));
-    const QString folder = slash >= 0 ? full.left(slash) : QStringLiteral(".");
-    QString base = path.GetFilename();
+    *base = path.GetFilename();
+    *number = 0;
     static const QRegularExpression suffix(QStringLiteral("-Copy(\\d{6,})$"));
-    int from = 1;
-    const QRegularExpressionMatch m = suffix.match(base);
+    const QRegularExpressionMatch m = suffix.match(*base);
     if (m.hasMatch()) {
-        from = m.captured(1).toInt() + 1;
-        base.chop(m.capturedLength(0));
+        *number = m.captured(1).toInt();
+        base->chop(m.capturedLength(0));
     }
-    return firstFree(folder, base, from > 0 ? from : 1);
+    return slash >= 0 ? full.left(slash) : QStringLiteral(".");
+}
+} // namespace
+
+QString NextFreeWorkingCopyPath(const QString& workingCopy) {
+    QString base;
+    int number = 0;
+    const QString folder = folderAndBase(workingCopy, &base, &number);
+    return firstFree(folder, base, number + 1 > 0 ? number + 1 : 1);
+}
+
+QString WorkingCopyBeside(const QString& projectPath, const QString& workingCopy) {
+    if (workingCopy.isEmpty() || projectPath.isEmpty())
+        return workingCopy;
+    QString base, projectBase;
+    int number = 0;
+    const QString folder = folderAndBase(workingCopy, &base, &number);
+    const QString projectFolder = folderAndBase(projectPath, &projectBase, &number);
+    if (QFileInfo(folder).absoluteFilePath() == QFileInfo(projectFolder).absoluteFilePath())
+        return workingCopy;
+    return firstFree(projectFolder, base, 1);
 }

@@ -20,3 +20,9 @@ bool IsOwnWorkingCopy(const QString& projectPath, const QString& workingCopy);
 
 // The first free name beside workingCopy with its base name and the next numbers.
 QString NextFreeWorkingCopyPath(const QString& workingCopy);
+
+// The working copy of a project saved as projectPath: workingCopy itself when it lies
+// in the project's folder, else the first free name there with its base name (numbers
+// from 1). A project saved into another folder keeps its audio beside it, so a
+// data folder that cannot be written does not stop the save.
+QString WorkingCopyBeside(const QString& projectPath, const QString& workingCopy);

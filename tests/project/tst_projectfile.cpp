@@ -124,6 +124,8 @@ private slots:
     void reader();
     void readRefusesFileWithoutAudioPath();
     void readCannotOpen();
+    void whyNotAProject_data();
+    void whyNotAProject();
     void writerExactBytes();
     void writerWithoutMarkers();
     void writerMakesNamesStorable();
@@ -249,9 +251,49 @@ void TstProjectFile::readRefusesFileWithoutAudioPath() {
 
 void TstProjectFile::readCannotOpen() {
     QVector<CProjectRecord> records;
-    QCOMPARE(CProjectFile::Read("/nonexistent/x.qvp", records), CProjectFile::ReadCannotOpen);
+    QString why;
+    QCOMPARE(CProjectFile::Read("/nonexistent/x.qvp", records, &why), CProjectFile::ReadCannotOpen);
+    QCOMPARE(why, QString("No such file or directory"));
     QTemporaryDir dir;
-    QCOMPARE(CProjectFile::Read(dir.path(), records), CProjectFile::ReadCannotOpen);
+    QCOMPARE(CProjectFile::Read(dir.path(), records, &why), CProjectFile::ReadCannotOpen);
+    QVERIFY(!why.isEmpty());
+}
+
+// A file that is no project says why: empty, or naming no song, with the first line
+// that could not be read (shown short and without control characters).
+void TstProjectFile::whyNotAProject_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("why");
+    const QString noSong = "It is not a project file: it names no song (no audio_file_path line).";
+    const QString line = "\n\nLine %1 could not be read:\n\n\t%2";
+    QTest::newRow("empty") << QByteArray() << "The file is empty: it is not a project file.";
+    QTest::newRow("blank lines") << QByteArray("\n \r\n\t\n")
+                                 << "The file is empty: it is not a project file.";
+    QTest::newRow("garbage") << QByteArray("\n\nhello world\nmore\n")
+                             << noSong + line.arg(3).arg("hello world");
+    QTest::newRow("a bad value first") << QByteArray("master_pitch 100\nmaster_tempo 5\nfoo\n")
+                                       << noSong + line.arg(2).arg("master_tempo 5");
+    QTest::newRow("song line without a path") << QByteArray("master_pitch 100\naudio_file_path\n")
+                                              << noSong + line.arg(2).arg("audio_file_path");
+    QTest::newRow("every line read")
+        << QByteArray("master_pitch 100\nmarker \"A\" 1.0\n") << noSong;
+    QTest::newRow("control characters and a long line")
+        << (QByteArray("x\x01\x1b[2J") + QByteArray(200, 'y') + "\n")
+        << noSong + line.arg(1).arg(QString("x\ufffd\ufffd[2J") + QString(74, 'y') + "...");
+}
+void TstProjectFile::whyNotAProject() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, why);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/not.qvp";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    QVector<CProjectRecord> records;
+    QString got;
+    QCOMPARE(CProjectFile::Read(path, records, &got), CProjectFile::ReadNoAudioFilePath);
+    QCOMPARE(got, why);
 }
 
 void TstProjectFile::writerExactBytes() {

@@ -60,6 +60,7 @@ private slots:
     void resaveIsIdentical();
     void saveWithoutSongFails();
     void failedSavesLeaveOldFiles();
+    void saveFromTheHeldAudioWhenTempIsGone();
 };
 
 void TstProjectSnapshots::snapshotWithoutSongWritesNothing() {
@@ -194,12 +195,47 @@ void TstProjectSnapshots::failedSavesLeaveOldFiles() {
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFileInfo::exists(song.copy));
 
-    // The WAV snapshot is gone: the project file is written, the copy is not.
+    // The WAV snapshot is gone (and nothing holds it): neither file is written, the
+    // earlier project file stays as it was and names no audio that is not there.
     song.paths.SetProjectPathFilenameExtension(project);
     QFile::remove(song.wav0);
     QCOMPARE(SaveProjectFromSnapshots(song.paths, nullptr), SaveAudioFileFailed);
-    QVERIFY(read(project).startsWith("master_pitch 0\n"));
+    QCOMPARE(read(project), QByteArray("old project"));
     QVERIFY(!QFileInfo::exists(song.copy));
+    QCOMPARE(QDir(song.projects.path()).entryList(QDir::Files), QStringList{"song.qvp"});
+}
+
+// The Temp folder deleted while a song is open: the WAV the engine plays is held open,
+// so a save writes that audio, and the project file only after it.
+void TstProjectSnapshots::saveFromTheHeldAudioWhenTempIsGone() {
+    Song song;
+    // An edit: step 1 has audio of its own, which the engine plays.
+    QString p1, w1;
+    QVERIFY(song.paths.GetUndoNewLastPathFilenameExtension(p1, w1, false, true));
+    write(w1, "RIFF-edited-audio");
+    CProjectFile::Write(p1, stateWithPitch(25, song.copy));
+    QVERIFY(song.paths.HoldPlayedAudio(w1));
+    QVERIFY(song.temp.remove());
+    QVERIFY(!QFileInfo::exists(song.temp.path()));
+
+    const CProjectState current = stateWithPitch(25, song.copy);
+    QString error;
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, &current, &error), SaveProjectDone);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(read(song.copy), QByteArray("RIFF-edited-audio"));
+    QCOMPARE(read(song.paths.GetProjectPathFilenameExtension()),
+             CProjectFile::Compose(stateWithPitch(25, song.copy)));
+    // Again, into another project: the held audio is read from its start each time.
+    song.paths.SetProjectPathFilenameExtension(song.projects.path() + "/again.qvp");
+    song.paths.SetAudioCopyPathFilenameExtension(song.projects.path() + "/again-Copy000001.wav");
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, &current), SaveProjectDone);
+    QCOMPARE(read(song.projects.path() + "/again-Copy000001.wav"), QByteArray("RIFF-edited-audio"));
+
+    // Let go, the audio is gone with the folder: nothing is written.
+    song.paths.ReleasePlayedAudio();
+    song.paths.SetProjectPathFilenameExtension(song.projects.path() + "/third.qvp");
+    QCOMPARE(SaveProjectFromSnapshots(song.paths, &current), SaveAudioFileFailed);
+    QVERIFY(!QFileInfo::exists(song.projects.path() + "/third.qvp"));
 }
 
 QTEST_GUILESS_MAIN(TstProjectSnapshots)

@@ -24,6 +24,7 @@ private slots:
     void unstorableCharactersReplaced();
     void ownershipAtSave();
     void nextFreeName();
+    void copyBesideTheProject();
 };
 
 void TstWorkingCopy::freshNameSkipsTakenNames() {
@@ -97,6 +98,22 @@ void TstWorkingCopy::nextFreeName() {
     write(d + "/song-Copy000002.wav");
     QCOMPARE(NextFreeWorkingCopyPath(d + "/song-Copy000001.wav"), d + "/song-Copy000003.wav");
     QCOMPARE(NextFreeWorkingCopyPath(d + "/plain.wav"), d + "/plain-Copy000001.wav");
+}
+
+// A project saved into another folder gets its working copy there, under a free name;
+// one saved into the working copy's own folder keeps it.
+void TstWorkingCopy::copyBesideTheProject() {
+    QTemporaryDir data, elsewhere;
+    const QString copy = data.path() + "/song-Copy000004.wav";
+    QCOMPARE(WorkingCopyBeside(data.path() + "/p.qvp", copy), copy);
+    QCOMPARE(WorkingCopyBeside(data.path() + "/sub/../p.qvp", copy), copy);
+    const QString e = elsewhere.path();
+    QCOMPARE(WorkingCopyBeside(e + "/p.qvp", copy), e + "/song-Copy000001.wav");
+    write(e + "/song-Copy000001.wav");
+    QCOMPARE(WorkingCopyBeside(e + "/p.qvp", copy), e + "/song-Copy000002.wav");
+    QCOMPARE(WorkingCopyBeside(e + "/p.qvp", data.path() + "/take.wav"),
+             e + "/take-Copy000001.wav");
+    QCOMPARE(WorkingCopyBeside(e + "/p.qvp", QString()), QString());
 }
 
 QTEST_GUILESS_MAIN(TstWorkingCopy)

@@ -323,17 +323,19 @@ private slots:
         QCOMPARE(undoStep(w), 2);
         QCOMPARE(w.mcChartCtrl->GetMarkerCount(), 2);
 
-        // Save writes what is shown, not an older snapshot; the audio snapshot is gone,
-        // which the save reports.
+        // Save writes what is shown, not an older snapshot; the audio snapshot is gone
+        // with the folder, and the WAV the engine holds open is saved in its place.
         const QString project = m_dir->path() + QStringLiteral("/kept.qvp");
         w.m_cAppFilePaths.SetProjectPathFilenameExtension(project);
         boxes.titles.clear();
         boxes.texts.clear();
-        QVERIFY(!w.SaveProject(false));
-        QCOMPARE(boxes.titles, QStringList{QStringLiteral("Could Not Create Audio File")});
+        QVERIFY(w.SaveProject(false));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.titles.join("; ")));
         const QByteArray saved = Read(project);
         QVERIFY2(saved.contains("marker \"one\" 0.500000\nmarker \"two\" 1.000000\n"),
                  saved.constData());
+        QCOMPARE(Read(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension()),
+                 Read(m_dir->path() + QStringLiteral("/a.wav")));
         QVERIFY(QFile::remove(temp));
     }
 
