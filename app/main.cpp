@@ -1,34 +1,5 @@
-#include "app/globals.h"
-#include "app/logging.h"
-#include "app/quavoro3dlg.h"
-
-#include <QApplication>
-#include <QDir>
-
-#include <cstdio>
-#include <cstring>
+#include "app/programmain.h"
 
 int main(int argc, char** argv) {
-    qInstallMessageHandler(myMessageOutput);
-    QApplication app(argc, argv);
-
-    // Relative tool paths ("./ffmpeg") are relative to the program's own folder.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-
-    g_argc = argc;
-    g_argv = new char*[argc > 0 ? argc : 1];
-    for (int i = 0; i < argc; ++i) {
-        const size_t n = std::strlen(argv[i]) + 1;
-        g_argv[i] = new char[n];
-        std::memcpy(g_argv[i], argv[i], n);
-        std::printf("gargv[%d]=%s\n", i, g_argv[i]);
-    }
-    std::fflush(stdout);
-
-    int result = 0;
-    {
-        CQuavoro3Dlg window;
-        result = app.exec();
-    }
-    return result;
+    return RunQuavoro(argc, argv);
 }

@@ -63,6 +63,8 @@ public:
     QString configBackupPath() const { return m_csConfigBackupPath; }
     // Why OnInitDialog ended the start-up (empty while it has not).
     QString startUpError() const { return m_csStartUpError; }
+    // True once the program is ending on a signal: nothing asks the user any more.
+    bool IsEnding() const { return m_bEnding; }
 
     // Sets "disabled" of the 58 song controls from one fact: a working copy exists.
     void SetGUIStates();
@@ -123,6 +125,11 @@ public slots:
     void OnMenuHelpAbout();
     // The close operation: asks to save, closes the song, leaves the event loop.
     void on_closeButton_clicked();
+    // The close operation for SIGTERM, SIGINT and SIGHUP: no question (unsaved changes
+    // are given up as after "No"; the project file and its audio stay as last saved),
+    // and every event loop is left, a modal one's too, so that the teardown follows at
+    // once. Runs once; later calls do nothing.
+    void EndOnSignal(int nSignal);
     void ShowRecentFilesMenu();
     void OnMenuRecentFiles(QAction* action);
 
@@ -670,4 +677,5 @@ public slots:
 private:
     QString m_csConfigBackupPath;
     QString m_csStartUpError;
+    bool m_bEnding = false;
 };

@@ -235,6 +235,11 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         std::unique_ptr<QProgressDialog> dialog;
         const qint64 total = source.m_nFileSize;
         const auto progress = [&] {
+            // The program is ending on a signal: the copy stops as after Cancel.
+            if (IsEnding() && !bCancelled) {
+                bCancelled = true;
+                cancel = true;
+            }
             if (total < kCopyProgressBytes || bCancelled)
                 return;
             if (!dialog) {

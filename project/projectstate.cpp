@@ -27,6 +27,9 @@ bool CQuavoro3Dlg::AskUserToSaveProject() {
     ForcePause();
     if (IsProjectSaved())
         return true;
+    // Ending on a signal: no question, and the action that asked is given up.
+    if (IsEnding())
+        return false;
     const int answer =
         MsgBoxF(QStringLiteral("Save Project?"),
                 QStringLiteral("Save changes to ") + m_cAppFilePaths.GetProjectFilenameExtension() +
