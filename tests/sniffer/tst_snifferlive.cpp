@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QQuickItem>
 #include <QRandomGenerator>
 #include <QTableWidget>
@@ -306,6 +307,74 @@ private slots:
             peak = std::max(peak, std::abs(v));
         // The generated sine peaks at 1/8, played at the default volume: well above 0.01.
         QVERIFY2(peak > 0.01f, qPrintable(QString::number(peak)));
+    }
+
+    // A "Download Only" whose replay fails (404) leaves no mark behind: the user's next
+    // fetch of the same URL is listed again.
+    void userFetchAfterAFailedDownloadIsListed() {
+        const QString reason = liveSkipReason();
+        if (!reason.isEmpty())
+            QSKIP(qPrintable(reason));
+        qputenv("QUAVORO_SNIFF_INTERFACES", "lo");
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("www"));
+        // A size no other test's media has (entries of equal size count as one).
+        const QByteArray flv = makeFlv(230 * 1024 + 77);
+        const QString served = dir.filePath("www/again.flv");
+        const QString away = dir.filePath("away.flv");
+        QFile f(served);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(flv);
+        f.close();
+        const quint16 port = freePort();
+        QProcess server;
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start("python3", {"-m", "http.server", QString::number(port), "--bind", "127.0.0.1",
+                                 "--directory", dir.filePath("www")});
+        QVERIFY(server.waitForStarted());
+        auto stopServer = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(200);
+            }(),
+            20000);
+
+        ModalDriver driver;
+        CQuavoro3Dlg w;
+        QTRY_VERIFY(w.isVisible());
+        clickSceneButton(w, "snifferButton");
+        QTRY_VERIFY(w.m_pSnifferWindow && w.m_pSnifferWindow->isVisible());
+        QuavoroSnifferWindow* sw = w.m_pSnifferWindow;
+        auto stopCapture = qScopeGuard([] { CVideoSniffer::stopAll(); });
+        const QString url = QString("http://127.0.0.1:%1/again.flv").arg(port);
+        const auto fetch = [&] {
+            QProcess curl;
+            curl.start("curl", {"-s", "-o", dir.filePath("fetched.flv"), url});
+            return curl.waitForFinished(20000) && curl.exitCode() == 0;
+        };
+        QVERIFY(fetch());
+        QTRY_VERIFY_WITH_TIMEOUT(sw->FindByURL(url.toLatin1()) >= 0, 3000);
+
+        // The file is gone from the server: the replay gets a 404.
+        QVERIFY(QFile::rename(served, away));
+        sw->SetCurSel(sw->itemCount() - 1 - sw->FindByURL(url.toLatin1()));
+        driver.boxTexts.clear();
+        driver.saveName = dir.filePath("never.wav");
+        QTest::mouseClick(sw->findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
+        QCOMPARE(driver.boxTexts.size(), 1);
+        QVERIFY2(driver.boxTexts[0].contains("404"), qPrintable(driver.boxTexts[0]));
+        // The user takes the entry off the list and fetches the file once it is back.
+        sw->SetCurSel(sw->itemCount() - 1 - sw->FindByURL(url.toLatin1()));
+        QTest::mouseClick(sw->findChild<QPushButton*>("pbRemove"), Qt::LeftButton);
+        QCOMPARE(sw->FindByURL(url.toLatin1()), -1);
+        QVERIFY(QFile::rename(away, served));
+        QVERIFY(fetch());
+        QTRY_VERIFY_WITH_TIMEOUT(sw->FindByURL(url.toLatin1()) >= 0, 3000);
     }
 
     void startAndQuitWithCapture() {
