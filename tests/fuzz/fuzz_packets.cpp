@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             ++reports;
         });
     pairing.ignoreUrl("10.0.0.2/a.flv", 1);
+    pairing.ignoreUrl("10.0.0.2/b.flv", 2);
+    pairing.endIgnoreUrl("10.0.0.2/b.flv", 1003 * 1000000);
     size_t at = 1;
     int64_t now = 1000;
     while (at + 2 <= size) {

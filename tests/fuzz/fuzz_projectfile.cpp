@@ -12,8 +12,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QVector<CProjectRecord> records = CProjectFile::Parse(bytes);
-    CProjectFile::HasAudioFilePath(records);
+    int firstUnread = 0;
+    const QVector<CProjectRecord> records = CProjectFile::Parse(bytes, &firstUnread);
+    if (!CProjectFile::HasAudioFilePath(records)) {
+        // The reason shown for a file that is no project never breaks a line or runs on.
+        const QString why = CProjectFile::NotAProjectText(bytes, firstUnread);
+        const int shown = why.lastIndexOf(QLatin1Char('\t'));
+        if ((firstUnread > 0) != (shown >= 0))
+            std::abort();
+        if (shown >= 0 && (why.size() - shown - 1 > CProjectFile::kShownLineBytes + 3 ||
+                           why.mid(shown + 1).contains(QLatin1Char('\n'))))
+            std::abort();
+    }
     const CProjectState state = CProjectFile::StateFromRecords(records);
     for (const CProjectLoop& loop : state.m_vLoops)
         CProjectFile::SnapLoopEnd(loop.m_dEnd, 10.0);

@@ -176,19 +176,23 @@ private slots:
     void refusedProjectsChangeNothing_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("title");
-        QTest::newRow("missing") << QByteArray() << "Can't Open Project File";
+        QTest::addColumn<QString>("why"); // for a file that cannot be opened as a project
+        QTest::newRow("missing") << QByteArray() << "Can't Open Project File"
+                                 << "No such file or directory";
         QTest::newRow("no audio_file_path")
             << QByteArray("master_pitch 700\n\nmarker \"x\" 1.000000\n\nscorella_x 1\n")
-            << "Can't Open Project File";
+            << "Can't Open Project File"
+            << "It is not a project file: it names no song (no audio_file_path line).";
         QTest::newRow("song missing")
             << QByteArray("master_pitch 700\n\naudio_file_path \"/no/such/song-Copy000001.wav\"\n"
                           "\nscorella_x 1\n")
-            << "File Not Found";
+            << "File Not Found" << QString();
     }
 
     void refusedProjectsChangeNothing() {
         QFETCH(QByteArray, content);
         QFETCH(QString, title);
+        QFETCH(QString, why);
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
         WaitForStartUp(w, boxes);
@@ -206,7 +210,8 @@ private slots:
         QCOMPARE(boxes.titles.value(0), title);
         if (title == QLatin1String("Can't Open Project File"))
             QCOMPARE(boxes.texts.value(0),
-                     QStringLiteral("Could not open the Project File:\n\n\t") + path);
+                     QStringLiteral("Could not open the Project File:\n\n\t") + path +
+                         QStringLiteral("\n\n") + why);
         QVERIFY(w.m_pcdbPlayer->IsAudioFileOpen());
         QCOMPARE(w.m_cAppFilePaths.UndoFileName().GetUndoBase(), base);
         QVERIFY(FileExists(base + "-000001.qvp"));
