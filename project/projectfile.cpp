@@ -252,7 +252,7 @@ CProjectFile::EReadResult CProjectFile::Read(const QString& path, QVector<CProje
 }
 
 QString CProjectFile::NotAProjectText(const QByteArray& bytes, int firstUnreadLine) {
-    if (firstUnreadLine == 0 && bytes.trimmed().isEmpty())
+    if (bytes.trimmed().isEmpty())
         return QStringLiteral("The file is empty: it is not a project file.");
     QString text = QStringLiteral("It is not a project file: it names no song (no "
                                   "audio_file_path line).");

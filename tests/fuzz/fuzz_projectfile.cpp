@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The reason shown for a file that is no project never breaks a line or runs on.
         const QString why = CProjectFile::NotAProjectText(bytes, firstUnread);
         const int shown = why.lastIndexOf(QLatin1Char('\t'));
-        if ((firstUnread > 0) != (shown >= 0))
+        if ((firstUnread > 0 && !bytes.trimmed().isEmpty()) != (shown >= 0))
             std::abort();
         if (shown >= 0 && (why.size() - shown - 1 > CProjectFile::kShownLineBytes + 3 ||
                            why.mid(shown + 1).contains(QLatin1Char('\n'))))
