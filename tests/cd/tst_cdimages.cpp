@@ -81,6 +81,7 @@ private slots:
     void layoutsOpenAndRipTheirSamples_data();
     void layoutsOpenAndRipTheirSamples();
     void titlesDecodedAndCleaned();
+    void tocImageTitlesDecoded();
     void cutImageRipsWhatIsThereAndSaysSo();
     void imagesThatDoNotOpenSayWhy_data();
     void imagesThatDoNotOpenSayWhy();
@@ -212,6 +213,26 @@ void TestCdImages::titlesDecodedAndCleaned() {
     QCOMPARE(made, (QStringList{QStringLiteral("1 T\u014Dne \u00C7 \u266A.wav"),
                                 QStringLiteral("2 Bell- Tab--End.wav"),
                                 QStringLiteral("3 Caf\u00E9.wav")}));
+}
+
+void TestCdImages::tocImageTitlesDecoded() {
+    // libcdio reads a TOC image's CD-TEXT as Latin-1; its UTF-8 titles come out whole too.
+    // (libcdio finds a TOC's data file from the working folder: the path is absolute.)
+    const QString bin = m_dir.filePath(QStringLiteral("toc.bin"));
+    QVERIFY(writeBytes(bin, rawAudio(trackPcm(150, 440))));
+    const QByteArray file = "FILE \"" + QFile::encodeName(bin) + "\" ";
+    makeImage({{"disc.toc",
+                "CD_DA\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Alb\xC5\x8Dm\"\n  }\n}\n"
+                "TRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"T\xC5\x8Dne\"\n  }\n}\n" +
+                    file +
+                    "0 00:01:00\nTRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n"
+                    "    TITLE \"Lat\xE9\"\n  }\n}\n" +
+                    file + "00:01:00 00:01:00\n"}},
+              "disc.toc");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->currentText(), QStringLiteral("Alb\u014Dm"));
+    QCOMPARE(listedTexts(tracks(&dlg)),
+             (QStringList{QStringLiteral("01 T\u014Dne"), QStringLiteral("02 Lat\u00E9")}));
 }
 
 void TestCdImages::cutImageRipsWhatIsThereAndSaysSo() {
