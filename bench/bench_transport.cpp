@@ -1,6 +1,7 @@
 // Transport latency through the main window and the no-sound device: from Play to the
 // first sample the device takes, and from a seek during playback to the first sample
-// at the new position, in both time-stretch modes. Goal: under 100 ms each.
+// at the new position, in both time-stretch modes. Goal: the 95th percentile of each
+// under 100 ms.
 //
 // The device takes what it plays at real-time pace (and writes it to its capture); the
 // engine's heard position moves past the start position exactly when it has taken the
@@ -29,7 +30,7 @@
 namespace {
 
 constexpr int kRate = 44100;
-constexpr int kRuns = 15;
+constexpr int kRuns = 20;
 constexpr double kGoalMs = 100.0;
 
 // 30 s of tones, a new one every second.
@@ -74,18 +75,25 @@ double MsUntilHeardPast(CDIRACBASS& e, qint64 startBytes, const QElapsedTimer& s
 }
 
 struct Figures {
-    std::vector<double> ms;
-    double median() {
-        std::sort(ms.begin(), ms.end());
-        return ms.empty() ? 0 : ms[ms.size() / 2];
+    std::vector<double> ms; // -1: not heard within two seconds
+    // The value that share of the runs stay at or below (the nearest rank).
+    double percentile(double share) {
+        std::sort(ms.begin(), ms.end(),
+                  [](double a, double b) { return (a < 0 ? 1e9 : a) < (b < 0 ? 1e9 : b); });
+        if (ms.empty())
+            return 0;
+        const size_t rank = static_cast<size_t>(std::ceil(share * ms.size()));
+        return ms[std::clamp<size_t>(rank, 1, ms.size()) - 1];
     }
-    double max() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
 
 void Report(const char* what, const char* mode, Figures f) {
-    const double med = f.median();
-    std::printf("%-26s %-16s median %7.1f ms  max %7.1f ms  ratio %.2f (goal < %.0f ms)\n", what,
-                mode, med, f.max(), med / kGoalMs, kGoalMs);
+    const double med = f.percentile(0.5);
+    const double p95 = f.percentile(0.95);
+    const double max = f.percentile(1.0);
+    std::printf("%-26s %-16s median %7.1f ms  p95 %7.1f ms  max %7.1f ms  p95 ratio %.2f (goal < "
+                "%.0f ms)\n",
+                what, mode, med, p95, max, p95 / kGoalMs, kGoalMs);
 }
 
 } // namespace
