@@ -262,11 +262,11 @@ public:
     // restart first waits for the worker's block, and what played meanwhile would be
     // heard twice). Only for a restart that follows at once.
     qint64 HoldHeardPosition();
-    // Where playback from llSourceBytes must stop for a loop's next pass: the end of
-    // the first loop ahead (or around it) whose pass there is followed by another one;
-    // -1 when there is none. The worker stops feeding there, so a pass ends exactly at
-    // its loop's end, whatever the tick's period.
-    qint64 LoopPassEndAfter(qint64 llSourceBytes) const;
+    // Gives the engine the loops for its next Play: each complete loop with the repeats
+    // still to follow its current pass and its delay. The engine's worker makes the
+    // passes, so that each follows the last sample of the one before (or its delay to
+    // the sample), whatever the tick's period.
+    void HandLoopsToEngine() const;
     // The sliders' values to the labels and, unless bTextOnly, to the engine.
     void UpdatePitch(bool bTextOnly);
     void UpdateTempo(bool bTextOnly);
@@ -304,6 +304,7 @@ public:
     bool m_bUserStopPending = false;      // a Stop's play-state report is still to come
     bool m_bLoopDelayActive = false;      // waiting before a loop's next pass
     qint64 m_llLoopDelayRestartBytes = 0; // where that pass starts
+    bool m_bLoopDelayRestarts = false;    // the delay's end starts that pass
     QTimer* m_pLoopDelayTimer = nullptr;  // single shot, owned by the window
 
 public slots:
@@ -322,9 +323,17 @@ public:
     // Event handler parts (engine/eventhandler.cpp).
     bool OnPositionTick();
     void OnPlayStateChanged(int nState);
-    // Ends a loop's delay: with bRestart the loop's next pass starts now, as when the
-    // delay runs out; without, playback stays as it is (paused).
+    // Ends a loop's delay: with bRestart the loop's next pass starts now; without,
+    // playback stays as it is (the engine's own pause between passes plays on into the
+    // pass, a paused song stays paused).
     void EndLoopDelay(bool bRestart);
+    // A pass that the engine repeated has ended as heard (the source bytes of its loop's
+    // end and of the next pass's start; bPause: the loop's pause follows): counted as a
+    // pass that left its loop; the pause is the loop's delay. True when the tick is done.
+    bool OnLoopPassEnded(qint64 llEndBytes, qint64 llStartBytes, bool bPause);
+    // The window waits out a loop's delay of nMs; bRestart: the next pass (at
+    // llRestartBytes) is started when it runs out, else the engine plays it by itself.
+    void BeginLoopDelay(int nMs, qint64 llRestartBytes, bool bRestart);
     qint64 PositionSliderBytes() const;
 
     // --- waveform view, markers and loops (waveview/) ---

@@ -4,6 +4,7 @@
 #include "app/fileutil.h"
 #include "platform/dirac.h"
 
+#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,8 +16,7 @@
 HSTREAM g_hsBassStream = 0;
 
 CDIRACBASS::CDIRACBASS(QObject* receiver) : m_pReceiver(receiver) {
-    m_pInfo = new DiracBassInfo;
-    std::memset(m_pInfo, 0, sizeof(DiracBassInfo));
+    m_pInfo = new DiracBassInfo{};
     m_pTimer = new QTimer();
     connect(m_pTimer, &QTimer::timeout, this, &CDIRACBASS::on_timer_timeout);
     m_pThread = new CDiracBassThread(nullptr, this);
@@ -35,7 +35,7 @@ int CDIRACBASS::OpenAudioFileInternal(const char* path, int quality, int lambda,
     if (IsAudioFileOpen())
         return -2;
     DiracBassInfo& info = *m_pInfo;
-    std::memset(&info, 0, sizeof(DiracBassInfo));
+    info = DiracBassInfo{};
 
     // MP3 files are scanned whole for exact seeking and length.
     const std::string p = path ? path : "";
@@ -78,6 +78,12 @@ int CDIRACBASS::OpenAudioFileInternal(const char* path, int quality, int lambda,
     }
     g_hsBassStream = info.hsPush;
     info.psPcmBuf = new short[static_cast<size_t>(chans) * kBlockFrames]();
+    info.pfSplice = new float[static_cast<size_t>(chans) * 2 * kMaxSpliceFrames]();
+    // About 3 ms: short enough to keep the passage's timing, long enough to make no click.
+    info.nSpliceFrames =
+        std::clamp<long>(std::lround(info.ciSource.freq * 0.003), 1, kMaxSpliceFrames);
+    info.pPlan = &m_plan;
+    info.pMarks = &m_passMarks;
     return 0;
 }
 
@@ -96,7 +102,8 @@ void CDIRACBASS::ReleaseFile() {
         DiracDestroy(info.pDirac);
     myDeallocateAudioBuffer(info.ppfOutBufs, static_cast<int>(info.ciSource.chans));
     delete[] info.pfReadBuf;
-    std::memset(&info, 0, sizeof(DiracBassInfo));
+    delete[] info.pfSplice;
+    info = DiracBassInfo{};
 }
 
 bool CDIRACBASS::CloseAudioFile() {
@@ -122,10 +129,6 @@ bool CDIRACBASS::IsAudioFilePlayingOrStalled() const {
     return s == BASS_ACTIVE_PLAYING || s == BASS_ACTIVE_STALLED;
 }
 
-bool CDIRACBASS::StoppedAtPlayEnd() const {
-    return IsAudioFileOpen() && m_pInfo->bReadEndReached && IsAudioFileStopped();
-}
-
 bool CDIRACBASS::IsAudioFilePaused() const {
     return IsAudioFileOpen() && BASS_ChannelIsActive(m_pInfo->hsPush) == BASS_ACTIVE_PAUSED;
 }
@@ -148,15 +151,50 @@ double CDIRACBASS::GetTrueSourceDurationSeconds() const {
                                      static_cast<QWORD>(GetTrueSourceDurationBytes()));
 }
 
+namespace {
+// Output frames the push stream has played (16-bit samples).
+long long PlayedFrames(const DiracBassInfo& info) {
+    const QWORD pushed = BASS_ChannelGetPosition(info.hsPush, BASS_POS_BYTE);
+    const long long bytesPerFrame = 2LL * info.ciSource.chans;
+    return pushed == QWORD(-1) || bytesPerFrame <= 0
+               ? -1
+               : static_cast<long long>(pushed) / bytesPerFrame;
+}
+} // namespace
+
 long long CDIRACBASS::GetTruePlaybackPositionBytes() const {
     if (!IsAudioFileOpen())
         return 0;
-    const QWORD pushed = BASS_ChannelGetPosition(m_pInfo->hsPush, BASS_POS_BYTE);
-    if (pushed == QWORD(-1))
+    const long long played = PlayedFrames(*m_pInfo);
+    if (played < 0)
         return m_llStartOffsetBytes;
-    const double pos = static_cast<double>(pushed) * 2.0 / m_dTimeFactor +
-                       static_cast<double>(m_llStartOffsetBytes);
-    return static_cast<long long>(pos);
+    // Where the passes went back to their loop's start, the marks say what was heard.
+    const double frame = m_passMarks.SourceFrameAt(played, m_dTimeFactor);
+    return static_cast<long long>(frame * 4.0 * m_pInfo->ciSource.chans);
+}
+
+bool CDIRACBASS::TakeEndedPass(long long* endBytes, long long* startBytes, bool* pause) {
+    if (!IsAudioFileOpen())
+        return false;
+    const long long played = PlayedFrames(*m_pInfo);
+    PassMark mark;
+    if (played < 0 || !m_passMarks.TakeEndedPass(played, &mark))
+        return false;
+    const int c = static_cast<int>(m_pInfo->ciSource.chans);
+    *endBytes = SourceFramesToBytes(mark.endFrame, c);
+    *startBytes = SourceFramesToBytes(mark.startFrame, c);
+    *pause = mark.pauseFrames > 0;
+    return true;
+}
+
+int CDIRACBASS::LoopPauseLeftMs() const {
+    if (!IsAudioFileOpen())
+        return 0;
+    const long long played = PlayedFrames(*m_pInfo);
+    if (played < 0)
+        return 0;
+    const long long left = m_passMarks.PauseLeft(played);
+    return static_cast<int>(std::ceil(left * 1000.0 / m_pInfo->ciSource.freq));
 }
 
 double CDIRACBASS::GetTruePlaybackPositionSeconds() const {
@@ -213,6 +251,72 @@ void CDIRACBASS::SetDiracProperties(int quality, int lambda) {
     m_nLambda = lambda;
 }
 
+namespace {
+
+// Interleaved frames in[0, n) into the stretcher's channel buffers from offset on.
+void Deinterleave(const float* in, long n, int chans, float** data, long offset) {
+    for (long i = 0; i < n; ++i)
+        data[0][offset + i] = in[i * chans];
+    if (chans == 2)
+        for (long i = 0; i < n; ++i)
+            data[1][offset + i] = in[2 * i + 1];
+}
+
+// Up to frames frames from the decoding stream's position into dst (interleaved); the
+// frames read, 0 at the song's end.
+long ReadFrames(DiracBassInfo& info, float* dst, long frames) {
+    const int c = static_cast<int>(info.ciSource.chans);
+    const DWORD want = static_cast<DWORD>(frames) * c * 4;
+    const DWORD got = BASS_ChannelGetData(info.hsSource, dst, want | BASS_DATA_FLOAT);
+    if (got == DWORD(-1))
+        return 0;
+    info.llReadBytes += got;
+    return static_cast<long>(got / (4 * c));
+}
+
+// A raised cosine from 0 to 1 over n frames, at frame i.
+float Rise(long i, long n) {
+    return static_cast<float>(0.5 - 0.5 * std::cos(M_PI * (i + 0.5) / n));
+}
+
+// The splice into a loop's next pass: its last len frames (from the read position to the
+// loop's end) fade out while the len frames before the loop's start fade in; the read
+// goes on from the loop's start. The pass keeps its length to the frame.
+void BeginSplice(DiracBassInfo& info, const PassLoop& loop, long len) {
+    const int c = static_cast<int>(info.ciSource.chans);
+    float* tail = info.pfSplice;
+    float* head = info.pfSplice + static_cast<size_t>(c) * CDIRACBASS::kMaxSpliceFrames;
+    const long gotTail = ReadFrames(info, tail, len);
+    std::fill(tail + static_cast<size_t>(gotTail) * c, tail + static_cast<size_t>(len) * c, 0.0f);
+    // Before the song's start there is silence.
+    const long long from = loop.startFrame - len;
+    const long silent = from < 0 ? static_cast<long>(-from) : 0;
+    std::fill(head, head + static_cast<size_t>(silent) * c, 0.0f);
+    BASS_ChannelSetPosition(info.hsSource,
+                            static_cast<QWORD>(SourceFramesToBytes(std::max(0LL, from), c)),
+                            BASS_POS_BYTE);
+    const long gotHead = ReadFrames(info, head + static_cast<size_t>(silent) * c, len - silent);
+    std::fill(head + static_cast<size_t>(silent + gotHead) * c, head + static_cast<size_t>(len) * c,
+              0.0f);
+    info.llReadBytes = SourceFramesToBytes(loop.startFrame, c);
+    for (long i = 0; i < len; ++i) {
+        const float w = Rise(i, len);
+        for (int ch = 0; ch < c; ++ch) {
+            float& t = tail[i * c + ch];
+            t = t * (1.0f - w) + head[i * c + ch] * w;
+        }
+    }
+    info.nSpliceLen = len;
+    info.nSpliceDone = 0;
+    info.spliceMark = PassMark();
+    info.spliceMark.srcFrame = loop.startFrame;
+    info.spliceMark.endFrame = loop.endFrame;
+    info.spliceMark.startFrame = loop.startFrame;
+    info.spliceMark.passEnded = true;
+}
+
+} // namespace
+
 long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
     if (!data || !userData)
         return 0;
@@ -223,35 +327,89 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
     // The read buffer holds one block; the stretcher asks for less.
     if (numFrames > CDIRACBASS::kBlockFrames)
         numFrames = CDIRACBASS::kBlockFrames;
-    long frames = numFrames;
-    if (info->llReadEndBytes > 0) {
-        // A loop pass ends here: the stretcher gets nothing beyond it, so the sound
-        // stops at the loop's end and not a block later.
-        const long long left = SourceBytesToFrames(info->llReadEndBytes - info->llReadBytes, chans);
-        if (left <= 0) {
-            info->bReadEndReached = true;
-            return -1;
+    long filled = 0;
+    while (filled < numFrames) {
+        if (info->nSpliceDone < info->nSpliceLen) {
+            const long n = std::min(numFrames - filled, info->nSpliceLen - info->nSpliceDone);
+            Deinterleave(info->pfSplice + static_cast<size_t>(info->nSpliceDone) * chans, n, chans,
+                         data, filled);
+            filled += n;
+            info->nSpliceDone += n;
+            if (info->nSpliceDone == info->nSpliceLen && info->pMarks) {
+                // The next pass is heard from here on.
+                PassMark mark = info->spliceMark;
+                mark.outFrame =
+                    info->llOutBase + std::llround((info->llInFrames + filled) * info->dTimeFactor);
+                info->pMarks->Push(mark);
+            }
+            continue;
         }
-        frames = static_cast<long>(std::min<long long>(frames, left));
+        if (info->bPauseDue)
+            break;
+        const long long at = SourceBytesToFrames(info->llReadBytes, chans);
+        const PassLoop* jump = info->pPlan ? info->pPlan->NextJump(at) : nullptr;
+        long want = numFrames - filled;
+        long long fadeEnd = -1; // the pass fades out up to here, before its loop's pause
+        long fadeLen = 0;
+        if (jump) {
+            const long len = static_cast<long>(
+                std::min<long long>(info->nSpliceFrames, jump->endFrame - jump->startFrame));
+            if (jump->pauseFrames > 0) {
+                want = static_cast<long>(std::min<long long>(want, jump->endFrame - at));
+                fadeEnd = jump->endFrame;
+                fadeLen = len;
+            } else {
+                const long long spliceAt = jump->endFrame - len;
+                if (at >= spliceAt) {
+                    BeginSplice(*info, *jump, static_cast<long>(jump->endFrame - at));
+                    info->pPlan->Take(jump);
+                    continue;
+                }
+                want = static_cast<long>(std::min<long long>(want, spliceAt - at));
+            }
+        }
+        float* in = info->pfReadBuf;
+        const long got = ReadFrames(*info, in, want);
+        if (got <= 0) {
+            if (filled == 0) {
+                qDebug() << "BASS is done reading data.";
+                return -1;
+            }
+            // The song's end: the rest is silence, never the previous block's sound.
+            for (int ch = 0; ch < chans; ++ch)
+                std::fill(data[ch] + filled, data[ch] + numFrames, 0.0f);
+            break;
+        }
+        if (fadeEnd >= 0) {
+            for (long i = 0; i < got; ++i) {
+                const long long k = at + i - (fadeEnd - fadeLen);
+                if (k >= 0)
+                    for (int ch = 0; ch < chans; ++ch)
+                        in[i * chans + ch] *= 1.0f - Rise(static_cast<long>(k), fadeLen);
+            }
+        }
+        for (long i = 0; i < got && info->nFadeInDone < info->nFadeInLen; ++i) {
+            const float w = Rise(info->nFadeInDone++, info->nFadeInLen);
+            for (int ch = 0; ch < chans; ++ch)
+                in[i * chans + ch] *= w;
+        }
+        Deinterleave(in, got, chans, data, filled);
+        filled += got;
+        if (fadeEnd >= 0 && at + got >= fadeEnd) {
+            // The pass has ended: the input ends here for now; the worker plays the pause.
+            info->bPauseDue = true;
+            info->pauseMark = PassMark();
+            info->pauseMark.srcFrame = jump->endFrame;
+            info->pauseMark.endFrame = jump->endFrame;
+            info->pauseMark.startFrame = jump->startFrame;
+            info->pauseMark.pauseFrames = jump->pauseFrames;
+            info->pauseMark.passEnded = true;
+            info->pPlan->Take(jump);
+            break;
+        }
     }
-    const DWORD want = static_cast<DWORD>(frames) * chans * 4;
-    const DWORD got = BASS_ChannelGetData(info->hsSource, info->pfReadBuf, want | BASS_DATA_FLOAT);
-    if (got == DWORD(-1)) {
-        std::printf("BASS is done reading data.\n");
-        std::fflush(stdout);
+    info->llInFrames += filled;
+    if (filled == 0)
         return -1;
-    }
-    info->llReadBytes += got;
-    // A short read (the song's or the pass's end): the rest is silence, never the
-    // previous block's sound.
-    const size_t samples = got / 4;
-    std::fill(info->pfReadBuf + samples, info->pfReadBuf + static_cast<size_t>(numFrames) * chans,
-              0.0f);
-    const float* in = info->pfReadBuf;
-    for (long i = 0; i < numFrames; ++i)
-        data[0][i] = in[i * chans];
-    if (chans == 2)
-        for (long i = 0; i < numFrames; ++i)
-            data[1][i] = in[2 * i + 1];
-    return static_cast<long>(got);
+    return filled * chans * 4;
 }

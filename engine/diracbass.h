@@ -7,17 +7,27 @@
 // per sample, channels x 4 per frame); 64-bit everywhere. The push stream carries 2
 // bytes per sample, so one pushed byte stands for two source bytes of stretched sound.
 //
+// Loops: the worker plays a loop's passes one after the other without stopping (the
+// read goes back to the loop's start, spliced or after the loop's pause), so that they
+// follow as if the passage were written out again; the GUI thread learns which passes
+// it has heard end through TakeEndedPass.
+//
 // Threads: every method runs on the GUI thread, except BASSReadDataForPlayback and
 // CDiracBassThread::run, which run on the worker. The GUI thread touches the decoding
 // stream and the stretcher only after joining the worker (KillThread).
 // The engine never shows a message: it returns codes and flags.
 
+#include "engine/looppasses.h"
 #include "platform/audiolib.h"
 
 #include <QObject>
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 
 class QTimer;
 class CDIRACBASS;
@@ -27,7 +37,8 @@ class CDIRACBASS;
 extern HSTREAM g_hsBassStream;
 
 // The open-file block; also the user data of the playback read callback. All zero while
-// no file is open. Other subsystems read hsSource, hsPush and ciSource.
+// no file is open (value-initialised, never memset). Other subsystems read hsSource,
+// hsPush and ciSource.
 struct DiracBassInfo {
     HSTREAM hsSource;          // float decoding stream of the open file (never played)
     void* pDirac;              // the stretcher
@@ -38,11 +49,25 @@ struct DiracBassInfo {
     long long llSamplesDone;   // output samples (frames x channels) pushed since Play
     long long llSamplesTotal;  // source samples from the start position to the end
     BASS_CHANNELINFO ciSource; // information of hsSource (origres 16 when not reported)
-    // Where the worker stops reading (source bytes; 0 for the song's end) and how far it
-    // has read; set by Play, then the worker's. bReadEndReached: it stopped there.
-    long long llReadEndBytes;
-    long long llReadBytes;
-    bool bReadEndReached;
+    long long llReadBytes;     // the decoding stream's read position (source bytes)
+
+    // Loop passes, set by Play, then the worker's. pPlan and pMarks are the engine's
+    // (null: the read runs to the song's end).
+    PassPlan* pPlan;
+    PassMarks* pMarks;
+    long long llSongFrames; // source frames of the song
+    long long llInFrames;   // frames given to the stretcher since its last reset
+    long long llOutBase;    // output frames pushed before that reset
+    double dTimeFactor;     // output frames per source frame
+    long nSpliceFrames;     // length of a splice, and of the fades around a pause
+    float* pfSplice;        // interleaved, channels x 2 x kMaxSpliceFrames
+    long nSpliceLen;        // the splice being given: its frames and those given
+    long nSpliceDone;
+    PassMark spliceMark; // heard when the splice has been given
+    long nFadeInLen;     // the fade-in after a pause: its frames and those given
+    long nFadeInDone;
+    bool bPauseDue;     // the read stopped at a loop's end for its pause
+    PassMark pauseMark; // that pause (its output frame is the worker's to set)
 };
 
 class CDiracBassThread : public QThread {
@@ -60,8 +85,15 @@ class CDIRACBASS : public QObject {
     Q_OBJECT
 
 public:
-    // Frames per stretcher call and per push; the size of every buffer of the block.
+    // Frames per push at most; the size of every buffer of the block.
     static constexpr int kBlockFrames = 16384;
+    // The first push after Play: only what the output needs to start, so that the sound
+    // starts without waiting for a whole block; later pushes grow with what is queued.
+    static constexpr int kFirstBlockFrames = 1024;
+    // Frames per stretcher call: the worker sees a stop request within one.
+    static constexpr int kChunkFrames = 4096;
+    // The longest splice between passes (the splice itself is about 3 ms).
+    static constexpr int kMaxSpliceFrames = 2048;
     // The worker waits while more than this much stretched sound is queued for output.
     static constexpr double kMaxQueuedSeconds = 3.0;
 
@@ -121,13 +153,23 @@ public:
     // for 0 while playing unless m_bRestarting; false when a stretcher to be re-created
     // cannot be made (the old one stays, nothing plays).
     bool Play(long long startBytes);
-    // The source byte position where the next Play stops, as if the song ended there
-    // (the end of a loop pass that another pass follows); -1 or a position outside the
-    // song plays to the end. Kept until changed.
-    void SetPlayEnd(long long bytes) { m_llPlayEndBytes = bytes; }
-    // The last playback stopped at that position (its sound has ended there), not at
-    // the end of the song.
-    bool StoppedAtPlayEnd() const;
+    // A loop as the next Play repeats it: the source bytes where each repeat starts and
+    // where each pass ends, the repeats still to follow (-1 without end) and the pause
+    // before each. Loops do not overlap.
+    struct PlayLoop {
+        long long startBytes;
+        long long endBytes;
+        int repeatsLeft;
+        double pauseSeconds;
+    };
+    // The loops the next Play repeats; kept until changed.
+    void SetPlayLoops(std::vector<PlayLoop> loops) { m_playLoops = std::move(loops); }
+    // A loop pass whose end the output has played since the last call, the oldest
+    // first: the source bytes of its loop's end and of the next pass's start, and
+    // whether the loop's pause lies between them. False when there is none.
+    bool TakeEndedPass(long long* endBytes, long long* startBytes, bool* pause);
+    // Milliseconds of a pause between passes still to be heard; 0 outside one.
+    int LoopPauseLeftMs() const;
     // Pauses a playing song once its output has faded out over one output block (about
     // 10 ms), so that the cut makes no click; the next Play fades its first frames in.
     // The faded frames count as heard. For a restart from the heard position; does
@@ -137,7 +179,7 @@ public:
     bool Pause();
     // Stops everything and rewinds to 0. False with no file open.
     bool Stop();
-    // Asks the worker to stop and joins it (at most one block of stretching).
+    // Asks the worker to stop and joins it (at most one chunk of stretching).
     void KillThread();
 
 public slots:
@@ -148,8 +190,10 @@ public:
     std::atomic<int> m_nThreadFinished{0}; // worker writes
     CDiracBassThread* m_pThread = nullptr;
     bool m_bThreadStarted = false;
-    int m_nPercent = 0;     // worker thread only
-    int m_nLastPercent = 0; // worker thread only
+    // The processing percentage the worker reached (-1: none yet) and whether it only
+    // keeps pace with the sound; the tick shows them.
+    std::atomic<int> m_nPercent{-1};
+    std::atomic<bool> m_bCaughtUp{false};
     DiracBassInfo* m_pInfo = nullptr;
     bool m_bRestarting = false;
     bool m_bRecreateDirac = false;
@@ -157,7 +201,6 @@ public:
     int m_nLambda = 0;
     int m_nPlayState = 0;
     long long m_llStartOffsetBytes = 0;
-    long long m_llPlayEndBytes = -1;
     bool m_bFadeInNextPlay = false; // GUI thread: set by PauseFaded, taken by Play
     bool m_bFadeIn = false;         // the worker's first block fades in (set before it starts)
     long long m_llSampleCount = 0;
@@ -173,12 +216,38 @@ private:
     // Posts e to the receiver (from any thread); deletes it when there is none.
     void Post(QEvent* e) const;
     void PostInt(int type, int value) const;
+    // The worker's percentage and catching up, once each, to the receiver (tick).
+    void ReportProcessing();
+    // Worker: up to frames stretched frames into the output buffers; *ended when the
+    // stretcher has given all its input stands for.
+    long StretchBlock(long frames, bool* ended);
+    // Worker: queues bytes once the output holds no more than maxQueued; false on a
+    // stop request or when the stream takes nothing more.
+    bool QueueForOutput(const short* pcm, unsigned bytes, unsigned maxQueued);
+    // Worker: the pause of the loop whose pass just ended, then the stretcher afresh
+    // at the loop's start. False on a stop request.
+    bool PlayLoopPause(unsigned maxQueued);
+    // Worker: sleeps until the output may have room (at most `most`), a stop request,
+    // or a resume; while the output is paused, until one of the last two.
+    void WaitForOutput(std::chrono::microseconds most);
+    // Wakes a waiting worker (a resume or a stop). Any thread but the output's.
+    void WakeWorker();
+
+    std::vector<PlayLoop> m_playLoops; // GUI thread
+    PassPlan m_plan;                   // the worker's while it runs
+    mutable PassMarks m_passMarks;
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    unsigned m_nWakeCount = 0; // m_wakeMutex
+    int m_nShownPercent = -1;  // GUI thread: what the tick reported
+    bool m_bShownCaughtUp = false;
     friend class CDiracBassThread;
 };
 
 // The stretcher's read callback for playback (worker thread); userData is the engine's
 // DiracBassInfo. Fills numFrames frames (zeros past the end of the file) and returns the
-// bytes decoded, or -1 at the end.
+// bytes given, or -1 at the end. At the end of a loop's pass it goes on from the loop's
+// start, the two spliced, or ends the input for the loop's pause (bPauseDue).
 long BASSReadDataForPlayback(float** data, long numFrames, void* userData);
 
 // Source bytes and frames of a float stream with the given channel count.

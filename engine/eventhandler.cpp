@@ -13,7 +13,6 @@
 #include <QDebug>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -21,8 +20,7 @@ namespace {
 constexpr int kStopInsideLoop = 999999;
 
 void printLine(const char* text) {
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    qDebug() << text;
 }
 
 void postPlayState(QObject* window, int state) {
@@ -110,10 +108,10 @@ void CQuavoro3Dlg::OnPlayStateChanged(int nState) {
     if (m_bLoopDelayActive || m_pcdbPlayer->IsAudioFilePlayingOrStalled())
         return;
 
-    // Stopped at a loop's end for its next pass, or the song ended inside a loop: the
-    // tick counts that pass and repeats the loop. (A stop at a loop's end may come
-    // before any tick saw the position inside that loop.)
-    if (!bUserStop && (m_nPlaybackLoop >= 0 || m_pcdbPlayer->StoppedAtPlayEnd())) {
+    // The song ended inside a loop: the tick counts that pass and repeats the loop when
+    // passes are left (the engine repeats its loops by itself; it ends the song inside
+    // one only after the last pass, or when the count was raised meanwhile).
+    if (!bUserStop && m_nPlaybackLoop >= 0) {
         m_nPlaybackLoop = kStopInsideLoop;
         QEvent tick{static_cast<QEvent::Type>(PositionTickEventType)};
         QCoreApplication::sendEvent(this, &tick);
@@ -140,6 +138,13 @@ bool CQuavoro3Dlg::OnPositionTick() {
     // Ticks queued before a loop's delay began say nothing about the wait.
     if (m_bLoopDelayActive)
         return false;
+
+    // The passes the engine made of its loops, as they were heard.
+    qint64 llEnd = 0, llStart = 0;
+    bool bPause = false;
+    while (m_pcdbPlayer->TakeEndedPass(&llEnd, &llStart, &bPause))
+        if (OnLoopPassEnded(llEnd, llStart, bPause))
+            return true;
 
     const qint64 bytes = m_pcdbPlayer->GetTruePlaybackPositionBytes();
     const double seconds = m_pcdbPlayer->GetTruePlaybackPositionSeconds();
@@ -194,13 +199,6 @@ bool CQuavoro3Dlg::OnPositionTick() {
         mcChartCtrl->IncrementLoopRepeatCount(left);
     if (mcChartCtrl && mcChartCtrl->IsLoopRepeatAtMax(left)) {
         mcChartCtrl->ResetLoopRepeatCount(left);
-        if (m_pcdbPlayer->StoppedAtPlayEnd()) {
-            // Stopped for a pass that no longer follows (the count was lowered
-            // meanwhile): play on from the loop's end.
-            m_nPlaybackLoop = -1;
-            RestartPlayback(bytes);
-            return true;
-        }
         if (m_pcdbPlayer->GetPlayState() == 0) {
             // The song ended inside this loop, whose passes are done.
             m_nPlaybackLoop = -1;
@@ -211,29 +209,19 @@ bool CQuavoro3Dlg::OnPositionTick() {
         return true;
     }
 
-    // Play the loop again. An index the model no longer holds has no start (-1 s).
+    // Play the loop again (a repeat the engine did not make: the count was raised, or
+    // the loop made, while it played). An index the model no longer holds has no start
+    // (-1 s).
     const double start = mcChartCtrl ? mcChartCtrl->GetStartPosition(left) : -1.0;
     if (start >= 0.0) {
         const qint64 startBytes = m_pcdbPlayer->GetBytesFromSeconds(start + 0.0001);
         const int delay = mcChartCtrl->GetDelay(left);
         m_nPlaybackLoop = loop;
         if (delay > 0) {
-            m_llLoopDelayRestartBytes = startBytes;
-            m_bLoopDelayActive = true;
-            // The engine's tick posts nothing during the wait, the user can do nothing,
-            // and the sound pauses; the window keeps repainting.
-            g_bDisableAllTimers = true;
-            setEnabled(false);
+            // The sound pauses for the wait.
             if (m_pcdbPlayer->IsAudioFilePlaying())
                 m_pcdbPlayer->Pause();
-            if (!m_pLoopDelayTimer) {
-                m_pLoopDelayTimer = new QTimer(this);
-                m_pLoopDelayTimer->setSingleShot(true);
-                // A coarse timer may end a wait of seconds up to 5 % early.
-                m_pLoopDelayTimer->setTimerType(Qt::PreciseTimer);
-                connect(m_pLoopDelayTimer, &QTimer::timeout, this, [this] { EndLoopDelay(true); });
-            }
-            m_pLoopDelayTimer->start(delay * 1000);
+            BeginLoopDelay(delay * 1000, startBytes, true);
         } else {
             RestartPlayback(startBytes);
         }
@@ -241,6 +229,57 @@ bool CQuavoro3Dlg::OnPositionTick() {
     }
     m_nPlaybackLoop = loop;
     return true;
+}
+
+bool CQuavoro3Dlg::OnLoopPassEnded(qint64 llEndBytes, qint64 llStartBytes, bool bPause) {
+    if (!mcChartCtrl)
+        return false;
+    // Loops do not overlap: the one around the pass's middle is the pass's.
+    const double middle =
+        m_pcdbPlayer->GetTruePlaybackPositionSeconds((llStartBytes + llEndBytes) / 2);
+    const int loop = mcChartCtrl->GetLoopNumberByPosition(middle);
+    if (loop < 0)
+        return false;
+    mcChartCtrl->IncrementLoopRepeatCount(loop);
+    if (mcChartCtrl->IsLoopRepeatAtMax(loop)) {
+        // The count was lowered after the engine began the pass: play on from the end.
+        mcChartCtrl->ResetLoopRepeatCount(loop);
+        m_nPlaybackLoop = -1;
+        RestartPlayback(llEndBytes);
+        return true;
+    }
+    m_nPlaybackLoop = loop;
+    const int nMs = bPause ? m_pcdbPlayer->LoopPauseLeftMs() : 0;
+    if (nMs <= 0)
+        return false;
+    BeginLoopDelay(nMs, llStartBytes, false);
+    return true;
+}
+
+void CQuavoro3Dlg::BeginLoopDelay(int nMs, qint64 llRestartBytes, bool bRestart) {
+    m_llLoopDelayRestartBytes = llRestartBytes;
+    m_bLoopDelayRestarts = bRestart;
+    m_bLoopDelayActive = true;
+    // The engine's tick posts nothing during the wait, the user can do nothing; the
+    // window keeps repainting.
+    g_bDisableAllTimers = true;
+    setEnabled(false);
+    if (!m_pLoopDelayTimer) {
+        m_pLoopDelayTimer = new QTimer(this);
+        m_pLoopDelayTimer->setSingleShot(true);
+        // A coarse timer may end a wait of seconds up to 5 % early.
+        m_pLoopDelayTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_pLoopDelayTimer, &QTimer::timeout, this, [this] {
+            // The engine's pause ends where the output says, not where a timer does: the
+            // window waits until the next pass is heard.
+            const int nLeft = m_bLoopDelayRestarts ? 0 : m_pcdbPlayer->LoopPauseLeftMs();
+            if (nLeft > 0 && m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+                m_pLoopDelayTimer->start(nLeft);
+            else
+                EndLoopDelay(m_bLoopDelayRestarts);
+        });
+    }
+    m_pLoopDelayTimer->start(nMs);
 }
 
 void CQuavoro3Dlg::EndLoopDelay(bool bRestart) {

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -78,84 +77,170 @@ int CDIRACBASS::ProcessingPercent() const {
     return static_cast<int>(std::clamp(pct, 0.0, 100.0));
 }
 
+void CDIRACBASS::WakeWorker() {
+    {
+        std::lock_guard<std::mutex> lock(m_wakeMutex);
+        ++m_nWakeCount;
+    }
+    m_wake.notify_all();
+}
+
+void CDIRACBASS::WaitForOutput(std::chrono::microseconds most) {
+    std::unique_lock<std::mutex> lock(m_wakeMutex);
+    const unsigned seen = m_nWakeCount;
+    const auto woken = [&] { return m_nStopRequest.load() != 0 || m_nWakeCount != seen; };
+    // A resume changes the state before it wakes the worker, so a resume that comes
+    // after this look is never missed.
+    if (BASS_ChannelIsActive(m_pInfo->hsPush) == BASS_ACTIVE_PAUSED)
+        m_wake.wait(lock, woken);
+    else
+        m_wake.wait_for(lock, most, woken);
+}
+
+bool CDIRACBASS::QueueForOutput(const short* pcm, unsigned bytes, unsigned maxQueued) {
+    const DiracBassInfo& info = *m_pInfo;
+    const double bytesPerSecond = 2.0 * info.ciSource.chans * info.ciSource.freq;
+    const auto playTime = [&](double b) {
+        return std::chrono::microseconds(static_cast<long long>(b * 1e6 / bytesPerSecond) + 1000);
+    };
+    for (;;) {
+        if (m_nStopRequest.load())
+            return false;
+        // Keep only a few seconds queued: at slow tempos the whole song would not fit.
+        const DWORD queued = BASS_StreamPutData(info.hsPush, nullptr, 0);
+        if (queued != DWORD(-1) && queued > maxQueued) {
+            m_bCaughtUp = true;
+            WaitForOutput(playTime(queued - maxQueued));
+            continue;
+        }
+        if (BASS_StreamPutData(info.hsPush, pcm, bytes) != DWORD(-1))
+            return true;
+        // The stream takes nothing more (ended or gone): stretching the rest of the song
+        // would only be thrown away.
+        if (BASS_ErrorGetCode() != BASS_ERROR_MEM)
+            return false;
+        WaitForOutput(playTime(bytes));
+    }
+}
+
+long CDIRACBASS::StretchBlock(long frames, bool* ended) {
+    DiracBassInfo& info = *m_pInfo;
+    const int c = static_cast<int>(info.ciSource.chans);
+    float* out[2] = {nullptr, nullptr};
+    long done = 0;
+    *ended = false;
+    while (done < frames && !m_nStopRequest.load()) {
+        const long want = std::min<long>(kChunkFrames, frames - done);
+        for (int ch = 0; ch < c; ++ch)
+            out[ch] = info.ppfOutBufs[ch] + done;
+        const long n = DiracProcess(out, want, info.pDirac);
+        done += std::max(0L, n);
+        if (n < want) {
+            *ended = true;
+            break;
+        }
+    }
+    return done;
+}
+
+bool CDIRACBASS::PlayLoopPause(unsigned maxQueued) {
+    DiracBassInfo& info = *m_pInfo;
+    const int c = static_cast<int>(info.ciSource.chans);
+    PassMark pause = info.pauseMark;
+    pause.outFrame = info.llSamplesDone / c;
+    info.pMarks->Push(pause);
+    std::fill(info.psPcmBuf, info.psPcmBuf + static_cast<size_t>(c) * kBlockFrames, short(0));
+    for (long long left = pause.pauseFrames; left > 0;) {
+        const long n = static_cast<long>(std::min<long long>(left, kBlockFrames));
+        if (!QueueForOutput(info.psPcmBuf, static_cast<unsigned>(n) * c * 2, maxQueued))
+            return false;
+        info.llSamplesDone += static_cast<long long>(n) * c;
+        left -= n;
+    }
+    PassMark start;
+    start.outFrame = info.llSamplesDone / c;
+    start.srcFrame = pause.startFrame;
+    start.endFrame = pause.endFrame;
+    start.startFrame = pause.startFrame;
+    info.pMarks->Push(start);
+    // The next pass starts as a Play there would, faded in.
+    DiracReset(true, info.pDirac);
+    BASS_ChannelSetPosition(
+        info.hsSource, static_cast<QWORD>(SourceFramesToBytes(pause.startFrame, c)), BASS_POS_BYTE);
+    info.llReadBytes = SourceFramesToBytes(pause.startFrame, c);
+    info.llInFrames = 0;
+    info.llOutBase = start.outFrame;
+    info.nFadeInLen = info.nSpliceFrames;
+    info.nFadeInDone = 0;
+    info.bPauseDue = false;
+    return true;
+}
+
 void CDiracBassThread::run() {
     CDIRACBASS& e = *m_pEngine;
     DiracBassInfo& info = *e.m_pInfo;
-    e.m_nLastPercent = -1;
-    e.m_nPercent = 0;
     const int c = static_cast<int>(info.ciSource.chans);
-    const DWORD maxQueued =
-        static_cast<DWORD>(CDIRACBASS::kMaxQueuedSeconds * info.ciSource.freq) * c * 2;
-    // Once the queue is full the processing only keeps pace with the sound: the status
-    // line is cleared then, instead of showing a percentage that moves with playback.
-    bool bCaughtUp = false;
+    const unsigned bytesPerFrame = static_cast<unsigned>(c) * 2;
+    const unsigned maxQueued =
+        static_cast<unsigned>(CDIRACBASS::kMaxQueuedSeconds * info.ciSource.freq) * bytesPerFrame;
+    // Each block is at most as long as what is already queued ahead of it, so that it is
+    // stretched while the queue plays; the first one only starts the output.
+    long block = CDIRACBASS::kFirstBlockFrames;
+    int percent = -1;
 
     for (;;) {
         if (e.m_nStopRequest.load())
             break;
-        const long n = DiracProcess(info.ppfOutBufs, CDIRACBASS::kBlockFrames, info.pDirac);
+        bool ended = false;
+        const long n = e.StretchBlock(block, &ended);
         if (e.m_nStopRequest.load())
             break;
-        if (n <= 0) {
+        if (n > 0) {
+            if (e.m_bFadeIn) {
+                // After a faded pause: the sound comes back without a step.
+                e.m_bFadeIn = false;
+                const long fade = std::min<long>(n, kFadeFrames);
+                for (int ch = 0; ch < c; ++ch)
+                    for (long i = 0; i < fade; ++i)
+                        info.ppfOutBufs[ch][i] *= static_cast<float>(i) / kFadeFrames;
+            }
+            for (long i = 0; i < n; ++i) {
+                info.psPcmBuf[i * c] = ToPcm(info.ppfOutBufs[0][i]);
+                if (c == 2)
+                    info.psPcmBuf[i * c + 1] = ToPcm(info.ppfOutBufs[1][i]);
+            }
+            if (!e.QueueForOutput(info.psPcmBuf, static_cast<unsigned>(n) * bytesPerFrame,
+                                  maxQueued))
+                break;
+            info.llSamplesDone += static_cast<long long>(n) * c;
+            // Once the queue is full the processing only keeps pace with the sound: the
+            // status line is cleared then, instead of showing a percentage that moves
+            // with playback. Passes read the loop again: the share never goes back.
+            if (!e.m_bCaughtUp.load()) {
+                const int p = e.ProcessingPercent();
+                if (p > percent) {
+                    percent = p;
+                    e.m_nPercent = p;
+                }
+            }
+        }
+        if (ended) {
+            if (info.bPauseDue) {
+                if (!e.PlayLoopPause(maxQueued))
+                    break;
+                continue;
+            }
             // End of the song.
-            e.PostInt(PercentageEventType, 100);
+            e.m_nPercent = 100;
             BASS_StreamPutData(info.hsPush, nullptr, BASS_STREAMPROC_END);
-            std::printf("ThreadProc is done reading.\n");
-            std::fflush(stdout);
+            qDebug() << "ThreadProc is done reading.";
             e.m_nThreadFinished = 1;
             return;
         }
-        info.llSamplesDone += static_cast<long long>(n) * c;
-        if (e.m_bFadeIn) {
-            // After a faded pause: the sound comes back without a step.
-            e.m_bFadeIn = false;
-            const long fade = std::min<long>(n, kFadeFrames);
-            for (int ch = 0; ch < c; ++ch)
-                for (long i = 0; i < fade; ++i)
-                    info.ppfOutBufs[ch][i] *= static_cast<float>(i) / kFadeFrames;
-        }
-        for (long i = 0; i < n; ++i) {
-            info.psPcmBuf[i * c] = ToPcm(info.ppfOutBufs[0][i]);
-            if (c == 2)
-                info.psPcmBuf[i * c + 1] = ToPcm(info.ppfOutBufs[1][i]);
-        }
-        if (e.m_nStopRequest.load())
-            break;
-
-        // Keep only a few seconds queued: at slow tempos the whole song would not fit.
-        const DWORD bytes = static_cast<DWORD>(n) * c * 2;
-        bool refused = false;
-        for (;;) {
-            if (e.m_nStopRequest.load())
-                break;
-            const DWORD queued = BASS_StreamPutData(info.hsPush, nullptr, 0);
-            if (queued != DWORD(-1) && queued > maxQueued) {
-                if (!bCaughtUp) {
-                    bCaughtUp = true;
-                    e.Post(new MessageEvent(static_cast<QEvent::Type>(ExportProgressEventType), "",
-                                            1));
-                }
-                QThread::msleep(10);
-                continue;
-            }
-            if (BASS_StreamPutData(info.hsPush, info.psPcmBuf, bytes) != DWORD(-1))
-                break;
-            if (BASS_ErrorGetCode() != BASS_ERROR_MEM) {
-                // The stream takes nothing more (ended or gone): stretching the rest of
-                // the song would only be thrown away.
-                refused = true;
-                break;
-            }
-            QThread::msleep(10);
-        }
-        if (refused || e.m_nStopRequest.load())
-            break;
-
-        e.m_nPercent = e.ProcessingPercent();
-        if (!bCaughtUp && e.m_nPercent != e.m_nLastPercent) {
-            e.m_nLastPercent = e.m_nPercent;
-            e.PostInt(PercentageEventType, e.m_nPercent);
-        }
+        const DWORD queued = BASS_StreamPutData(info.hsPush, nullptr, 0);
+        if (queued != DWORD(-1))
+            block = std::clamp<long>(static_cast<long>(queued / bytesPerFrame),
+                                     CDIRACBASS::kFirstBlockFrames, CDIRACBASS::kBlockFrames);
     }
     // Stop request.
     BASS_StreamPutData(info.hsPush, nullptr, BASS_STREAMPROC_END);
@@ -176,8 +261,7 @@ bool CDIRACBASS::Play(long long startBytes) {
         void* fresh =
             DiracCreate(m_nLambda, m_nQuality, info.ciSource.chans,
                         static_cast<float>(info.ciSource.freq), BASSReadDataForPlayback, &info);
-        std::printf("*** Play - DiracCreate(%d, %d) == %p ***\n", m_nLambda, m_nQuality, fresh);
-        std::fflush(stdout);
+        qDebug() << "Play - DiracCreate(" << m_nLambda << "," << m_nQuality << ") ==" << fresh;
         if (!fresh) {
             // Keep the working stretcher and try again at the next Play.
             BASS_ChannelStop(info.hsPush);
@@ -212,10 +296,33 @@ bool CDIRACBASS::Play(long long startBytes) {
     info.llSamplesDone = 0;
     info.llSamplesTotal = (length - start) / 4;
     info.llReadBytes = start;
-    info.bReadEndReached = false;
-    // A stop inside the song only: one at its end is the song's own end.
-    const long long end = SourceFramesToBytes(SourceBytesToFrames(m_llPlayEndBytes, c), c);
-    info.llReadEndBytes = end > start && end < length ? end : 0;
+
+    // The loops' passes, in frames of the song; a loop running past the song's end ends
+    // with it (a pass that ends with the song goes back too).
+    const long long songFrames = SourceBytesToFrames(length, c);
+    std::vector<PassLoop> loops;
+    loops.reserve(m_playLoops.size());
+    for (const PlayLoop& l : m_playLoops) {
+        PassLoop p;
+        p.startFrame = SourceBytesToFrames(std::max(0LL, l.startBytes), c);
+        p.endFrame = std::min(songFrames, SourceBytesToFrames(l.endBytes, c));
+        p.passesLeft = l.repeatsLeft;
+        p.pauseFrames = std::llround(std::max(0.0, l.pauseSeconds) * info.ciSource.freq);
+        loops.push_back(p);
+    }
+    m_plan.Reset(std::move(loops));
+    m_passMarks.Clear(SourceBytesToFrames(start, c));
+    info.llSongFrames = songFrames;
+    info.llInFrames = 0;
+    info.llOutBase = 0;
+    info.dTimeFactor = m_dTimeFactor;
+    info.nSpliceLen = info.nSpliceDone = 0;
+    info.nFadeInLen = info.nFadeInDone = 0;
+    info.bPauseDue = false;
+    m_nPercent = -1;
+    m_bCaughtUp = false;
+    m_nShownPercent = -1;
+    m_bShownCaughtUp = false;
 
     m_pThread->start(QThread::InheritPriority);
     BASS_ChannelPlay(info.hsPush, FALSE);
@@ -233,9 +340,14 @@ bool CDIRACBASS::Pause() {
     if (BASS_ChannelIsActive(m_pInfo->hsPush) == BASS_ACTIVE_PLAYING) {
         g_bDisableAllTimers = true;
         BASS_ChannelPause(m_pInfo->hsPush);
+        // Nothing moves while paused: the tick waits for the resume.
+        m_pTimer->stop();
     } else {
         g_bDisableAllTimers = false;
         BASS_ChannelPlay(m_pInfo->hsPush, FALSE);
+        WakeWorker();
+        if (!m_pTimer->isActive())
+            m_pTimer->start(50);
     }
     return true;
 }
@@ -246,11 +358,11 @@ bool CDIRACBASS::Stop() {
     g_bDisableAllTimers = true;
     m_pTimer->stop();
     KillThread();
-    m_pInfo->bReadEndReached = false;
     m_bFadeInNextPlay = false;
     BASS_ChannelSetPosition(m_pInfo->hsSource, 0, BASS_POS_BYTE);
     BASS_ChannelStop(m_pInfo->hsPush);
     m_llStartOffsetBytes = 0;
+    m_passMarks.Clear(0);
     g_bDisableAllTimers = false;
     on_timer_timeout();
     return true;
@@ -260,10 +372,24 @@ void CDIRACBASS::KillThread() {
     if (!m_bThreadStarted)
         return;
     m_nStopRequest = 1;
+    WakeWorker();
     m_pThread->wait();
     m_nStopRequest = 0;
     m_nThreadFinished = 0;
     m_bThreadStarted = false;
+}
+
+void CDIRACBASS::ReportProcessing() {
+    // At most one percentage a tick, and only a new one: the worker only notes it.
+    const int percent = m_nPercent.load();
+    if (percent >= 0 && percent != m_nShownPercent) {
+        m_nShownPercent = percent;
+        PostInt(PercentageEventType, percent);
+    }
+    if (m_bCaughtUp.load() && !m_bShownCaughtUp) {
+        m_bShownCaughtUp = true;
+        Post(new MessageEvent(static_cast<QEvent::Type>(ExportProgressEventType), "", 1));
+    }
 }
 
 void CDIRACBASS::on_timer_timeout() {
@@ -272,6 +398,7 @@ void CDIRACBASS::on_timer_timeout() {
     Post(new QEvent(static_cast<QEvent::Type>(PositionTickEventType)));
     if (!m_pInfo->hsPush || m_bRestarting)
         return;
+    ReportProcessing();
     const int s = static_cast<int>(BASS_ChannelIsActive(m_pInfo->hsPush));
     if (s != GetPlayState()) {
         SetPlayState(s);
@@ -279,4 +406,7 @@ void CDIRACBASS::on_timer_timeout() {
                  << s << "\n";
         PostInt(PlayStateEventType, s);
     }
+    // Stopped, the song is no longer heard: the next Play starts the tick again.
+    if (s == BASS_ACTIVE_STOPPED)
+        m_pTimer->stop();
 }

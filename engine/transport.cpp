@@ -8,6 +8,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 qint64 CQuavoro3Dlg::PositionSliderBytes() const {
     if (!positionSlider)
         return 0;
@@ -57,7 +59,7 @@ void CQuavoro3Dlg::on_playButton_clicked() {
         bStarted = true;
     } else if (m_pcdbPlayer->IsAudioFileStopped()) {
         m_bUserStopPending = false;
-        m_pcdbPlayer->SetPlayEnd(LoopPassEndAfter(0));
+        HandLoopsToEngine();
         bStarted = m_pcdbPlayer->Play(0);
     } else if (m_pcdbPlayer->IsAudioFilePaused()) {
         m_pcdbPlayer->Pause();
@@ -132,29 +134,32 @@ qint64 CQuavoro3Dlg::HoldHeardPosition() {
     return m_pcdbPlayer->GetTruePlaybackPositionBytes();
 }
 
-qint64 CQuavoro3Dlg::LoopPassEndAfter(qint64 llSourceBytes) const {
-    if (!mcChartCtrl)
-        return -1;
-    const double seconds = m_pcdbPlayer->GetTruePlaybackPositionSeconds(llSourceBytes);
-    const CWaveDisplayLoops& loops = mcChartCtrl->GetLoopModel();
-    double end = -1.0;
-    for (int i = 0; i < loops.GetLoopCount(); ++i) {
-        const CWaveDisplayLoop* loop = loops.GetLoopPointer(i);
-        if (!loop || !loop->IsLoopComplete() || loop->m_dEnd <= seconds)
-            continue;
-        // The pass that reaches this end is followed by another one.
-        const bool again =
-            loop->m_nRepeatCount == -1 || loop->m_nRepeatsDone + 1 <= loop->m_nRepeatCount;
-        if (again && (end < 0.0 || loop->m_dEnd < end))
-            end = loop->m_dEnd;
+void CQuavoro3Dlg::HandLoopsToEngine() const {
+    std::vector<CDIRACBASS::PlayLoop> playLoops;
+    if (mcChartCtrl) {
+        const CWaveDisplayLoops& loops = mcChartCtrl->GetLoopModel();
+        for (int i = 0; i < loops.GetLoopCount(); ++i) {
+            const CWaveDisplayLoop* loop = loops.GetLoopPointer(i);
+            if (!loop || !loop->IsLoopComplete())
+                continue;
+            // A repeat starts just after the loop's start, where the loop is found again.
+            CDIRACBASS::PlayLoop p;
+            p.startBytes = m_pcdbPlayer->GetBytesFromSeconds(loop->m_dStart + 0.0001);
+            p.endBytes = m_pcdbPlayer->GetBytesFromSeconds(loop->m_dEnd);
+            p.repeatsLeft = loop->m_nRepeatCount == -1
+                                ? -1
+                                : std::max(0, loop->m_nRepeatCount - loop->m_nRepeatsDone);
+            p.pauseSeconds = loop->m_nDelay;
+            playLoops.push_back(p);
+        }
     }
-    return end < 0.0 ? -1 : m_pcdbPlayer->GetBytesFromSeconds(end);
+    m_pcdbPlayer->SetPlayLoops(std::move(playLoops));
 }
 
 void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
     qDebug() << "RestartPlayback";
     m_bUserStopPending = false;
-    m_pcdbPlayer->SetPlayEnd(LoopPassEndAfter(llSourceBytes));
+    HandLoopsToEngine();
     m_pcdbPlayer->m_bRestarting = true;
     m_pcdbPlayer->Play(llSourceBytes);
     m_pcdbPlayer->m_bRestarting = false;

@@ -1,5 +1,6 @@
 // The playback engine without sound: opening, closing, queries and setters.
 #include "engine/diracbass.h"
+#include "engine/looppasses.h"
 #include "platform/dirac.h"
 #include "enginetestutil.h"
 
@@ -33,6 +34,8 @@ private slots:
     void pitchAndTempo();
     void volumeAndMute();
     void readCallback();
+    void readCallbackSplicesPasses();
+    void readCallbackEndsAPassForItsPause();
 };
 
 // Without the output the push stream cannot be made.
@@ -244,6 +247,117 @@ void TestDiracBass::readCallback() {
     QCOMPARE(BASSReadDataForPlayback(out, 8, &info), -1L);
     BASS_StreamFree(info.hsSource);
     delete[] info.pfReadBuf;
+}
+
+namespace {
+
+// A mono float WAV whose sample i is i / 100000 (every frame tells where it came from),
+// opened as the engine opens it, with the loop passes' state of a Play at frame 0.
+struct RampRead {
+    static constexpr long kFrames = 30000;
+    static constexpr long kSplice = 100;
+    DiracBassInfo info{};
+    PassPlan plan;
+    PassMarks marks;
+    std::vector<float> read = std::vector<float>(CDIRACBASS::kBlockFrames);
+    std::vector<float> splice = std::vector<float>(2 * CDIRACBASS::kMaxSpliceFrames);
+
+    explicit RampRead(const QString& path) {
+        std::vector<float> ramp(kFrames);
+        for (long i = 0; i < kFrames; ++i)
+            ramp[size_t(i)] = float(i) / 100000.0f;
+        WriteWav(path.toStdString(), 44100, 1, ramp, SF_FORMAT_FLOAT);
+        info.hsSource = BASS_StreamCreateFile(FALSE, path.toUtf8().constData(), 0, 0, 0x200100);
+        BASS_ChannelGetInfo(info.hsSource, &info.ciSource);
+        info.pfReadBuf = read.data();
+        info.pfSplice = splice.data();
+        info.nSpliceFrames = kSplice;
+        info.pPlan = &plan;
+        info.pMarks = &marks;
+        info.llSongFrames = kFrames;
+        info.dTimeFactor = 1.0;
+        marks.Clear(0);
+    }
+    ~RampRead() { BASS_StreamFree(info.hsSource); }
+
+    // Everything the callback gives, in requests of 4096 frames, until it ends.
+    std::vector<float> ReadAll() {
+        std::vector<float> all, block(4096);
+        float* out[1] = {block.data()};
+        for (;;) {
+            const long bytes = BASSReadDataForPlayback(out, 4096, &info);
+            if (bytes <= 0)
+                return all;
+            all.insert(all.end(), block.begin(), block.begin() + bytes / 4);
+        }
+    }
+};
+
+float Ramp(long frame) {
+    return float(frame) / 100000.0f;
+}
+
+} // namespace
+
+// A loop over frames 10000..20000 with one repeat and no pause: the read goes on from
+// the loop's start with no frame missing or added; its last 100 frames fade into the 100
+// before the loop's start; the next pass is marked heard where the loop's end would be.
+void TestDiracBass::readCallbackSplicesPasses() {
+    RampRead r(m_dir.filePath("ramp.wav"));
+    PassLoop loop;
+    loop.startFrame = 10000;
+    loop.endFrame = 20000;
+    loop.passesLeft = 1;
+    r.plan.Reset({loop});
+    const std::vector<float> all = r.ReadAll();
+    QCOMPARE(long(all.size()), RampRead::kFrames + 10000);
+    const long splice = 20000 - RampRead::kSplice;
+    for (long i = 0; i < splice; ++i)
+        QCOMPARE(all[size_t(i)], Ramp(i));
+    for (long i = 0; i < RampRead::kSplice; ++i) {
+        // A mix of the two sides, moving from the pass's end to the loop's start.
+        const float v = all[size_t(splice + i)];
+        const float out = Ramp(splice + i), in = Ramp(10000 - RampRead::kSplice + i);
+        const float w = (out - v) / (out - in);
+        QVERIFY2(w > 0.0f && w < 1.0f, qPrintable(QStringLiteral("%1: %2").arg(i).arg(w)));
+    }
+    for (long i = 0; i < RampRead::kFrames - 10000; ++i)
+        QCOMPARE(all[size_t(20000 + i)], Ramp(10000 + i));
+    PassMark m;
+    QVERIFY(!r.marks.TakeEndedPass(19999, &m));
+    QVERIFY(r.marks.TakeEndedPass(20000, &m));
+    QCOMPARE(m.endFrame, int64_t(20000));
+    QCOMPARE(m.startFrame, int64_t(10000));
+    QCOMPARE(m.pauseFrames, int64_t(0));
+    QCOMPARE(r.marks.SourceFrameAt(20005, 1.0), 10005.0);
+}
+
+// With a pause, the input ends at the loop's end for the worker to play the pause, the
+// pass's last frames fading out to silence; nothing of the loop's start is read.
+void TestDiracBass::readCallbackEndsAPassForItsPause() {
+    RampRead r(m_dir.filePath("ramp2.wav"));
+    PassLoop loop;
+    loop.startFrame = 10000;
+    loop.endFrame = 20000;
+    loop.passesLeft = 2;
+    loop.pauseFrames = 4410;
+    r.plan.Reset({loop});
+    const std::vector<float> all = r.ReadAll();
+    QCOMPARE(long(all.size()), 20000L);
+    QVERIFY(r.info.bPauseDue);
+    QCOMPARE(r.info.pauseMark.endFrame, int64_t(20000));
+    QCOMPARE(r.info.pauseMark.startFrame, int64_t(10000));
+    QCOMPARE(r.info.pauseMark.pauseFrames, int64_t(4410));
+    for (long i = 0; i < 20000 - RampRead::kSplice; ++i)
+        QCOMPARE(all[size_t(i)], Ramp(i));
+    // Down to near silence, never up.
+    for (long i = 20000 - RampRead::kSplice + 1; i < 20000; ++i)
+        QVERIFY(all[size_t(i)] < all[size_t(i - 1)]);
+    QVERIFY(all.back() < 0.001f * Ramp(20000));
+    // The input stays ended until the worker has played the pause.
+    float block[16];
+    float* out[1] = {block};
+    QCOMPARE(BASSReadDataForPlayback(out, 16, &r.info), -1L);
 }
 
 QTEST_GUILESS_MAIN(TestDiracBass)

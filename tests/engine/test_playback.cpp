@@ -101,6 +101,7 @@ private slots:
     void songEndIsReportedAndSilent();
     void playZeroWhilePlayingAndRestart();
     void pauseSuspendsTicks();
+    void resumeWakesTheWorker();
     void queueStaysBoundedAtSlowTempo();
     void loudSamplesSaturate();
     void recreateStretcher();
@@ -255,10 +256,10 @@ void TestPlayback::songEndIsReportedAndSilent() {
         QVERIFY(SpinUntil([&] { return e.GetPlayState() == 1; }, 3000));
         QVERIFY(
             SpinUntil([&] { return !m_sink.states.empty() && m_sink.states.back() == 0; }, 5000));
-        // The end is told by the tick; the timer runs on until Stop.
+        // The end is told by the tick, which then stops: nothing plays to tick for.
         const int ticks = m_sink.ticks;
         QTest::qWait(200);
-        QVERIFY(m_sink.ticks > ticks);
+        QCOMPARE(m_sink.ticks, ticks);
         QCOMPARE(m_sink.percents.back(), 100);
         QVERIFY(e.IsAudioFileStopped());
         e.Stop();
@@ -320,6 +321,32 @@ void TestPlayback::pauseSuspendsTicks() {
     m_sink.clear();
     QVERIFY(SpinUntil([&] { return m_sink.ticks > 2; }, 1000));
     QVERIFY(e.GetTruePlaybackPositionSeconds() >= 1.0);
+    e.Stop();
+}
+
+// Paused with its queue full, the worker sleeps until it is woken: the resume wakes it,
+// and the song plays on to its end (a worker left asleep would let the sound run dry
+// after the queued seconds).
+void TestPlayback::resumeWakesTheWorker() {
+    CaptureSession cap(file("wake.wav"));
+    CDIRACBASS e(&m_sink);
+    QCOMPARE(e.OpenAudioFileInternal(steps("wk.wav", {440}, 5.0).constData(), 303, 200, false), 0);
+    QVERIFY(e.Play(0));
+    const DWORD full = DWORD(CDIRACBASS::kMaxQueuedSeconds * kRate * 4);
+    QVERIFY(
+        SpinUntil([&] { return BASS_StreamPutData(e.m_pInfo->hsPush, nullptr, 0) >= full; }, 5000));
+    QVERIFY(e.Pause());
+    // Longer than the worker's wait for room while playing (one block of output): it
+    // sleeps until woken then.
+    QTest::qWait(1000);
+    QVERIFY(e.IsAudioFilePaused());
+    QVERIFY(e.Pause());
+    QVERIFY(SpinUntil(
+        [&] {
+            return e.IsAudioFileStopped() && !m_sink.states.empty() && m_sink.states.back() == 0;
+        },
+        10000));
+    QCOMPARE(m_sink.percents.back(), 100);
     e.Stop();
 }
 

@@ -511,7 +511,8 @@ void TestTransport::songRepeatsAtItsEnd() {
 }
 
 // While a loop waits out its delay, ticks (queued ones, or any sent) count no pass and
-// start no second wait; the window takes no input and the sound is paused.
+// start no second wait; the window takes no input and the engine plays the silence
+// between the passes.
 void TestTransport::loopDelayIgnoresTicks() {
     Session s;
     QVERIFY(s.Open(m_csSong));
@@ -523,8 +524,8 @@ void TestTransport::loopDelayIgnoresTicks() {
     QCOMPARE(loop->m_nRepeatsDone, 1);
     QVERIFY(!w.isEnabled());
     QVERIFY(g_bDisableAllTimers);
-    // Silent: the pass stopped at the loop's end (or was paused there).
-    QVERIFY(!w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+    // Silent: the pause between the passes is being heard.
+    QVERIFY(w.m_pcdbPlayer->LoopPauseLeftMs() > 0);
     const int tracked = w.m_nPlaybackLoop;
     for (int i = 0; i < 5; ++i) {
         QEvent tick(static_cast<QEvent::Type>(PositionTickEventType));
@@ -539,9 +540,7 @@ void TestTransport::loopDelayIgnoresTicks() {
     QVERIFY(w.isEnabled());
     QVERIFY(!g_bDisableAllTimers);
     QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
-    QCOMPARE(w.m_pcdbPlayer->m_llStartOffsetBytes,
-             SourceFramesToBytes(
-                 SourceBytesToFrames(w.m_pcdbPlayer->GetBytesFromSeconds(0.5001), 2), 2));
+    QVERIFY2(Heard(w) >= 0.5 && Heard(w) < 0.75, qPrintable(QString::number(Heard(w))));
     QVERIFY(SpinUntil([&] { return w.IsLoopDelayActive(); }, 5000));
     QCOMPARE(loop->m_nRepeatsDone, 2);
     w.on_stopButton_clicked();
@@ -604,8 +603,13 @@ void TestTransport::songEndingInsideALoop() {
     w.on_playButton_clicked();
     // First pass to the end, a restart at 0.6 s, the second pass to the end, then idle.
     QVERIFY(SpinUntil([&] { return Heard(w) > 0.9; }, 5000));
-    QVERIFY(SpinUntil([&] { return Heard(w) > 0.55 && Heard(w) < 0.8; }, 5000));
-    QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 1);
+    // The tick after the return counts the pass.
+    QVERIFY(SpinUntil(
+        [&] {
+            return Heard(w) > 0.55 && Heard(w) < 0.8 &&
+                   w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone == 1;
+        },
+        5000));
     QVERIFY(PlayedToIdle(w));
     QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 0);
     QCOMPARE(Value(w.positionSlider), 0.0);

@@ -319,7 +319,8 @@ void TestTransportSound::loopRepeats() {
 
 // A loop from 1 s to 2 s with two repeats: three passes, each ending at the loop's end
 // to the sample (the stretcher is fed up to there, never a block beyond), the next one
-// starting at the loop's start; then the song plays on to its end.
+// starting at the loop's start; then the song plays on to its end. Between two passes
+// lies only their splice: a few milliseconds in which one fades into the other.
 void TestTransportSound::loopPassesEndAtTheLoopEnd() {
     Session s(capture("passes.wav"));
     QVERIFY(s.Open(m_csNoise));
@@ -333,7 +334,8 @@ void TestTransportSound::loopPassesEndAtTheLoopEnd() {
     const auto pieces = Pieces(s.Finish().channel(0), m_noise, gain, 1.5 / 21400, &unmatched);
     const QString heard = DescribePieces(pieces) + QStringLiteral("unmatched %1").arg(unmatched);
     QVERIFY2(pieces.size() == 3, qPrintable(heard));
-    QVERIFY2(unmatched == 0, qPrintable(heard));
+    const long splice = kRate * 4 / 1000; // the splice is about 3 ms
+    QVERIFY2(unmatched <= 2 * splice, qPrintable(heard));
     const long tol = kRate / 100; // 10 ms
     const long loopStart = kRate, loopEnd = 2 * kRate;
     QCOMPARE(pieces[0].srcStart, 0L);
