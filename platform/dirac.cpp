@@ -57,6 +57,9 @@ void Start(Dirac& d) {
         return;
     d.rb->setTimeRatio(d.time);
     d.rb->setPitchScale(d.pitch);
+    // A reset takes the hops it continues from out of the ratios set then: after them,
+    // every start sounds the same, whatever the stretcher played before.
+    d.rb->reset();
     size_t pad = d.rb->getPreferredStartPad();
     for (auto& v : d.in)
         std::fill(v.begin(), v.end(), 0.0f);
@@ -149,10 +152,8 @@ long DiracSetProperty(long selector, long double value, void* dirac) {
     if (d->started && d->passThrough) {
         // Input has been taken exactly up to the output: the stretcher starts from here,
         // aligned as after a reset.
-        if (!Unity(*d) && !d->inputEnded) {
-            d->rb->reset();
+        if (!Unity(*d) && !d->inputEnded)
             Start(*d);
-        }
     } else if (d->started) {
         d->rb->setPitchScale(d->pitch);
         d->rb->setTimeRatio(d->time);
@@ -249,7 +250,7 @@ void DiracReset(bool clear, void* dirac) {
     auto* d = static_cast<Dirac*>(dirac);
     if (!d)
         return;
-    d->rb->reset();
+    // The stretcher itself is reset when processing starts again.
     d->started = false;
     d->passThrough = false;
     d->inputEnded = false;

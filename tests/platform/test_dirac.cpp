@@ -73,6 +73,8 @@ private slots:
     void alignedAndComplete();
     void pitchDoublesFrequency_data();
     void pitchDoublesFrequency();
+    void restartIsAFreshStart_data();
+    void restartIsAFreshStart();
     void resetStartsAfresh();
     void passesThroughAtUnity_data();
     void passesThroughAtUnity();
@@ -155,6 +157,48 @@ void TestDirac::pitchDoublesFrequency() {
     QVERIFY(std::fabs(n - 2.0 * rate * time) < 0.01 * n + 4096);
     const double f = ZeroCrossFrequency(out, n / 4, 3 * n / 4, rate);
     QVERIFY2(std::fabs(f / (440 * pitch) - 1.0) < 0.01, qPrintable(QString::number(f)));
+}
+
+void TestDirac::restartIsAFreshStart_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::newRow("performance") << long(kDiracLambdaPerformance);
+    QTest::newRow("transcribe") << long(kDiracLambdaTranscribe);
+}
+
+// One stretcher running a shift down, then up, then down again, reset between (as a
+// restart does): each run is what a fresh stretcher gives, sample for sample, whatever
+// ran before.
+void TestDirac::restartIsAFreshStart() {
+    QFETCH(long, lambda);
+    const int rate = 44100;
+    Source src;
+    src.data = Tone(330, 1.0, rate, 0.4);
+    for (int i = 0; i < 32; ++i)
+        src.data[rate / 2 + i] += 0.4f * (1.0f - i / 32.0f);
+    const double down = ConvertUserPitchToDirac(-5), up = ConvertUserPitchToDirac(5);
+    const std::vector<float> freshDown = Stretch(lambda, src, down, 1.5);
+    src.pos = 0;
+    const std::vector<float> freshUp = Stretch(lambda, src, up, 1.5);
+    QVERIFY(!freshDown.empty() && !freshUp.empty());
+
+    src.pos = 0;
+    void* d = DiracCreate(lambda, 303, 1, float(rate), ReadSource, &src);
+    QVERIFY(d);
+    auto run = [&](double pitch) {
+        DiracReset(true, d);
+        src.pos = 0;
+        DiracSetProperty(kDiracPropertyPitchFactor, pitch, d);
+        DiracSetProperty(kDiracPropertyTimeFactor, 1.5, d);
+        std::vector<float> buf(16384), out;
+        float* p = buf.data();
+        for (long n; (n = DiracProcess(&p, 16384, d)) > 0;)
+            out.insert(out.end(), buf.begin(), buf.begin() + n);
+        return out;
+    };
+    QVERIFY(run(down) == freshDown);
+    QVERIFY(run(up) == freshUp);
+    QVERIFY(run(down) == freshDown);
+    DiracDestroy(d);
 }
 
 void TestDirac::resetStartsAfresh() {
