@@ -16,7 +16,11 @@ constexpr int kMaxRead = 4096;       // frames per read request and per process(
 constexpr int kMaxFlushBlocks = 256; // bound on the silent tail (over 20 s at 10x)
 
 struct Dirac {
-    std::unique_ptr<RubberBandStretcher> rb;
+    // The stretcher in use since the last start: plain, or raise for a shift up in
+    // transcribe mode (chosen at each start, see Start).
+    RubberBandStretcher* rb = nullptr;
+    std::unique_ptr<RubberBandStretcher> plain;
+    std::unique_ptr<RubberBandStretcher> raise;
     int channels = 0;
     DiracReadCallback read = nullptr;
     void* user = nullptr;
@@ -45,6 +49,13 @@ RubberBandStretcher::Options OptionsFor(long lambda) {
     return o;
 }
 
+std::unique_ptr<RubberBandStretcher> MakeStretcher(size_t rate, size_t channels,
+                                                   RubberBandStretcher::Options options) {
+    auto rb = std::make_unique<RubberBandStretcher>(rate, channels, options, 1.0, 1.0);
+    rb->setMaxProcessSize(kMaxRead);
+    return rb;
+}
+
 bool Unity(const Dirac& d) {
     return d.pitch == 1.0 && d.time == 1.0;
 }
@@ -55,6 +66,14 @@ void Start(Dirac& d) {
     d.passThrough = Unity(d);
     if (d.passThrough)
         return;
+    // In real time the library shifts up by resampling the input before stretching,
+    // unless asked for its high-quality shift: that one stretches the source's own
+    // partials and resamples the output, as the plain stretcher already does for a
+    // shift down (where the option would turn it round). Measured, it is the cleaner
+    // way up for single notes with their harmonics and for chords of partials far apart
+    // (chords of close partials lose a few dB), and the library's start pad and delay
+    // are exact for it: the sound is not early.
+    d.rb = d.raise && d.pitch > 1.0 ? d.raise.get() : d.plain.get();
     d.rb->setTimeRatio(d.time);
     d.rb->setPitchScale(d.pitch);
     // A reset takes the hops it continues from out of the ratios set then: after them,
@@ -120,10 +139,14 @@ void* DiracCreate(long lambda, long quality, long numChannels, float sampleRate,
     d->channels = static_cast<int>(numChannels);
     d->read = readFromChannelsFunction;
     d->user = userData;
-    d->rb = std::make_unique<RubberBandStretcher>(static_cast<size_t>(sampleRate),
-                                                  static_cast<size_t>(numChannels),
-                                                  OptionsFor(lambda), 1.0, 1.0);
-    d->rb->setMaxProcessSize(kMaxRead);
+    const auto rate = static_cast<size_t>(sampleRate);
+    const auto channels = static_cast<size_t>(numChannels);
+    d->plain = MakeStretcher(rate, channels, OptionsFor(lambda));
+    // Made now, as every allocation is: starts happen on the worker.
+    if (lambda == kDiracLambdaTranscribe)
+        d->raise = MakeStretcher(rate, channels,
+                                 OptionsFor(lambda) | RubberBandStretcher::OptionPitchHighQuality);
+    d->rb = d->plain.get();
     d->in.assign(d->channels, std::vector<float>(kMaxRead));
     d->scratch.assign(d->channels, std::vector<float>(kMaxRead));
     for (int c = 0; c < d->channels; ++c) {

@@ -11,6 +11,11 @@
 // processing starts (after create or reset); a change of factors away from 1 while
 // passing through starts stretching from the next input frame.
 //
+// In transcribe mode the stretcher always works on the source's own frequencies and a
+// shift is a resampling of its output, up or down. The choice is made when processing
+// starts; a change of pitch between process calls keeps the stretcher already started
+// until the next reset.
+//
 // Threads: one instance is used by one thread at a time; create, set properties, reset
 // and destroy only while no DiracProcess call on it is running.
 

@@ -150,4 +150,57 @@ inline long WindowsNear(const std::vector<double>& track, double f, double tol) 
     }));
 }
 
+enum class SpectrumWindow {
+    Hann,           // symmetric; sidelobes from -31 dB, falling 18 dB an octave
+    BlackmanHarris, // four-term; sidelobes under -92 dB, main lobe +-4 bins
+};
+
+// How cleanly v[begin, begin + n) holds the partials freqs: the energy of the spectrum's
+// bins within halfBandHz of any of them against that of every other bin above floorHz,
+// in dB (higher is cleaner). The window's main lobe must fit in the band: n of 2^15 at
+// 44.1 kHz for Blackman-Harris and a 6 Hz band, 2^17 for Hann.
+inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, int rate,
+                              const std::vector<double>& freqs, SpectrumWindow window,
+                              double halfBandHz = 6.0, double floorHz = 40.0) {
+    std::vector<double> x(n), cosTable(n), sinTable(n);
+    double energy = 0, dc = 0, nyquist = 0;
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        cosTable[i] = std::cos(a);
+        sinTable[i] = std::sin(a);
+        const double w = window == SpectrumWindow::Hann
+                             ? 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1))
+                             : 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) -
+                                   0.01168 * std::cos(3 * a);
+        x[i] = w * v[static_cast<size_t>(begin + i)];
+        energy += x[i] * x[i];
+        dc += x[i];
+        nyquist += i % 2 ? -x[i] : x[i];
+    }
+    auto binEnergy = [&](long k) {
+        double re = 0, im = 0;
+        long m = 0;
+        for (long i = 0; i < n; ++i) {
+            re += x[i] * cosTable[m];
+            im -= x[i] * sinTable[m];
+            m = (m + k) % n;
+        }
+        return re * re + im * im;
+    };
+    // Energy of the one-sided spectrum (bins 0 .. n/2), by Parseval.
+    const double total = (n * energy + dc * dc + nyquist * nyquist) / 2;
+    double partials = 0, low = 0;
+    for (long k = 0; k <= n / 2; ++k) {
+        const double f = double(k) * rate / n;
+        bool near = false;
+        for (double p : freqs)
+            near = near || std::fabs(f - p) < halfBandHz;
+        if (near)
+            partials += binEnergy(k);
+        else if (f <= floorHz)
+            low += binEnergy(k);
+    }
+    return 10 * std::log10(partials / std::max(total - partials - low, 1e-30));
+}
+
 } // namespace testaudio

@@ -73,6 +73,8 @@ private slots:
     void alignedAndComplete();
     void pitchDoublesFrequency_data();
     void pitchDoublesFrequency();
+    void shiftedClicksAligned_data();
+    void shiftedClicksAligned();
     void restartIsAFreshStart_data();
     void restartIsAFreshStart();
     void resetStartsAfresh();
@@ -157,6 +159,50 @@ void TestDirac::pitchDoublesFrequency() {
     QVERIFY(std::fabs(n - 2.0 * rate * time) < 0.01 * n + 4096);
     const double f = ZeroCrossFrequency(out, n / 4, 3 * n / 4, rate);
     QVERIFY2(std::fabs(f / (440 * pitch) - 1.0) < 0.01, qPrintable(QString::number(f)));
+}
+
+void TestDirac::shiftedClicksAligned_data() {
+    QTest::addColumn<int>("semitones");
+    QTest::addColumn<double>("time");
+    for (int semitones : {5, -5, 12, -12})
+        for (double time : {1.0, 2.0})
+            QTest::addRow("%+d semitones, time %.0f", semitones, time) << semitones << time;
+}
+
+// Transcribe mode, shifted up or down: each click comes out where its input time maps
+// to. Its onset is where a tenth of the energy within 50 ms of that place has come; a
+// stretched click is smeared a few milliseconds early at half tempo even unshifted.
+void TestDirac::shiftedClicksAligned() {
+    QFETCH(int, semitones);
+    QFETCH(double, time);
+    const int rate = 44100;
+    Source src;
+    src.data.assign(rate * 2, 0.0f);
+    const long clicks[] = {rate / 2, rate, rate * 3 / 2};
+    for (long at : clicks)
+        for (int i = 0; i < 32; ++i)
+            src.data[at + i] = 0.5f * (1.0f - i / 32.0f);
+    const std::vector<float> out =
+        Stretch(kDiracLambdaTranscribe, src, ConvertUserPitchToDirac(semitones), time);
+    QCOMPARE(long(out.size()), std::lround(src.data.size() * time));
+    for (long at : clicks) {
+        const long expect = std::lround(at * time), w = rate / 20;
+        double total = 0;
+        for (long i = expect - w; i < expect + w; ++i)
+            total += double(out[i]) * out[i];
+        QVERIFY(total > 0);
+        double sum = 0;
+        long onset = expect + w;
+        for (long i = expect - w; i < expect + w && onset == expect + w; ++i) {
+            sum += double(out[i]) * out[i];
+            if (sum >= 0.1 * total)
+                onset = i;
+        }
+        // Measured within 12.5 ms; a shift up resampled before stretching came 30..50 ms
+        // early.
+        const double ms = (onset - expect) * 1000.0 / rate;
+        QVERIFY2(std::fabs(ms) < 15, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    }
 }
 
 void TestDirac::restartIsAFreshStart_data() {
