@@ -1,12 +1,17 @@
 // Stretcher benchmarks:
 //  1. CPU time per second of played audio through the playback layer, both modes, at
 //     tempo 100 %, 50 % and 25 % (goals: performance < 3 %, transcribe < 10 % of a core).
-//  2. The layer against Rubber Band's command-line tool in real-time mode with the same
+//     Also shifted five semitones up and down at 100 % and 50 %.
+//  2. Shifted steady tones (a sparse chord, the A major chord below, single notes with
+//     harmonics, a triad of sines) five semitones up and down at 100 % and 50 %: the
+//     partials against everything else in the middle half of the output, in dB.
+//  3. The layer against Rubber Band's command-line tool in real-time mode with the same
 //     options, file to file, on a sustained chord and a click track at tempo 50 %, 25 %
 //     and pitch +5: CPU of both, their ratio (goal <= 1.2) and what a listener would
 //     notice (chord purity, click timing and sharpness, output length).
 // Usage: bench_stretcher [seconds of input, default 20] [runs, default 3]
 // Each CPU figure is the least of the runs, which shrugs off other load on the machine.
+#include "audiotestutil.h"
 #include "platform/dirac.h"
 
 #include <fcntl.h>
@@ -84,6 +89,53 @@ Signal Music(double seconds) {
         a.right[i] += b.right[i] * 0.5f;
     }
     return a;
+}
+
+// Steady partials, the same on both channels, as a 16-bit file holds them: the
+// stretcher handles perfectly clean floating-point tones much worse (a floor of rounding
+// noise is what real recordings always have).
+struct Tones {
+    const char* name;
+    std::vector<double> freqs;
+    std::vector<double> amps;
+};
+
+Signal Steady(const Tones& t, double seconds) {
+    Signal s;
+    const long n = static_cast<long>(seconds * kRate);
+    s.left.assign(n, 0.0f);
+    for (size_t k = 0; k < t.freqs.size(); ++k)
+        for (long i = 0; i < n; ++i)
+            s.left[i] +=
+                static_cast<float>(t.amps[k] * std::sin(2 * M_PI * t.freqs[k] * i / kRate));
+    for (float& v : s.left)
+        v = std::round(v * 32767.0f) / 32767.0f;
+    s.right = s.left;
+    return s;
+}
+
+// A note with eight harmonics falling as 1/h.
+Tones Note(const char* name, double f0) {
+    Tones t{name, {}, {}};
+    for (int h = 1; h <= 8; ++h) {
+        t.freqs.push_back(f0 * h);
+        t.amps.push_back(0.25 / h);
+    }
+    return t;
+}
+
+// The middle half of the output as the partials-to-rest measure sees it: the largest
+// power-of-two length in it, Hann window, 6 Hz bands.
+double MiddleCleanDb(const Signal& s, const std::vector<double>& freqs, double pitch) {
+    const long mid = s.frames() / 2;
+    long n = 1;
+    while (n * 2 <= mid)
+        n *= 2;
+    std::vector<double> shifted;
+    for (double f : freqs)
+        shifted.push_back(f * pitch);
+    return testaudio::PartialsCleanDb(s.left, s.frames() / 4, n, kRate, shifted,
+                                      testaudio::SpectrumWindow::Hann);
 }
 
 struct Reader {
@@ -232,72 +284,6 @@ double ChordPurity(const Signal& s, double pitch) {
     return total > 0 ? tonal / total : 0;
 }
 
-// How far a shifted chord's notes stand above everything else in the middle 2 s of the
-// output, in dB: each note's frequency is found near where it should be (a resampling
-// shift may move it a little), the four sines are fitted jointly by least squares and
-// what they leave is the rest.
-double ChordCleanDb(const Signal& s, double pitch) {
-    const long n = kRate * 2;
-    const long begin = std::max(0L, s.frames() / 2 - n / 2);
-    if (begin + n > s.frames())
-        return 0;
-    double freq[4];
-    for (int k = 0; k < 4; ++k) {
-        const double f0 = kChord[k] * pitch;
-        double best = -1;
-        freq[k] = f0;
-        for (double f = f0 * 0.995; f <= f0 * 1.005; f += 0.05) {
-            const double a = Amplitude(s.left, begin, n, f);
-            if (a > best) {
-                best = a;
-                freq[k] = f;
-            }
-        }
-    }
-    double m[8][9] = {};
-    for (long i = 0; i < n; ++i) {
-        double v[8];
-        for (int k = 0; k < 4; ++k) {
-            const double ph = 2 * M_PI * freq[k] * i / kRate;
-            v[2 * k] = std::cos(ph);
-            v[2 * k + 1] = std::sin(ph);
-        }
-        for (int r = 0; r < 8; ++r) {
-            for (int c = 0; c < 8; ++c)
-                m[r][c] += v[r] * v[c];
-            m[r][8] += v[r] * s.left[begin + i];
-        }
-    }
-    for (int c = 0; c < 8; ++c) {
-        int p = c;
-        for (int r = c + 1; r < 8; ++r)
-            if (std::fabs(m[r][c]) > std::fabs(m[p][c]))
-                p = r;
-        for (int j = 0; j < 9; ++j)
-            std::swap(m[c][j], m[p][j]);
-        for (int r = 0; r < 8; ++r) {
-            if (r == c)
-                continue;
-            const double f = m[r][c] / m[c][c];
-            for (int j = 0; j < 9; ++j)
-                m[r][j] -= f * m[c][j];
-        }
-    }
-    double tonal = 0, rest = 0;
-    for (long i = 0; i < n; ++i) {
-        double fit = 0;
-        for (int k = 0; k < 4; ++k) {
-            const double ph = 2 * M_PI * freq[k] * i / kRate;
-            fit += m[2 * k][8] / m[2 * k][2 * k] * std::cos(ph) +
-                   m[2 * k + 1][8] / m[2 * k + 1][2 * k + 1] * std::sin(ph);
-        }
-        tonal += fit * fit;
-        const double e = s.left[begin + i] - fit;
-        rest += e * e;
-    }
-    return rest > 0 ? 10 * std::log10(tonal / rest) : 0;
-}
-
 struct ClickScore {
     double offsetMs = 0;  // median timing offset of the clicks
     double jitterMs = 0;  // mean deviation from that offset
@@ -356,41 +342,61 @@ int main(int argc, char** argv) {
 
     std::printf("== Stretcher CPU per second of played audio (stereo 44.1 kHz, %.0f s input)\n",
                 seconds);
-    std::printf("%-12s %6s %12s %14s %6s\n", "mode", "tempo", "cpu s", "% of a core", "goal");
+    std::printf("%-12s %6s %6s %12s %14s %6s\n", "mode", "tempo", "shift", "cpu s", "% of a core",
+                "goal");
     const Signal music = Music(seconds);
+    const struct {
+        int tempo;
+        int semitones;
+    } settings[] = {{100, 0}, {50, 0}, {25, 0}, {100, 5}, {50, 5}, {100, -5}, {50, -5}};
     for (long lambda : {200L, 206L}) {
-        for (int tempo : {100, 50, 25}) {
-            const double time = 100.0 / tempo;
+        for (const auto& set : settings) {
+            const double time = 100.0 / set.tempo;
             double cpu = 1e9;
             Signal out;
             for (int run = 0; run < runs; ++run) {
                 double c = 0;
-                out = StretchWithLayer(music, lambda, 1.0, time, &c);
+                out =
+                    StretchWithLayer(music, lambda, std::pow(2.0, set.semitones / 12.0), time, &c);
                 cpu = std::min(cpu, c);
             }
             const double played = out.frames() / double(kRate);
             const double pct = 100.0 * cpu / played;
             const double goal = lambda == 200 ? 3.0 : 10.0;
-            std::printf("%-12s %5d%% %12.3f %13.2f%% %5.0f%% %s\n",
-                        lambda == 200 ? "performance" : "transcribe", tempo, cpu, pct, goal,
-                        pct < goal ? "ok" : "OVER");
+            std::printf("%-12s %5d%% %+3d st %12.3f %13.2f%% %5.0f%% %s\n",
+                        lambda == 200 ? "performance" : "transcribe", set.tempo, set.semitones, cpu,
+                        pct, goal, pct < goal ? "ok" : "OVER");
         }
     }
 
-    // A shifted chord's notes against everything else in the output: what a listener
-    // hears as a clean or a rough transposition.
-    std::printf("\n== Pitch +5 semitones, steady chord: the chord's notes against the rest\n");
-    std::printf("%-12s %6s %10s\n", "mode", "tempo", "clean dB");
+    // Shifted steady tones: what a listener hears as a clean or a rough transposition.
+    std::printf("\n== Shifted steady tones: partials against the rest (dB, higher is cleaner)\n");
+    std::printf("%-22s %-12s %8s %8s %8s %8s\n", "tones", "mode", "+5 100%", "+5 50%", "-5 100%",
+                "-5 50%");
     {
-        const Signal chord = Chord(std::max(seconds, 6.0));
-        const double pitch = std::pow(2.0, 5.0 / 12.0);
-        for (long lambda : {200L, 206L}) {
-            for (int tempo : {100, 50}) {
-                double cpu = 0;
-                const Signal out = StretchWithLayer(chord, lambda, pitch, 100.0 / tempo, &cpu);
-                const double db = ChordCleanDb(out, pitch);
-                std::printf("%-12s %5d%% %10.1f\n", lambda == 200 ? "performance" : "transcribe",
-                            tempo, db);
+        const std::vector<Tones> tones = {
+            {"sparse chord", {220.0, 330.0, 440.0, 554.37}, {0.2, 0.2, 0.2, 0.2}},
+            {"A major chord",
+             {kChord[0], kChord[1], kChord[2], kChord[3]},
+             {0.12, 0.12, 0.12, 0.12}},
+            Note("note 110 Hz", 110.0),
+            Note("note 262 Hz", 261.63),
+            Note("note 440 Hz", 440.0),
+            {"C major triad, sines", {261.63, 329.63, 392.0}, {0.2, 0.2, 0.2}},
+        };
+        for (const Tones& t : tones) {
+            const Signal in = Steady(t, 6.0);
+            for (long lambda : {200L, 206L}) {
+                std::printf("%-22s %-12s", t.name, lambda == 200 ? "performance" : "transcribe");
+                for (int semitones : {5, -5}) {
+                    for (int tempo : {100, 50}) {
+                        const double pitch = std::pow(2.0, semitones / 12.0);
+                        double cpu = 0;
+                        const Signal out = StretchWithLayer(in, lambda, pitch, 100.0 / tempo, &cpu);
+                        std::printf(" %8.1f", MiddleCleanDb(out, t.freqs, pitch));
+                    }
+                }
+                std::printf("\n");
             }
         }
     }
@@ -426,6 +432,9 @@ int main(int argc, char** argv) {
                                                  std::to_string(c.pitchSemitones)};
                 if (lambda == 200)
                     args.push_back("--window-short");
+                // Transcribe mode shifts up as the tool's high-quality shift does.
+                if (lambda == 206 && c.pitchSemitones > 0)
+                    args.push_back("--pitch-hq");
                 args.push_back(inPath);
                 args.push_back(outTool);
                 // Interleaved, so that a passing load touches both alike.
