@@ -22,3 +22,23 @@ struct SWavDataClaim {
 SWavDataClaim ParseWavDataClaim(const QByteArray& head, qint64 fileSize);
 // The same for a file on disk (reads at most its first 64 KiB).
 SWavDataClaim ReadWavDataClaim(const QString& path);
+
+// Where a RIFF/WAVE file's samples lie and how they are stored, from its format chunk
+// and the data chunk's header.
+struct SWavLayout {
+    bool m_bComplete = false; // head held a readable format chunk and the data chunk's header
+    bool m_bFloat = false;    // IEEE float samples; else signed integers (little-endian)
+    int m_nChannels = 0;
+    int m_nSampleRate = 0;
+    int m_nBits = 0;           // per sample, as stored
+    int m_nBlockAlign = 0;     // bytes per frame
+    qint64 m_llDataOffset = 0; // of the first sample byte
+    qint64 m_llClaimed = 0;    // the data chunk's size field (0 or 0xFFFFFFFF: unknown)
+    // Plain PCM of 16, 24 or 32 bits or 32-bit float, each frame exactly its samples.
+    bool IsPlainPcm() const;
+};
+
+// The layout from the file's first bytes. m_bComplete false while head ends before the
+// data chunk's header (a file still being written may not have it yet) and for anything
+// that is no RIFF/WAVE file with a format chunk before its data.
+SWavLayout ParseWavLayout(const QByteArray& head);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <sys/mman.h>
 
@@ -37,12 +38,14 @@ void AdviseHugePages(void* p, size_t bytes) {
 #endif
 }
 
+} // namespace
+
 // Peak arrays under construction: sized for the stream's length up front, grown
 // geometrically should the stream deliver more.
-class PeakArrays {
+class PeakScanner::Arrays {
 public:
-    explicit PeakArrays(int channels) : m_nChannels(channels) {}
-    ~PeakArrays() {
+    explicit Arrays(int channels) : m_nChannels(channels) {}
+    ~Arrays() {
         std::free(m_arrays[0]);
         std::free(m_arrays[1]);
     }
@@ -87,8 +90,6 @@ private:
     size_t m_count = 0;
     size_t m_capacity = 0;
 };
-
-} // namespace
 
 BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds, int* error) {
     *error = 0;
@@ -145,38 +146,83 @@ float GetNegativePeak(const float* samples, int count, int stride) {
     return Peak(samples, count, stride, 1.0f, [](float a, float b) { return b < a ? b : a; });
 }
 
-bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
-                      short** right, int* count, const std::function<void(const char*)>& progress,
-                      const std::atomic<bool>* cancel) {
-    if ((channels != 1 && channels != 2) || sampleRate <= 0)
-        return false;
+PeakScanner::PeakScanner(int channels, int sampleRate)
+    : m_nChannels(channels), m_nSampleRate(sampleRate), m_step(channels * sampleRate / 1000.0),
+      m_nWin(static_cast<int>(m_step)), m_peaks(std::make_unique<Arrays>(channels == 2 ? 2 : 1)) {}
 
-    // Interleaved samples per millisecond, and the whole samples a window covers.
-    const double step = channels * sampleRate / 1000.0;
-    const int win = static_cast<int>(step);
-    const int blockSamples = channels * sampleRate; // one second
+PeakScanner::~PeakScanner() = default;
 
+bool PeakScanner::valid() const {
+    return (m_nChannels == 1 || m_nChannels == 2) && m_nSampleRate > 0;
+}
+
+bool PeakScanner::reserve(long long frames) {
     // Two values per millisecond of the stream (and the rounding's spare); a length
     // beyond a day of audio is not trusted for the first allocation.
     size_t expected = 0;
-    const QWORD streamBytes = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
-    if (streamBytes != QWORD(-1)) {
-        const QWORD frames = streamBytes / (sizeof(float) * channels);
+    if (frames > 0 && valid())
         expected = static_cast<size_t>(
-            std::min<QWORD>(frames * 1000 / sampleRate + 2, QWORD(24) * 3600 * 1000) * 2);
+            std::min<long long>(frames * 1000 / m_nSampleRate + 2, 24LL * 3600 * 1000) * 2);
+    return m_peaks->allocate(expected);
+}
+
+bool PeakScanner::addBlock(const float* block, int samples) {
+    if (m_bStopped || !valid())
+        return false;
+    const int n = samples;
+    // Each window's position from its index: adding the step up would drift and
+    // could add a sliver of a window at the song's end.
+    for (int w = 0; w < 1000 && w * m_step < n; ++w) {
+        const double pos = w * m_step;
+        // Round to the nearest sample, then back to the frame it belongs to.
+        int start = static_cast<int>(pos + 0.5);
+        start -= start % m_nChannels;
+        const int length = std::max(0, std::min(m_nWin, n - start));
+        for (int c = 0; c < m_nChannels; ++c) {
+            // A window that holds no sample (the song's last, at most) is silence.
+            const int inWindow = std::max(0, length - c);
+            const float* first = block + std::min(start + c, n);
+            const float max = inWindow ? GetPositivePeak(first, inWindow, m_nChannels) : 0.0f;
+            const float min = inWindow ? GetNegativePeak(first, inWindow, m_nChannels) : 0.0f;
+            if (!m_peaks->append(c, PeakToShort(max), PeakToShort(min))) {
+                m_bStopped = true;
+                return false;
+            }
+        }
+        m_peaks->commitPair();
+        ++m_llWindows;
+        if (m_peaks->full()) {
+            m_bStopped = true;
+            return false;
+        }
     }
+    return true;
+}
+
+void PeakScanner::release(short** left, short** right, int* count) {
+    m_peaks->release(left, right, count);
+}
+
+bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, short** left,
+                      short** right, int* count, const std::function<void(const char*)>& progress,
+                      const std::atomic<bool>* cancel) {
+    PeakScanner scanner(channels, sampleRate);
+    if (!scanner.valid())
+        return false;
+    const int blockSamples = scanner.blockSamples();
+    long long frames = 0;
+    const QWORD streamBytes = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    if (streamBytes != QWORD(-1))
+        frames = static_cast<long long>(streamBytes / (sizeof(float) * channels));
     float* block = static_cast<float*>(std::malloc(sizeof(float) * blockSamples));
-    PeakArrays peaks(channels);
-    if (!block || !peaks.allocate(expected)) {
+    if (!block || !scanner.reserve(frames)) {
         std::free(block);
         return false;
     }
 
     BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
-    long long windows = 0;
     int secondsScanned = 0;
-    bool more = true;
-    while (more) {
+    for (;;) {
         if (cancel && cancel->load()) {
             BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
             std::free(block);
@@ -186,46 +232,26 @@ bool GetAudioPeakData(int, unsigned int stream, int channels, int sampleRate, sh
             stream, block, DWORD(blockSamples) * sizeof(float) | BASS_DATA_FLOAT);
         if (bytes == DWORD(-1) || bytes == 0)
             break;
-        const int n = static_cast<int>(bytes / sizeof(float));
-        // Each window's position from its index: adding the step up would drift and
-        // could add a sliver of a window at the song's end.
-        for (int w = 0; w < 1000 && w * step < n; ++w) {
-            const double pos = w * step;
-            // Round to the nearest sample, then back to the frame it belongs to.
-            int start = static_cast<int>(pos + 0.5);
-            start -= start % channels;
-            const int length = std::max(0, std::min(win, n - start));
-            for (int c = 0; c < channels; ++c) {
-                // A window that holds no sample (the song's last, at most) is silence.
-                const int inWindow = std::max(0, length - c);
-                const float* first = block + std::min(start + c, n);
-                const float max = inWindow ? GetPositivePeak(first, inWindow, channels) : 0.0f;
-                const float min = inWindow ? GetNegativePeak(first, inWindow, channels) : 0.0f;
-                if (!peaks.append(c, PeakToShort(max), PeakToShort(min)))
-                    more = false;
-            }
-            if (!more)
-                break;
-            peaks.commitPair();
-            if (peaks.full()) {
-                more = false;
-                break;
-            }
-
-            if (++windows % 1000 == 999) {
-                ++secondsScanned;
-                char text[64];
-                std::snprintf(text, sizeof text, "Scanning Peaks... %d:%02d", secondsScanned / 60,
-                              secondsScanned % 60);
-                if (progress)
-                    progress(text);
-            }
+        const long long before = scanner.windows();
+        const bool more = scanner.addBlock(block, static_cast<int>(bytes / sizeof(float)));
+        // A second's text each time the count passes one more thousand windows.
+        for (long long w = before + 1; w <= scanner.windows(); ++w) {
+            if (w % 1000 != 999)
+                continue;
+            ++secondsScanned;
+            char text[64];
+            std::snprintf(text, sizeof text, "Scanning Peaks... %d:%02d", secondsScanned / 60,
+                          secondsScanned % 60);
+            if (progress)
+                progress(text);
         }
+        if (!more)
+            break;
     }
 
     BASS_ChannelSetPosition(stream, 0, BASS_POS_BYTE);
     std::free(block);
-    peaks.release(left, right, count);
+    scanner.release(left, right, count);
     return true;
 }
 

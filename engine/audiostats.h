@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 // Reads a file's channel information, length and bit rate.
 // path: NUL-terminated UTF-8. kbps (whole file's bits per millisecond, headers
@@ -19,6 +20,43 @@
 // Returns a record owned here that every call overwrites (copy what you need), or null
 // on failure, leaving kbps and seconds untouched. GUI thread.
 BASS_CHANNELINFO* GetAudioFileStats(const char* path, int* kbps, double* seconds, int* error);
+
+// The peak windows of interleaved float audio handed over in blocks of one second (the
+// song's last block may be shorter): the one computation behind every whole scan, so
+// a scan of the same samples in the same blocks gives the same arrays wherever they
+// come from. One thread at a time.
+class PeakScanner {
+public:
+    PeakScanner(int channels, int sampleRate);
+    ~PeakScanner();
+    PeakScanner(const PeakScanner&) = delete;
+    PeakScanner& operator=(const PeakScanner&) = delete;
+
+    // False when channels is not 1 or 2 or sampleRate is not positive; such a scanner
+    // takes nothing.
+    bool valid() const;
+    // Samples in a full block: channels * sampleRate.
+    int blockSamples() const { return m_nChannels * m_nSampleRate; }
+    // Sizes the arrays for frames frames (0: unknown); false when memory runs out.
+    bool reserve(long long frames);
+    // Adds the windows of one block of samples interleaved samples. False once the scan
+    // has stopped (memory ran out, or the arrays are full): what was added stays.
+    bool addBlock(const float* block, int samples);
+    // Windows added so far (two values each per array).
+    long long windows() const { return m_llWindows; }
+    // Hands the arrays over, as GetAudioPeakData does; the scanner holds nothing after.
+    void release(short** left, short** right, int* count);
+
+private:
+    class Arrays;
+    int m_nChannels;
+    int m_nSampleRate;
+    double m_step; // interleaved samples per millisecond
+    int m_nWin;    // whole samples a window covers
+    long long m_llWindows = 0;
+    bool m_bStopped = false;
+    std::unique_ptr<Arrays> m_peaks;
+};
 
 // Scans a float decoding stream from its start into peak arrays of its first (left)
 // and, with two channels, second (right) channel; *count receives the values per

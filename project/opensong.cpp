@@ -15,6 +15,7 @@
 #include "core/wavheader.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
+#include "engine/growingwavpeaks.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreductiondlg.h"
 #include "media/converter.h"
@@ -187,10 +188,11 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
     const QByteArray utf8 = path.toUtf8();
     const bool bWma = file.GetExtension() == QLatin1String("wma");
     const bool bAudio = !bWma && file.IsAudioFileExtension();
+    double sourceSeconds = 0.0;
     if (bAudio) {
         int error = 0;
         const BASS_CHANNELINFO* info =
-            GetAudioFileStats(utf8.constData(), &source.m_nBitrate, nullptr, &error);
+            GetAudioFileStats(utf8.constData(), &source.m_nBitrate, &sourceSeconds, &error);
         if (!info) {
             showStatsError(path, error);
             return false;
@@ -296,8 +298,12 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
     }
 
     // The converter's progress probes the source once; its report gives the bit rate.
+    // The peaks are scanned while the converter writes, so the open waits for the
+    // conversion and little more.
     g_csCommandOutput.clear();
+    GrowingWavPeakScan peaks(source.m_csTempWav, sourceSeconds);
     const bool bConverted = ImportVideoFileToWAV(path, source.m_csTempWav);
+    peaks.writerEnded();
     if (!FileExists(source.m_csTempWav)) {
         showUnrecognised();
         return false;
@@ -320,7 +326,15 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         return false;
     source.m_nBitrate =
         g_csCommandOutput.isEmpty() ? getBitRate(path) : ParseBitrateText(g_csCommandOutput);
-    scanSourcePeaks(source.m_csTempWav, source);
+    // What is left of the scan: the converter's last moments (the window is repainted
+    // meanwhile, without user input).
+    while (!peaks.waitDone(50))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!peaks.takePeaks(source.m_nChannels, source.m_nSampleRate, &source.m_psPeaksLeft,
+                         &source.m_psPeaksRight, &source.m_nPeakCount)) {
+        qDebug() << "OpenAudioFileUser: peaks scanned after the conversion";
+        scanSourcePeaks(source.m_csTempWav, source);
+    }
     return true;
 }
 

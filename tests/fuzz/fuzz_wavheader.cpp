@@ -1,5 +1,7 @@
-// The WAV header's data claim against the file's size: any bytes, any size; what it
-// finds present never exceeds the claim nor the file.
+// The WAV header's data claim against the file's size, and the sample layout read from
+// the same bytes: any bytes, any size. What the claim finds present never exceeds the
+// claim nor the file; a layout found complete has its samples after its header, and a
+// plain one frames whole samples.
 #include "core/wavheader.h"
 
 #include <cstdint>
@@ -13,5 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (claim.m_bWav && claim.m_llPresent > claim.m_llClaimed))
             std::abort();
     }
+    const SWavLayout layout = ParseWavLayout(head);
+    if (layout.m_bComplete && (layout.m_llDataOffset < 20 || layout.m_llDataOffset > qint64(size) ||
+                               layout.m_llClaimed < 0 || layout.m_llClaimed > 0xFFFFFFFFLL))
+        std::abort();
+    if (layout.IsPlainPcm() &&
+        (layout.m_nChannels < 1 || layout.m_nBlockAlign != layout.m_nChannels * layout.m_nBits / 8))
+        std::abort();
     return 0;
 }

@@ -4,14 +4,17 @@
 
 #include "app/fileutil.h"
 #include "app/recentfiles.h"
+#include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "engine/vocalreduction.h"
+#include "media/converter.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartctrl.h"
 #include "waveview/chartserie.h"
 
 #include <QCursor>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QTemporaryDir>
 
@@ -489,6 +492,82 @@ private slots:
         QCOMPARE(w.m_cAppFilePaths.GetAudioCopyPathFilenameExtension(),
                  ProjectFolder() + "/take-Copy000001.wav");
         QCOMPARE(w.m_nFileSize, FileSize(path));
+    }
+
+    // The peaks of a converted song are scanned while the converter writes: step 0 is
+    // still exactly the converter's own WAV of the song, and the peaks shown are exactly
+    // those of a scan of step 0. Long enough for the scan to follow the growing file.
+    void convertedSongMatchesTheConverter_data() {
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("aif") << "aif";
+        QTest::newRow("mp3") << "mp3";
+    }
+
+    void convertedSongMatchesTheConverter() {
+        QFETCH(QString, extension);
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        const QString ffmpeg = UseSystemConverter();
+        if (ffmpeg.isEmpty())
+            QSKIP("no converter on this machine");
+        // Full-scale noise under a tone: every sample value range shows in the peaks.
+        const int rate = 44100;
+        std::vector<float> left(size_t(16 * rate)), right(left.size());
+        uint32_t x = 12345;
+        for (size_t i = 0; i < left.size(); ++i) {
+            x = x * 1664525u + 1013904223u;
+            const float noise = float(int32_t(x)) / 2147483648.0f;
+            left[i] = 0.5f * float(std::sin(2 * M_PI * 440.0 * double(i) / rate)) + 0.5f * noise;
+            right[i] = noise;
+        }
+        const std::vector<float> frames = testaudio::Interleave({left, right});
+        const QString path = m_dir->path() + "/long." + extension;
+        if (extension == QLatin1String("aif")) {
+            QVERIFY(testaudio::WriteWav(path.toStdString(), rate, 2, frames, SF_FORMAT_PCM_16,
+                                        SF_FORMAT_AIFF));
+        } else {
+            const QString wav = m_dir->path() + "/long.wav";
+            QVERIFY(testaudio::WriteWav(wav.toStdString(), rate, 2, frames));
+            QProcess encode;
+            encode.start(ffmpeg, {"-y", "-loglevel", "error", "-i", wav, "-c:a", "libmp3lame",
+                                  "-b:a", "128k", path});
+            QVERIFY(encode.waitForFinished(120000));
+            if (encode.exitCode() != 0)
+                QSKIP("this converter cannot make MP3 files");
+        }
+        QVERIFY(w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+
+        // The converter alone, with the import's own arguments.
+        const QString reference = m_dir->path() + "/reference.wav";
+        QStringList command = DefaultImportCommand(ffmpeg, path, g_csFFMpegAud, reference);
+        QProcess convert;
+        convert.start(command.takeFirst(), command);
+        QVERIFY(convert.waitForFinished(120000));
+        QCOMPARE(convert.exitCode(), 0);
+        const QByteArray step0 = Read(Step0Wav(w));
+        QVERIFY(step0.size() > (2 << 20));
+        QVERIFY(step0 == Read(reference));
+
+        const int count = w.m_nPeakCount;
+        QVERIFY(count > 0);
+        const HSTREAM h = BASS_StreamCreateFile(FALSE, Step0Wav(w).toUtf8().constData(), 0, 0,
+                                                BASS_STREAM_DECODE | BASS_SAMPLE_FLOAT);
+        QVERIFY(h);
+        short* peaksLeft = nullptr;
+        short* peaksRight = nullptr;
+        int scanned = 0;
+        QVERIFY(GetAudioPeakData(0, h, w.m_nChannels, w.m_nSampleRate, &peaksLeft, &peaksRight,
+                                 &scanned));
+        BASS_StreamFree(h);
+        const bool same = scanned == count &&
+                          std::equal(peaksLeft, peaksLeft + count, w.m_psPeaksLeft) &&
+                          std::equal(peaksRight, peaksRight + count, w.m_psPeaksRight);
+        std::free(peaksLeft);
+        std::free(peaksRight);
+        QCOMPARE(scanned, count);
+        QVERIFY(same);
     }
 
     // A converter that reports success with something the audio library cannot read:
