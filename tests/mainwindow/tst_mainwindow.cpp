@@ -7,6 +7,7 @@
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
 #include "engine/eqdlg.h"
+#include "platform/ffmpegmodule.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
 #include "boxanswerer.h"
@@ -98,6 +99,11 @@ private slots:
         QVERIFY(!w.m_pEQDlg->isVisible());
         QVERIFY(!w.m_pEQDlg->isModal());
         QCOMPARE(w.m_pEQDlg->windowTitle(), QStringLiteral("EQ"));
+        // FFmpeg's decoders come with the first file that needs them, not at start-up.
+        QVERIFY(!qaudio::IsFfmpegModuleLoaded());
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libavcodec"));
     }
 
     void equaliserPresetMarksTheProjectChanged() {
