@@ -2,6 +2,8 @@
 // restore, the geometry nudge after start-up, and Bring All to Front.
 #include "app/quavoro3dlg.h"
 
+#include "app/sceneoverlay.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDebug>
@@ -108,9 +110,12 @@ void CQuavoro3Dlg::on_minButton_clicked() {
 
 void CQuavoro3Dlg::fixGeometry() {
     ++m_nGeometryFixes;
-    // The resize fits the waveform view to its frame again. The frame is anchored in
-    // the scene, so it is not shifted by hand: that would lay the view over the header.
-    resize(width(), height() + 1);
+    // The waveform view fits its frame from the first frame on: the nudge only makes
+    // sure it still does, and changes nothing that shows (a resize would rescale the
+    // view's axes and move the scene's lower half). The frame is anchored in the scene,
+    // so it is never shifted by hand: that would lay the view over the header.
+    if (m_pChartOverlay)
+        m_pChartOverlay->update();
 }
 
 void CQuavoro3Dlg::on_userMousePosChanged() {

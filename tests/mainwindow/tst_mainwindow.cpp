@@ -17,7 +17,10 @@
 #include <QProcess>
 #include <QToolTip>
 #include <QQuickItem>
+#include <QQuickWidget>
 #include <QtTest>
+
+#include <functional>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -569,6 +572,58 @@ private slots:
         QCOMPARE(chart->GetMasterVR(), 0);
         QCOMPARE(chart->GetMasterEQ(), QString());
         QVERIFY(chart->GetDrawCount() >= 1);
+    }
+
+    // The first frame is already the final layout: the window at its size and the
+    // waveform view over its frame. The geometry nudge two seconds later changes
+    // nothing that shows.
+    void firstFrameIsLaidOut() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QQuickWidget* view = w.findChild<QQuickWidget*>(QStringLiteral("m_formView"));
+        auto* container = qobject_cast<QQuickItem*>(w.qmlObject(QStringLiteral("chartContainer")));
+        QVERIFY(view && container && w.mcChartCtrl);
+        auto target = [&] {
+            return container->mapRectToScene(QRectF(0, 0, container->width(), container->height()))
+                .toRect();
+        };
+        struct FirstPaint : QObject {
+            std::function<void()> seen;
+            bool done = false;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint && !done) {
+                    done = true;
+                    seen();
+                }
+                return false;
+            }
+        } first;
+        QSize firstSize;
+        QRect firstChart, firstTarget;
+        bool firstVisible = false;
+        first.seen = [&] {
+            firstSize = w.size();
+            firstChart = w.mcChartCtrl->geometry();
+            firstTarget = target();
+            firstVisible = w.mcChartCtrl->isVisible();
+        };
+        view->installEventFilter(&first);
+        QTRY_VERIFY(first.done);
+        view->removeEventFilter(&first);
+        QCOMPARE(firstSize, QSize(950, 550 + w.menuBarHeight()));
+        QCOMPARE(firstTarget, QRect(90, 96, 950 - 120, 550 - 309));
+        QCOMPARE(firstChart, firstTarget);
+        QVERIFY(firstVisible);
+
+        QTRY_VERIFY(w.isVisible());
+        const QImage before = w.grab().toImage();
+        w.fixGeometry();
+        // And its own run from the timer (before or after this one).
+        QTRY_COMPARE_WITH_TIMEOUT(w.geometryFixCount(), 2, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(w.size(), firstSize);
+        QCOMPARE(w.mcChartCtrl->geometry(), firstChart);
+        QVERIFY(w.grab().toImage() == before);
     }
 
     void startUpThatCannotBindRecentFilesFails() {

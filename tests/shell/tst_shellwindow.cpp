@@ -342,11 +342,11 @@ private slots:
         w.on_minButton_clicked();
         QTRY_VERIFY(w.isMinimized());
         w.showNormal();
-        // The nudge runs once, about two seconds after start-up, one pixel taller.
+        // The nudge runs once, about two seconds after start-up, and changes no size.
         QTRY_COMPARE_WITH_TIMEOUT(w.geometryFixCount(), 1, 10000);
         const QSize s = w.size();
         w.fixGeometry();
-        QCOMPARE(w.size(), QSize(s.width(), s.height() + 1));
+        QCOMPARE(w.size(), s);
     }
 
     void hoverShowsTheTooltip() {
