@@ -626,6 +626,40 @@ private slots:
         QVERIFY(w.grab().toImage() == before);
     }
 
+    // The scene is compiled at the first start only: later starts take it from the
+    // engine's disk cache (no "checksum mismatch", nothing compiled and written again).
+    void sceneCompiledOnceAcrossStarts() {
+        const QString exe = qEnvironmentVariable("QUAVORO_BUNDLE_DIR") + QStringLiteral("/Quavoro");
+        if (!QFile::exists(exe))
+            QSKIP("the program is not built beside the tests");
+        auto start = [&] {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qml.diskcache=true"));
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(exe, {});
+            QByteArray out;
+            // The scene is loaded by the window's constructor, before the initial set-up.
+            QTest::qWaitFor(
+                [&] {
+                    p.waitForReadyRead(50);
+                    out += p.readAll();
+                    return out.contains("OnInitDialog") || p.state() == QProcess::NotRunning;
+                },
+                30000);
+            p.kill();
+            p.waitForFinished(30000);
+            return out;
+        };
+        const QByteArray first = start();
+        QVERIFY2(first.contains("OnInitDialog"), first.constData());
+        const QByteArray second = start();
+        QVERIFY2(second.contains("OnInitDialog"), second.constData());
+        for (const QByteArray& line : second.split('\n'))
+            QVERIFY2(!line.contains("qrc:/qml/"), line.constData());
+    }
+
     void startUpThatCannotBindRecentFilesFails() {
         const QString exe = qEnvironmentVariable("QUAVORO_BUNDLE_DIR") + QStringLiteral("/Quavoro");
         if (!QFile::exists(exe))
