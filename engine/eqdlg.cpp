@@ -36,19 +36,33 @@ float EQBandCentre(int band) {
 CQuavoroEQDlg::CQuavoroEQDlg(QWidget* parent) : QDialog(parent), ui(new Ui_CQuavoroEQDlg) {
     ui->setupUi(this);
     ui->view->setResizeMode(QQuickWidget::SizeRootObjectToView);
-    ui->view->setSource(QUrl(QStringLiteral("qrc:/qml/eq.qml")));
     setModal(false);
     setWindowTitle(QStringLiteral("EQ"));
+    setEnabled(false);
+}
+
+void CQuavoroEQDlg::ensureScene() const {
+    // The main window makes this dialog at start-up and many sessions never show it: the
+    // sliders' scene (an engine of its own, its pictures) is loaded when first needed.
+    if (m_bSceneLoaded)
+        return;
+    m_bSceneLoaded = true;
+    ui->view->setSource(QUrl(QStringLiteral("qrc:/qml/eq.qml")));
     QQuickItem* root = ui->view->rootObject();
+    auto* self = const_cast<CQuavoroEQDlg*>(this);
     for (int b = 0; b < kEQBands; ++b) {
         m_pSlider[b] = root ? root->findChild<QObject*>(QLatin1String(kSliderNames[b])) : nullptr;
         if (m_pSlider[b])
-            connect(m_pSlider[b], SIGNAL(valueIsChanged(double)), this,
+            connect(m_pSlider[b], SIGNAL(valueIsChanged(double)), self,
                     SLOT(bandValueChanged(double)));
         else
             qWarning() << "CQuavoroEQDlg: no band slider" << kSliderNames[b];
     }
-    setEnabled(false);
+}
+
+QObject* CQuavoroEQDlg::bandSlider(int band) const {
+    ensureScene();
+    return m_pSlider[band];
 }
 
 CQuavoroEQDlg::~CQuavoroEQDlg() {
@@ -71,6 +85,7 @@ void CQuavoroEQDlg::ResetEqualizerFX(DWORD channel) {
 }
 
 void CQuavoroEQDlg::ApplyCurrentEQSettings(DWORD channel) {
+    ensureScene();
     for (int b = kEQBands - 1; b >= 0; --b) {
         const HFX fx = BASS_ChannelSetFX(channel, BASS_FX_DX8_PARAMEQ, 0);
         const float gain = static_cast<float>(std::lround(-sliderValue(m_pSlider[b])));
@@ -80,6 +95,7 @@ void CQuavoroEQDlg::ApplyCurrentEQSettings(DWORD channel) {
 }
 
 void CQuavoroEQDlg::ZeroSliders() {
+    ensureScene();
     for (QObject* slider : m_pSlider)
         if (slider)
             slider->setProperty("value", 0);
@@ -112,6 +128,7 @@ void CQuavoroEQDlg::bandValueChanged(double) {
 int CQuavoroEQDlg::SelectPresetFromNumber(int row, bool selectRow) {
     if (row < 0 || row >= m_nPresetCount)
         return -1;
+    ensureScene();
     for (int b = 0; b < kEQBands; ++b)
         if (m_pSlider[b])
             m_pSlider[b]->setProperty("value", -m_aPresets[row].m_nGain[b]);
@@ -143,6 +160,7 @@ void CQuavoroEQDlg::LoadPresets() {
 }
 
 bool CQuavoroEQDlg::SavePresets() {
+    ensureScene();
     const int row = ui->listPresets->currentRow();
     if (row >= 1 && row < m_nPresetCount)
         for (int b = 0; b < kEQBands; ++b)
@@ -201,6 +219,7 @@ void CQuavoroEQDlg::on_tbCreate_clicked() {
                 .arg(kMaxEQPresets));
         return;
     }
+    ensureScene();
     SEQPreset& added = m_aPresets[m_nPresetCount];
     added.m_csName = dlg.m_csPresetName;
     for (int b = 0; b < kEQBands; ++b)
@@ -243,6 +262,7 @@ void CQuavoroEQDlg::on_tbDelete_clicked() {
 }
 
 void CQuavoroEQDlg::showEvent(QShowEvent* e) {
+    ensureScene();
     LoadPresets();
     QDialog::showEvent(e);
 }

@@ -42,7 +42,8 @@ public:
     double bandGain(int band) const;
     int presetCount() const { return m_nPresetCount; }
     const SEQPreset& preset(int row) const { return m_aPresets[row]; }
-    QObject* bandSlider(int band) const { return m_pSlider[band]; }
+    // Band b's slider (loads the sliders' scene when it is not loaded yet).
+    QObject* bandSlider(int band) const;
     DWORD channel() const { return m_hChannel; }
     Ui_CQuavoroEQDlg* form() const { return ui; }
 
@@ -62,13 +63,15 @@ protected:
 
 private:
     void activateCurrentRow();
+    void ensureScene() const;
 
     Ui_CQuavoroEQDlg* ui = nullptr;
     DWORD m_hChannel = 0;
     HFX m_hFX[kEQBands] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     int m_nPresetCount = 0;
     SEQPreset m_aPresets[kMaxEQPresets];
-    QObject* m_pSlider[kEQBands] = {};
+    mutable bool m_bSceneLoaded = false;
+    mutable QObject* m_pSlider[kEQBands] = {};
 };
 
 // Centre frequency of band b: 16 kHz halved per band downwards, never below 80 Hz.

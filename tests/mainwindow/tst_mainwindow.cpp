@@ -7,6 +7,7 @@
 #include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
 #include "engine/eqdlg.h"
+#include "engine/eqdlg_form.h"
 #include "platform/ffmpegmodule.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
@@ -102,6 +103,8 @@ private slots:
         QVERIFY(!w.m_pEQDlg->isVisible());
         QVERIFY(!w.m_pEQDlg->isModal());
         QCOMPARE(w.m_pEQDlg->windowTitle(), QStringLiteral("EQ"));
+        // Its sliders' scene is loaded when first needed, not at start-up.
+        QVERIFY(!w.m_pEQDlg->form()->view->rootObject());
         // FFmpeg's decoders come with the first file that needs them, not at start-up.
         QVERIFY(!qaudio::IsFfmpegModuleLoaded());
         QFile maps(QStringLiteral("/proc/self/maps"));
