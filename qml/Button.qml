@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls as Controls
 
 // A picture button: four pictures (normal, pressed, under the mouse, disabled),
 // left and right clicks, and hold-to-repeat for the step buttons.
@@ -66,11 +65,27 @@ BorderImage {
         }
     }
 
-    Controls.ToolTip {
+    // The tooltip. Its popup (ButtonToolTip.qml) is made on the button's first hover:
+    // a scene of many buttons then loads no controls library at start-up.
+    Item {
+        id: toolTip
         objectName: "toolTip"
-        text: button.shownToolTip
-        delay: 700
+        anchors.fill: parent
+        property string text: button.shownToolTip
         visible: button.shownToolTip !== "" && mouseArea.containsMouse && !mouseArea.pressed
+        onVisibleChanged: {
+            if (visible && popupLoader.source == "")
+                popupLoader.source = Qt.resolvedUrl("ButtonToolTip.qml")
+        }
+
+        Loader {
+            id: popupLoader
+            anchors.fill: parent
+            onLoaded: {
+                item.text = Qt.binding(() => toolTip.text)
+                item.visible = Qt.binding(() => toolTip.visible)
+            }
+        }
     }
 
     MouseArea {

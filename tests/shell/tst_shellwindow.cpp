@@ -362,10 +362,21 @@ private slots:
         QTest::mouseMove(view, at - QPoint(3, 3));
         QTest::mouseMove(view, at);
         QTRY_VERIFY(tip->property("visible").toBool());
-        QCOMPARE(tip->property("text").toString(),
-                 QStringLiteral("Open an Audio or QVP file (right-click for recent files)"));
+        const QString text =
+            QStringLiteral("Open an Audio or QVP file (right-click for recent files)");
+        QCOMPARE(tip->property("text").toString(), text);
+        // The popup itself is made on the first hover and opens after its delay.
+        QObject* popup = nullptr;
+        QTRY_VERIFY((popup = open->findChild<QObject*>(QStringLiteral("toolTipPopup"))));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QCOMPARE(popup->property("text").toString(), text);
         QTest::mouseMove(view, QPoint(5, 300));
         QTRY_VERIFY(!tip->property("visible").toBool());
+        QTRY_VERIFY(!popup->property("visible").toBool());
+        // The next hover shows the same popup again.
+        QTest::mouseMove(view, at);
+        QTRY_VERIFY(popup->property("opened").toBool());
+        QCOMPARE(open->findChildren<QObject*>(QStringLiteral("toolTipPopup")).size(), 1);
     }
 
     void helpTargets() {
