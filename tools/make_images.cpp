@@ -1105,7 +1105,10 @@ int main(int argc, char** argv) {
     save(knob(15, 15, 1), QStringLiteral("knob-left.bmp"));
     save(knob(15, 15, 2), QStringLiteral("knob-right.bmp"));
 
-    save(background(1600, 900), QStringLiteral("BackgroundNoHoles.bmp"));
+    // The scene stretches the background's columns right of 940 and its rows above the
+    // last 400, which are uniform: a few of each draw what any number would (up to the
+    // scaling filter's rounding), and start-up reads and converts the smaller picture.
+    save(background(948, 408), QStringLiteral("BackgroundNoHoles.bmp"));
     save(topBand(1600, 56), QStringLiteral("TopBand.bmp"));
     save(titleBar(1600, 24), QStringLiteral("TitleBar.bmp"));
     save(frameEdge(10, 64, true, true), QStringLiteral("GraphEdgeLeft.bmp"));
