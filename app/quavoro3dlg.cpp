@@ -192,8 +192,11 @@ void CQuavoro3Dlg::completeStartUp() {
         std::_Exit(1);
     }
     loadConfig(g_argc, g_argv);
+    // The scene is 950 by 550; the menu bar sits above it. Sized before it is shown, the
+    // window is laid out and drawn once, at its size; the resizes after the show keep
+    // it there where a window manager placed it otherwise.
+    resize(950, 550 + menuBarHeight());
     setVisible(true);
-    // The scene is 950 by 550; the menu bar sits above it.
     resize(950, 550 + menuBarHeight());
     resize(950, 550 + menuBarHeight());
 }
