@@ -65,6 +65,14 @@ void CRecentFiles::rewrite(const QStringList& entries) const {
     QByteArray content;
     for (const QString& e : entries)
         content += e.toUtf8() + '\n';
+    // A list that would stay as it is is left alone: every start purges it, and a
+    // synced rewrite there is a wait on the disk before the window shows.
+    {
+        QFile current(m_csListPath);
+        if (current.open(QIODevice::ReadOnly) && current.size() == content.size() &&
+            current.readAll() == content)
+            return;
+    }
     QFile tmp(m_csTempPath);
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;

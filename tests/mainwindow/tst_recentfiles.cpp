@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class RecentFilesTest : public QObject {
     Q_OBJECT
 
@@ -181,6 +183,42 @@ private slots:
         const QString again = makeFile("r2.wav");
         r.Insert(again);
         QCOMPARE(entries(r), QStringList({again}));
+    }
+
+    // Start-up purges the list: one that would come out the same is not rewritten (the
+    // same file stays), one that changes is replaced whole.
+    void unchangedListIsNotRewritten() {
+        const QString a = makeFile("u1.wav"), b = makeFile("u2.wav");
+        auto inode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(m_dataDir + QStringLiteral("/recent.lst")).constData(),
+                          &st) == 0
+                       ? qint64(st.st_ino)
+                       : qint64(-1);
+        };
+        writeList((a + "\n" + b + "\n").toUtf8());
+        const qint64 before = inode();
+        {
+            CRecentFiles r;
+            QVERIFY(r.Create(QStringLiteral("Quavoro 3")));
+        }
+        QCOMPARE(inode(), before);
+        QCOMPARE(listBytes(), (a + "\n" + b + "\n").toUtf8());
+        // Without its last line end the same entries are written out whole.
+        writeList((a + "\n" + b).toUtf8());
+        {
+            CRecentFiles r;
+            QVERIFY(r.Create(QStringLiteral("Quavoro 3")));
+        }
+        QCOMPARE(listBytes(), (a + "\n" + b + "\n").toUtf8());
+        const qint64 whole = inode();
+        QFile::remove(a);
+        {
+            CRecentFiles r;
+            QVERIFY(r.Create(QStringLiteral("Quavoro 3")));
+        }
+        QVERIFY(inode() != whole);
+        QCOMPARE(listBytes(), (b + "\n").toUtf8());
     }
 
     void twoInstancesShareTheList() {
