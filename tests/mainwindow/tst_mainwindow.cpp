@@ -643,8 +643,9 @@ private slots:
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(exe, {});
             QByteArray out;
-            // The scene is loaded by the window's constructor, before the initial set-up.
-            QTest::qWaitFor(
+            // The scene is loaded by the window's constructor, before the initial set-up;
+            // the caller checks what was printed.
+            (void)QTest::qWaitFor(
                 [&] {
                     p.waitForReadyRead(50);
                     out += p.readAll();
