@@ -1,7 +1,7 @@
 #include "app/aboutdlg.h"
 
-#include "app/globals.h"
 #include "app/helplinks.h"
+#include "base/globals.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // Start-up configuration: data folder tree, default configuration file, loading.
-#include "app/configfile.h"
-#include "app/datafolders.h"
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "base/configfile.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "engine/eqdlg.h"
 
 #include <QCoreApplication>

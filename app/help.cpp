@@ -2,8 +2,8 @@
 #include "app/quavoro3dlg.h"
 
 #include "app/aboutdlg.h"
-#include "app/globals.h"
 #include "app/helplinks.h"
+#include "base/globals.h"
 
 #include <QCursor>
 #include <QDebug>

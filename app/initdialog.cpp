@@ -1,9 +1,9 @@
 // Initial set-up after construction: recent files, slider ranges, control states.
 #include "app/quavoro3dlg.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
-#include "app/recentfiles.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/recentfiles.h"
 #include "engine/eqdlg.h"
 #include "platform/audiolib.h"
 #include "waveview/chartaxis.h"

@@ -1,7 +1,7 @@
 // The user's logging switch (window shortcut Alt+Shift+L).
-#include "app/datafolders.h"
-#include "app/logging.h"
 #include "app/quavoro3dlg.h"
+#include "base/datafolders.h"
+#include "base/logging.h"
 
 #include <QDebug>
 #include <QDir>

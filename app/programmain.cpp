@@ -1,8 +1,8 @@
 #include "app/programmain.h"
 
 #include "app/endsignals.h"
-#include "app/globals.h"
-#include "app/logging.h"
+#include "base/globals.h"
+#include "base/logging.h"
 #include "app/quavoro3dlg.h"
 
 #include <QApplication>

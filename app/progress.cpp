@@ -2,7 +2,7 @@
 // first half of dropping a file.
 #include "app/quavoro3dlg.h"
 
-#include "app/messageevent.h"
+#include "base/messageevent.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

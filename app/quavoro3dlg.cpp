@@ -1,12 +1,12 @@
 // Construction, start-up continuation and teardown of the main window.
 #include "app/quavoro3dlg.h"
 
-#include "app/datafolders.h"
-#include "app/globals.h"
 #include "app/hidmonitor.h"
 #include "app/quavoro3dlg_form.h"
-#include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
+#include "base/recentfiles.h"
 #include "engine/diracbass.h"
 #include "platform/audiolib.h"
 #include "waveview/mousegrabber.h"

@@ -14,7 +14,7 @@
 #include <atomic>
 #include <functional>
 
-#include "app/padwire.h"
+#include "padwire/padwire.h"
 #include "platform/dirac.h"
 #include "project/appfilepaths.h"
 #include "waveview/chartctrl.h"

@@ -1,7 +1,7 @@
 // The recent-files popup of the open button.
 #include "app/quavoro3dlg.h"
 
-#include "app/recentfiles.h"
+#include "base/recentfiles.h"
 
 #include <QAction>
 #include <QCursor>

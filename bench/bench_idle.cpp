@@ -7,7 +7,7 @@
 // Each state runs in a process of its own, the three interleaved in rounds; medians and
 // ratios against the anchor. Goal: paused and stopped cost no more than never played.
 // Usage: bench_idle [rounds, default 5] [seconds per measure, default 4]
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/quavoro3dlg.h"
 #include "engine/diracbass.h"
 #include "waveview/chartctrl.h"

@@ -10,12 +10,12 @@
 //   idle with the song open                        (goal ~0 %)
 // Usage: bench_longsong [minutes, default 60] [pairs, default 3]
 // Runs under a private HOME in a temporary folder; the song is generated there.
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
 #include "bench/benchwav.h"
 #include "engine/diracbass.h"
-#include "platform/dirac.h"
 #include "mainwindow/boxanswerer.h"
+#include "platform/dirac.h"
 #include "waveview/chartctrl.h"
 
 #include <QApplication>

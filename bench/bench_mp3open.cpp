@@ -5,7 +5,7 @@
 // Usage: bench_mp3open [minutes, default 60] [pairs, default 3] [mp3 to use]
 // Without an MP3 one is made: a generated song encoded at 128 kb/s (not timed).
 // Runs under a private HOME in a temporary folder.
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/quavoro3dlg.h"
 #include "bench/benchwav.h"
 #include "mainwindow/boxanswerer.h"

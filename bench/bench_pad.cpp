@@ -4,7 +4,7 @@
 // interleaved pairs beside an anchor doing the bare work of the same step (the
 // hit test and the 20 moves; the query of the page's items).
 
-#include "app/padwire.h"
+#include "padwire/padwire.h"
 #include "scorella/scorellabitmap.h"
 #include "scorella/scorellamainwin.h"
 #include "scorella/scorellascene.h"

@@ -6,8 +6,8 @@
 // The device takes what it plays at real-time pace (and writes it to its capture); the
 // engine's heard position moves past the start position exactly when it has taken the
 // first samples, so polling it measures the latency to the output.
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
 #include "engine/diracbass.h"
 #include "waveview/chartctrl.h"
 

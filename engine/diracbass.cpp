@@ -1,7 +1,7 @@
 // The playback engine's file, queries and setters.
 #include "engine/diracbass.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 #include "platform/dirac.h"
 
 #include <QDebug>

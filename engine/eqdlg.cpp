@@ -1,6 +1,6 @@
 #include "engine/eqdlg.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "engine/eqdlg_form.h"
 #include "engine/presetnamedlg.h"
 

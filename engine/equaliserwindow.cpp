@@ -1,6 +1,6 @@
 // The main window's side of the equaliser and the vocal-reduction panel.
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreductiondlg.h"
 

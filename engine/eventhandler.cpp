@@ -4,8 +4,8 @@
 // the ones that sound.
 #include "app/quavoro3dlg.h"
 
-#include "app/globals.h"
-#include "app/messageevent.h"
+#include "base/globals.h"
+#include "base/messageevent.h"
 #include "engine/diracbass.h"
 #include "waveview/chartctrl.h"
 

@@ -1,8 +1,8 @@
 // The playback engine's transport: Play, Pause, Stop, the worker loop and the tick.
 #include "engine/diracbass.h"
 
-#include "app/globals.h"
-#include "app/messageevent.h"
+#include "base/globals.h"
+#include "base/messageevent.h"
 #include "platform/dirac.h"
 
 #include <QCoreApplication>

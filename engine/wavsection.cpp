@@ -1,6 +1,6 @@
 #include "engine/wavsection.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "media/cdvolumes.h"
 
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "media/cuesheet.h"
 
 #include <QCoreApplication>

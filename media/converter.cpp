@@ -1,7 +1,7 @@
 #include "media/converter.h"
 
-#include "app/fileutil.h"
-#include "app/globals.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "media/converterprobe.h"
 
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "media/converter.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "media/converterruns.h"
 
-#include "app/datafolders.h"
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "media/converter.h"
 #include "media/exportformats.h"
 #include "media/quavorobitratedlg.h"

@@ -2,9 +2,9 @@
 // the renderer's window side (its settings, progress and messages).
 #include "app/quavoro3dlg.h"
 
-#include "app/datafolders.h"
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"

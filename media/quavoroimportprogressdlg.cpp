@@ -1,7 +1,7 @@
 #include "media/quavoroimportprogressdlg.h"
 
-#include "app/fileutil.h"
-#include "app/globals.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
 #include "media/converterprobe.h"
 #include "media/pendingsource.h"
 #include "ui_quavoroimportprogressdlg.h"

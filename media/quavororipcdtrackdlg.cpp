@@ -1,9 +1,9 @@
 #include "media/quavororipcdtrackdlg.h"
 
-#include "app/datafolders.h"
-#include "app/fileutil.h"
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/datafolders.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "engine/basicplayer.h"
 #include "media/cdpreviewfeed.h"
 #include "media/cdvolumes.h"

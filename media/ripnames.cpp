@@ -1,6 +1,6 @@
 #include "media/ripnames.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 
 const char* const g_pcOutputFileTypes[7] = {".wav", ".mp3", ".aac", ".mp4", ".m4a", ".wma", ".aif"};
 

@@ -2,7 +2,7 @@
 // "QV3Copy: <path>" announces to every running instance.
 #include "app/quavoro3dlg.h"
 
-#include "app/msgbox.h"
+#include "base/msgbox.h"
 #include "engine/diracbass.h"
 #include "engine/wavsection.h"
 #include "project/editstep.h"

@@ -2,7 +2,7 @@
 // level edits, Delete and Insert Silence.
 #include "app/quavoro3dlg.h"
 
-#include "app/msgbox.h"
+#include "base/msgbox.h"
 #include "engine/diracbass.h"
 #include "engine/wavsection.h"
 #include "project/editdialogs.h"

@@ -2,8 +2,8 @@
 // selection test, the failure boxes, the reopen and the view restore after a step.
 #include "app/quavoro3dlg.h"
 
-#include "app/fileutil.h"
-#include "app/msgbox.h"
+#include "base/fileutil.h"
+#include "base/msgbox.h"
 #include "engine/diracbass.h"
 #include "engine/wavsection.h"
 #include "project/editstep.h"

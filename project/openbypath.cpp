@@ -1,9 +1,9 @@
 // Opening by path (open dialog, recent files, sniffer downloads) and by drop.
 #include "app/quavoro3dlg.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
-#include "app/recentfiles.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
+#include "base/recentfiles.h"
 #include "project/droptarget.h"
 
 #include <QDebug>

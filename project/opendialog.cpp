@@ -1,7 +1,7 @@
 // The open dialog of the three open commands, with its "Autoplay" preview.
 #include "project/opendialog.h"
 
-#include "app/datafolders.h"
+#include "base/datafolders.h"
 #include "engine/basicplayer.h"
 
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 // leaves the window as it was.
 #include "project/songsource.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"

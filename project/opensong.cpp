@@ -8,10 +8,10 @@
 // engine's open and the peak scan can fail afterwards; they leave no song at all.
 #include "project/songsource.h"
 
-#include "app/datafolders.h"
-#include "app/fileutil.h"
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/datafolders.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "core/wavheader.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"

@@ -1,6 +1,6 @@
 #include "project/projectsnapshots.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 #include "core/savefile.h"
 #include "project/appfilepaths.h"
 #include "project/workingcopy.h"

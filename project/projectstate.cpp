@@ -2,9 +2,9 @@
 // unsaved changes are given up.
 #include "app/quavoro3dlg.h"
 
-#include "app/datafolders.h"
-#include "app/msgbox.h"
-#include "app/recentfiles.h"
+#include "base/datafolders.h"
+#include "base/msgbox.h"
+#include "base/recentfiles.h"
 #include "project/projectsnapshots.h"
 #include "project/workingcopy.h"
 

@@ -1,8 +1,8 @@
 // The project state of the window as the project file stores it.
 #include "app/quavoro3dlg.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "engine/vocalreduction.h"
 #include "project/projectfile.h"
 #include "project/projectmodels.h"

@@ -2,9 +2,9 @@
 // (after an edit, an undo or a redo) while everything but the sound carries over.
 #include "app/quavoro3dlg.h"
 
-#include "app/fileutil.h"
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"

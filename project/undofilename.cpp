@@ -1,6 +1,6 @@
 #include "project/undofilename.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 
 #include <QDebug>
 #include <QFile>

@@ -2,8 +2,8 @@
 // step's audio first and then its project snapshot.
 #include "app/quavoro3dlg.h"
 
-#include "app/fileutil.h"
-#include "app/msgbox.h"
+#include "base/fileutil.h"
+#include "base/msgbox.h"
 #include "project/projectfile.h"
 
 #include <QDebug>

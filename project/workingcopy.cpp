@@ -1,6 +1,6 @@
 #include "project/workingcopy.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 #include "project/projectfile.h"
 #include "project/systemfilepath.h"
 

@@ -3,7 +3,7 @@
 // bar. It owns the scene, the printer, the socket of the link to Quavoro and the
 // action tables; the scene and the items reach it through scorella::g_pMainWin.
 
-#include "app/padwire.h"
+#include "padwire/padwire.h"
 
 #include <QHash>
 #include <QLocalSocket>

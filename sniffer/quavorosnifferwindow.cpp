@@ -1,6 +1,6 @@
 #include "sniffer/quavorosnifferwindow.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 #include "sniffer/videosniffer.h"
 #include "ui_quavorosnifferwindow.h"
 

@@ -1,7 +1,7 @@
 #include "sniffer/savewavpath.h"
 
-#include "app/datafolders.h"
-#include "app/msgbox.h"
+#include "base/datafolders.h"
+#include "base/msgbox.h"
 
 #include <QDebug>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 // The main window's way to the sniffer: the sniffer button and "Show Sniffer".
 #include "app/quavoro3dlg.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "sniffer/captureaccess.h"
 #include "sniffer/quavorosnifferwindow.h"
 

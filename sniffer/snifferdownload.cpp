@@ -2,9 +2,9 @@
 // conversion under the converter dialog, and the entry's state on the way.
 #include "sniffer/quavorosnifferwindow.h"
 
-#include "app/datafolders.h"
-#include "app/fileutil.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
 #include "media/quavoroimportprogressdlg.h"
 #include "sniffer/savewavpath.h"
 #include "sniffer/videosniffer.h"

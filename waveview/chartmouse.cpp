@@ -3,7 +3,7 @@
 // auto-scroll of a drag and the routing of events to the grabber of a gesture.
 #include "app/quavoro3dlg.h"
 
-#include "app/messageevent.h"
+#include "base/messageevent.h"
 #include "engine/diracbass.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartctrl.h"

@@ -3,7 +3,7 @@
 // forwarding of mouse input to the receiver.
 #include "waveview/chartctrl.h"
 
-#include "app/messageevent.h"
+#include "base/messageevent.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartscrollbar.h"
 

@@ -1,7 +1,7 @@
 #include "waveview/editloopdlg.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "ui_editloopdlg.h"
 
 #include <QDebug>

@@ -3,8 +3,8 @@
 // marker-area menu shares with them.
 #include "app/quavoro3dlg.h"
 
-#include "app/globals.h"
-#include "app/msgbox.h"
+#include "base/globals.h"
+#include "base/msgbox.h"
 #include "engine/diracbass.h"
 #include "waveview/chartctrl.h"
 #include "waveview/editloopdlg.h"

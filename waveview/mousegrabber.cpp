@@ -2,8 +2,8 @@
 // plot, and the drags of a marker, a loop edge and an edge of the highlight.
 #include "waveview/mousegrabber.h"
 
-#include "app/messageevent.h"
 #include "app/quavoro3dlg.h"
+#include "base/messageevent.h"
 #include "engine/diracbass.h"
 #include "waveview/chartaxis.h"
 

@@ -1,11 +1,11 @@
 // Shell logic without widgets: utilities, data folders, configuration file, logging.
+#include "base/configfile.h"
+#include "base/datafolders.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
+#include "base/logging.h"
+#include "base/messageevent.h"
 #include "common/filetestutil.h"
-#include "app/configfile.h"
-#include "app/datafolders.h"
-#include "app/fileutil.h"
-#include "app/globals.h"
-#include "app/logging.h"
-#include "app/messageevent.h"
 
 #include <QDir>
 #include <QFile>

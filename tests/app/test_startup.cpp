@@ -1,9 +1,9 @@
 // Start-up of the main window: data folder tree, configuration file, logging switch.
-#include "common/filetestutil.h"
-#include "app/globals.h"
-#include "app/logging.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
+#include "base/logging.h"
 #include "common/boxcloser.h"
+#include "common/filetestutil.h"
 
 #include <QDir>
 #include <QFile>

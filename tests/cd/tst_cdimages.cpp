@@ -2,8 +2,8 @@
 // track, CD-TEXT in UTF-8 or Latin-1, an image cut short, images that do not open and why,
 // discs named in the drive list, and tracks read in the background while the window goes
 // on (the rip's progress dialog with Cancel, the preview).
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "cd/cdtestutil.h"
 #include "engine/basicplayer.h"
 #include "engine/enginetestutil.h"

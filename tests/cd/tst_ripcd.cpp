@@ -1,15 +1,15 @@
 // Audio CDs: volumes from folders and a CUE/BIN image, the rip dialog's listing, preview
 // and rips through the real converter, the overwrite question, cancelling, failures
 // named when the rip ends, eject.
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "common/boxcloser.h"
 #include "engine/basicplayer.h"
 #include "engine/enginetestutil.h"
 #include "media/cdvolumes.h"
+#include "media/mediatestutil.h"
 #include "media/quavoroimportprogressdlg.h"
 #include "media/quavororipcdtrackdlg.h"
-#include "media/mediatestutil.h"
 #include "cd/cdtestutil.h"
 
 #include <QCryptographicHash>

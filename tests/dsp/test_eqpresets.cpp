@@ -1,5 +1,5 @@
 // Equaliser presets in the settings and the vocal-reduction mix.
-#include "app/configfile.h"
+#include "base/configfile.h"
 #include "engine/eqpresets.h"
 #include "engine/vocalreduction.h"
 

@@ -1,9 +1,9 @@
 // The equaliser window and the vocal-reduction panel on a playing push stream,
 // heard through the "no sound" device's capture.
-#include "app/configfile.h"
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
+#include "base/configfile.h"
+#include "base/globals.h"
 #include "common/boxcloser.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"

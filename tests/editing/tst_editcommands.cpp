@@ -2,9 +2,9 @@
 // and loops after the insert and delete rules, the clipboard announcement, and the
 // state a refused or failed edit leaves.
 #include "app/quavoro3dlg.h"
-#include "app/globals.h"
-#include "engine/eqdlg.h"
+#include "base/globals.h"
 #include "engine/diracbass.h"
+#include "engine/eqdlg.h"
 #include "mainwindow/boxanswerer.h"
 #include "project/editdialogs.h"
 #include "project/editstep.h"

@@ -4,8 +4,8 @@
 // it may) and a conversion, lists a CD image, and is then sent the signal. It must end
 // within a few seconds with status 0, and the pad, the pedal reader, the converter, the
 // CD folder and the run's undo files must be gone; the project is not saved unasked.
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "app/hidmonitor.h"
 #include "app/programmain.h"
 #include "app/quavoro3dlg.h"

@@ -2,9 +2,9 @@
 // Shared pieces of the engine tests: an event sink standing in for the main window and
 // a session that runs the no-sound device with a capture file.
 
-#include "app/globals.h"
-#include "app/messageevent.h"
 #include "audiotestutil.h"
+#include "base/globals.h"
+#include "base/messageevent.h"
 #include "platform/audiolib.h"
 
 #include <QCoreApplication>

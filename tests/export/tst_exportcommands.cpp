@@ -1,8 +1,8 @@
 // The export commands: the current loop, the default name, refused destinations, the
 // save dialog loop with its questions, the busy guard, and a whole export from the
 // window through the renderer.
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
 #include "engine/diracbass.h"
 #include "exporttestutil.h"
 #include "media/exportcommands.h"

@@ -1,5 +1,5 @@
 // The configuration file read at start-up: tool paths and the proxy group.
-#include "app/configfile.h"
+#include "base/configfile.h"
 #include "fuzzutil.h"
 
 #include <QSettings>

@@ -1,6 +1,6 @@
 // The pad link's messages as a peer may send them: any bytes, in any chunks.
-#include "app/padwire.h"
 #include "fuzzutil.h"
+#include "padwire/padwire.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzutil::setUp();

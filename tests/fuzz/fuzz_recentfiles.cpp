@@ -1,5 +1,5 @@
 // The recent-files list as another instance or a damaged disk may leave it.
-#include "app/recentfiles.h"
+#include "base/recentfiles.h"
 #include "fuzzutil.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // waveform view through the window system: the cursor moves, presses and releases
 // reach the view or the window's mouse grab just as a user's would.
 
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
+#include "base/globals.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "waveview/chartaxis.h"

@@ -2,9 +2,9 @@
 // that make loops, drags that highlight, drags of markers, loop edges and highlight
 // edges, the end of a gesture in every way it can end, and the events the window
 // still handles during a gesture.
+#include "base/messageevent.h"
 #include "loopsfixture.h"
 #include "mainwindow/boxanswerer.h"
-#include "app/messageevent.h"
 #include "waveview/mousegrabber.h"
 
 using namespace loopstest;

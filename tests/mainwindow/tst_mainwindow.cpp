@@ -1,17 +1,17 @@
 // The main window: start-up, control states, status line, progress reports, tooltips,
 // the close operation and the overlay that keeps a widget over the waveform frame.
-#include "app/globals.h"
-#include "app/messageevent.h"
 #include "app/quavoro3dlg.h"
 #include "app/quavoro3dlg_form.h"
-#include "app/recentfiles.h"
 #include "app/sceneoverlay.h"
+#include "base/globals.h"
+#include "base/messageevent.h"
+#include "base/recentfiles.h"
+#include "boxanswerer.h"
 #include "engine/eqdlg.h"
 #include "engine/eqdlg_form.h"
 #include "platform/ffmpegmodule.h"
 #include "waveview/chartaxis.h"
 #include "waveview/chartserie.h"
-#include "boxanswerer.h"
 
 #include <QMenu>
 #include <QMimeData>

@@ -1,5 +1,5 @@
 // The recent-files list and its file.
-#include "app/recentfiles.h"
+#include "base/recentfiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Converter command lines, progress/duration/bitrate parsing, success rule, export
 // format rules and the blocking probes (with fake converters written as scripts).
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "media/converter.h"
 #include "media/converterprobe.h"
 #include "media/exportformats.h"

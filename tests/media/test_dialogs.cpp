@@ -1,7 +1,7 @@
 // The converter progress dialog, the bitrate question and the converted export, driven
 // with fake converters (scripts the test writes) so every outcome can be forced.
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "media/converter.h"
 #include "media/converterruns.h"
 #include "media/quavorobitratedlg.h"

@@ -1,7 +1,7 @@
 // Generated WAVs converted with the real converter into every export format and ogg,
 // and a short video, then extracted back as the open flow does; odd file names.
-#include "app/datafolders.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "media/converter.h"
 #include "media/converterprobe.h"
 #include "media/converterruns.h"

@@ -3,7 +3,7 @@
 
 #include "padtestutil.h"
 
-#include "app/padwire.h"
+#include "padwire/padwire.h"
 #include "scorella/scorellatextblock.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"

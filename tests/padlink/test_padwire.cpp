@@ -1,5 +1,5 @@
 // The pad link's wire: framing over a byte stream, list escaping and report grouping.
-#include "app/padwire.h"
+#include "padwire/padwire.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
 // The pad link on Quavoro's side: the per-instance server, the messages a pad receives
 // and sends, and starting, bringing forward and losing the pad program (a stand-in
 // beside this test binary that logs what it receives).
-#include "app/padwire.h"
 #include "app/quavoro3dlg.h"
 #include "mainwindow/boxanswerer.h"
+#include "padwire/padwire.h"
 
 #include <QCoreApplication>
 #include <QFile>

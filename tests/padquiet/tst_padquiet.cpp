@@ -4,9 +4,9 @@
 
 #include "../padprint/pdftools.h"
 #include "../songs/songtestutil.h"
-#include "app/padwire.h"
 #include "common/filetestutil.h"
 #include "common/modaldriver.h"
+#include "padwire/padwire.h"
 
 #include "scorella/globals.h"
 #include "scorella/scorellamainwin.h"

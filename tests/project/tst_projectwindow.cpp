@@ -1,8 +1,8 @@
 // The window's project state: snapshots of SetProjectSaved, the writer's view of the
 // window, Save and Save As.
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
-#include "app/recentfiles.h"
+#include "base/globals.h"
+#include "base/recentfiles.h"
 #include "engine/vocalreduction.h"
 #include "mainwindow/boxanswerer.h"
 #include "project/projectfile.h"

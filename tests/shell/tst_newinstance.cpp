@@ -1,8 +1,8 @@
 // "Create New Instance" starts the program again, detached, while this one works on.
 // The program started here is this test itself: run with QUAVORO_TEST_CHILD set, it
 // acts as the second instance (a window of its own, a mark file while it runs).
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
 #include "modalcloser.h"
 
 #include <QDir>

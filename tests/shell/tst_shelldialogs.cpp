@@ -1,8 +1,8 @@
 // The Folder Options dialog and the About box.
 #include "app/aboutdlg.h"
-#include "app/datafolders.h"
 #include "app/defaultfilelocationsdlg.h"
-#include "app/globals.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "common/boxcloser.h"
 
 #include <QDir>

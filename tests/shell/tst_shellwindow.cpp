@@ -1,8 +1,8 @@
 // The window's shell: menu bar and shortcuts, chrome, tooltips, shell buttons and help.
-#include "app/globals.h"
 #include "app/helplinks.h"
 #include "app/hidmonitor.h"
 #include "app/quavoro3dlg.h"
+#include "base/globals.h"
 #include "modalcloser.h"
 #include "urlrecorder.h"
 

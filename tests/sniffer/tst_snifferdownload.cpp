@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/datafolders.h"
-#include "app/globals.h"
 #include "audiotestutil.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "sniffer/downloadtexts.h"
 #include "sniffer/fakehttpserver.h"
 #include "sniffer/modaldriver.h"

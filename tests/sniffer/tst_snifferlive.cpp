@@ -13,10 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/datafolders.h"
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "common/boxcloser.h"
 #include "engine/diracbass.h"
 #include "sniffer/modaldriver.h"

@@ -2,10 +2,10 @@
 // Shared pieces of the song and project open tests: generated WAV songs, the main
 // window started as the program starts it, file helpers and dialog answerers.
 
-#include "app/datafolders.h"
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
+#include "base/datafolders.h"
+#include "base/globals.h"
 #include "mainwindow/boxanswerer.h"
 
 #include <QDir>

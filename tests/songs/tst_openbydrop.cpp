@@ -2,8 +2,8 @@
 // what happens to the save question, the saved mark and the recent-files list.
 #include "songtestutil.h"
 
-#include "app/fileutil.h"
-#include "app/recentfiles.h"
+#include "base/fileutil.h"
+#include "base/recentfiles.h"
 #include "engine/diracbass.h"
 #include "engine/vocalreduction.h"
 #include "waveview/chartctrl.h"

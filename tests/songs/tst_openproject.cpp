@@ -2,8 +2,8 @@
 // records reach the window; refusals change nothing; snapshot restores keep the song.
 #include "songtestutil.h"
 
-#include "app/fileutil.h"
-#include "app/recentfiles.h"
+#include "base/fileutil.h"
+#include "base/recentfiles.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"

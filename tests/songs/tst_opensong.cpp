@@ -2,8 +2,8 @@
 // line, the working-copy name, and every way the open can be refused or fail.
 #include "songtestutil.h"
 
-#include "app/fileutil.h"
-#include "app/recentfiles.h"
+#include "base/fileutil.h"
+#include "base/recentfiles.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "engine/vocalreduction.h"

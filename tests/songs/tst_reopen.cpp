@@ -2,9 +2,9 @@
 // window's commands out while an open or a reopen runs the event loop.
 #include "songtestutil.h"
 
-#include "app/fileutil.h"
-#include "app/messageevent.h"
-#include "app/recentfiles.h"
+#include "base/fileutil.h"
+#include "base/messageevent.h"
+#include "base/recentfiles.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/vocalreduction.h"

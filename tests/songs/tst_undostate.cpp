@@ -4,7 +4,7 @@
 // the new song; the edit popup survives the edit it runs; the time axis holds the song.
 #include "songtestutil.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"

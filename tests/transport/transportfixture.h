@@ -2,9 +2,9 @@
 // The main window with a generated song open in its engine, set up the way the open
 // flow leaves it, and the no-sound device's capture for what was heard.
 
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
+#include "base/globals.h"
 #include "engine/diracbass.h"
 #include "mainwindow/boxanswerer.h"
 #include "waveview/chartctrl.h"

@@ -5,7 +5,7 @@
 #include "transportfixture.h"
 
 #include "app/quavoro3dlg_form.h"
-#include "app/messageevent.h"
+#include "base/messageevent.h"
 #include "platform/audiolib.h"
 
 #include <QKeyEvent>

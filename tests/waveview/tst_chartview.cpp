@@ -3,7 +3,7 @@
 // forwarding of mouse input.
 #include "chartfixture.h"
 
-#include "app/messageevent.h"
+#include "base/messageevent.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // The main window's zoom controls, float button and position indicators, with a song
 // opened in the engine, its peaks scanned and handed to the waveform view.
-#include "app/globals.h"
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
+#include "base/globals.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "mainwindow/boxanswerer.h"

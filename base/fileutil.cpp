@@ -1,4 +1,4 @@
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 
 #include <QByteArray>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "app/msgbox.h"
+#include "base/msgbox.h"
 
-#include "app/fileutil.h"
+#include "base/fileutil.h"
 
 #include <QClipboard>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "app/recentfiles.h"
+#include "base/recentfiles.h"
 
-#include "app/datafolders.h"
+#include "base/datafolders.h"
 
 #include <QCoreApplication>
 #include <QDebug>

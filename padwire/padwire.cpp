@@ -1,4 +1,4 @@
-#include "app/padwire.h"
+#include "padwire/padwire.h"
 
 #include <QStandardPaths>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "app/messageevent.h"
+#include "base/messageevent.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "app/datafolders.h"
+#include "base/datafolders.h"
 
-#include "app/fileutil.h"
-#include "app/globals.h"
+#include "base/fileutil.h"
+#include "base/globals.h"
 
 #include <QDebug>
 #include <QSettings>
