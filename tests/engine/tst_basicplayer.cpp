@@ -132,4 +132,4 @@ void TestBasicPlayer::mixesWithOtherStreams() {
 }
 
 QTEST_GUILESS_MAIN(TestBasicPlayer)
-#include "test_basicplayer.moc"
+#include "tst_basicplayer.moc"

@@ -122,4 +122,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPadWire)
-#include "test_padwire.moc"
+#include "tst_padwire.moc"

@@ -361,4 +361,4 @@ void TestDiracBass::readCallbackEndsAPassForItsPause() {
 }
 
 QTEST_GUILESS_MAIN(TestDiracBass)
-#include "test_diracbass.moc"
+#include "tst_diracbass.moc"

@@ -177,4 +177,4 @@ void TestFFmpegRoundTrip::oddNamesExportAndOpen() {
 }
 
 QTEST_MAIN(TestFFmpegRoundTrip)
-#include "test_ffmpeg_roundtrip.moc"
+#include "tst_ffmpegroundtrip.moc"

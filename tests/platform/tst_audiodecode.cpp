@@ -255,4 +255,4 @@ void TestAudiolibDecode::handlesAreNeverReused() {
 }
 
 QTEST_GUILESS_MAIN(TestAudiolibDecode)
-#include "test_audiolib_decode.moc"
+#include "tst_audiodecode.moc"

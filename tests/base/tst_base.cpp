@@ -411,4 +411,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestAppCore)
-#include "test_appcore.moc"
+#include "tst_base.moc"

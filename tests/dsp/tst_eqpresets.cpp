@@ -177,4 +177,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestEQPresets)
-#include "test_eqpresets.moc"
+#include "tst_eqpresets.moc"

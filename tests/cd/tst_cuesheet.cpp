@@ -273,4 +273,4 @@ private slots:
 };
 
 QTEST_APPLESS_MAIN(TestCueSheet)
-#include "test_cuesheet.moc"
+#include "tst_cuesheet.moc"

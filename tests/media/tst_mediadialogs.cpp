@@ -537,4 +537,4 @@ void TestDialogs::exportCancelLeavesNoFile() {
 }
 
 QTEST_MAIN(TestDialogs)
-#include "test_dialogs.moc"
+#include "tst_mediadialogs.moc"

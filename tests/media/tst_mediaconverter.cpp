@@ -424,4 +424,4 @@ void TestConverter::probesWithoutConverter() {
 }
 
 QTEST_GUILESS_MAIN(TestConverter)
-#include "test_converter.moc"
+#include "tst_mediaconverter.moc"

@@ -410,4 +410,4 @@ void TestPlayback::recreateStretcher() {
 }
 
 QTEST_GUILESS_MAIN(TestPlayback)
-#include "test_playback.moc"
+#include "tst_playback.moc"

@@ -133,4 +133,4 @@ private slots:
 };
 
 QTEST_MAIN(TstEditDialogs)
-#include "tst_editdialogs.moc"
+#include "tst_projecteditdialogs.moc"

@@ -59,4 +59,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRipNames)
-#include "test_ripnames.moc"
+#include "tst_ripnames.moc"

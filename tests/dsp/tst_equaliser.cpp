@@ -365,4 +365,4 @@ private slots:
 };
 
 QTEST_MAIN(TestEqualiser)
-#include "test_equaliser.moc"
+#include "tst_equaliser.moc"

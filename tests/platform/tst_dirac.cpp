@@ -397,4 +397,4 @@ void TestDirac::offlineRefusesBadArguments() {
 }
 
 QTEST_GUILESS_MAIN(TestDirac)
-#include "test_dirac.moc"
+#include "tst_dirac.moc"

@@ -480,4 +480,4 @@ void TestAudiolibOutput::filePlayback() {
 }
 
 QTEST_GUILESS_MAIN(TestAudiolibOutput)
-#include "test_audiolib_output.moc"
+#include "tst_audiooutput.moc"
