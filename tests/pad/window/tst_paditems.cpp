@@ -2,8 +2,8 @@
 // handles reshape them, the time-signature menu, and shapes that a hand-edited
 // item line can give them.
 
-#include "padtestutil.h"
-#include "paditemutil.h"
+#include "pad/paditemutil.h"
+#include "pad/padtestutil.h"
 
 #include "scorella/itemtypes.h"
 #include "scorella/scorellagrandstaff.h"

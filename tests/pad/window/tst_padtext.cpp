@@ -2,8 +2,8 @@
 // menu of a text item, and the sized text block (hint, resize, editing, the mouse
 // grab, its point-size menu).
 
-#include "padtestutil.h"
-#include "paditemutil.h"
+#include "pad/paditemutil.h"
+#include "pad/padtestutil.h"
 
 #include "scorella/scorellasimpletextdlg.h"
 #include "scorella/scorellatext.h"

@@ -2,7 +2,7 @@
 // on a click, bands and clicks select, drags move the selection, and reports
 // leave once per finished left-button action.
 
-#include "padtestutil.h"
+#include "pad/padtestutil.h"
 
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"

@@ -1,14 +1,13 @@
 // The pad's end of the link, with the test as Quavoro: framed messages in any chunks,
 // the state messages, the commands, reports, and lists rebuilding the page.
 
-#include "padtestutil.h"
+#include "pad/padtestutil.h"
+#include "pad/print/pdftools.h"
 
 #include "padwire/padwire.h"
 #include "scorella/scorellatextblock.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"
-
-#include "../padprint/pdftools.h"
 
 #include <QCursor>
 

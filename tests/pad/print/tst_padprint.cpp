@@ -2,9 +2,9 @@
 // dialog, the preview, page setup and a printer that cannot begin. The sheets are
 // read back with the poppler tools.
 
-#include "../pad/padtestutil.h"
 #include "common/boxcloser.h"
 #include "common/modaldriver.h"
+#include "pad/padtestutil.h"
 #include "pdftools.h"
 
 #include "scorella/globals.h"

@@ -1,7 +1,7 @@
 // The pad's window: form, tool bars, symbol pictures, pages and the page bar,
 // closing, and the teardown of items, frames and views.
 
-#include "padtestutil.h"
+#include "pad/padtestutil.h"
 
 #include "scorella/globals.h"
 #include "scorella/itemtypes.h"

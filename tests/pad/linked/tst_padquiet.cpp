@@ -2,11 +2,11 @@
 // printing, the preview, page setup and the symbol-reference menu change nothing on
 // the page, so Quavoro receives nothing, and its pad lines and undo steps stay.
 
-#include "../padprint/pdftools.h"
-#include "../songs/songtestutil.h"
 #include "common/filetestutil.h"
 #include "common/modaldriver.h"
+#include "pad/print/pdftools.h"
 #include "padwire/padwire.h"
+#include "songs/songtestutil.h"
 
 #include "scorella/globals.h"
 #include "scorella/scorellamainwin.h"
