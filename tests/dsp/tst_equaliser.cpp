@@ -5,6 +5,7 @@
 #include "base/configfile.h"
 #include "base/globals.h"
 #include "common/boxcloser.h"
+#include "common/spinuntil.h"
 #include "engine/diracbass.h"
 #include "engine/eqdlg.h"
 #include "engine/eqdlg_form.h"
@@ -48,10 +49,7 @@ Audio PlayThrough(const QString& capture, int rate, const std::vector<float>& st
     BASS_StreamPutData(h, s.data(), DWORD(s.size() * 2));
     BASS_StreamPutData(h, nullptr, BASS_STREAMPROC_END);
     BASS_ChannelPlay(h, FALSE);
-    QElapsedTimer t;
-    t.start();
-    while (BASS_ChannelIsActive(h) != BASS_ACTIVE_STOPPED && t.elapsed() < 10000)
-        QTest::qWait(20);
+    SpinUntil([h] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 10000);
     g_hsBassStream = 0;
     BASS_Free();
     return ReadWav(capture.toStdString());

@@ -5,6 +5,7 @@
 #include "audiotestutil.h"
 #include "base/globals.h"
 #include "base/messageevent.h"
+#include "common/spinuntil.h"
 #include "platform/audiolib.h"
 
 #include <QCoreApplication>
@@ -80,16 +81,3 @@ private:
     bool m_ok = false;
     QElapsedTimer m_clock;
 };
-
-// Spins the event loop until cond holds or ms pass.
-template <typename F> bool SpinUntil(F cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(2);
-    }
-    return true;
-}

@@ -1,9 +1,9 @@
 // Output through the "no sound" device and its capture: push streams, states,
 // positions, volume and pan, DSP order, the equaliser effect and rate conversion.
 #include "audiotestutil.h"
+#include "common/spinuntil.h"
 #include "platform/audiolib.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -17,17 +17,6 @@ std::vector<int16_t> ToShorts(const std::vector<float>& v) {
     for (size_t i = 0; i < v.size(); ++i)
         s[i] = static_cast<int16_t>(std::lrint(v[i] * 32767.0));
     return s;
-}
-
-bool WaitFor(const std::function<bool()>& cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 // DSPs for the order test: the first sets every sample, the second adds to it.
@@ -120,7 +109,7 @@ void TestAudiolibOutput::pushStreamPlaysExactly() {
     QCOMPARE(BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2)), DWORD(pcm.size() * 2));
     QCOMPARE(BASS_StreamPutData(h, nullptr, BASS_STREAMPROC_END), DWORD(pcm.size() * 2));
     QVERIFY(BASS_ChannelPlay(h, FALSE));
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
     // All played, and the position counts it.
     QCOMPARE(BASS_ChannelGetPosition(h, BASS_POS_BYTE), QWORD(pcm.size() * 2));
     // After the end mark no more data is accepted until a stop.
@@ -151,14 +140,14 @@ void TestAudiolibOutput::statesAndStop() {
     std::vector<int16_t> pcm = ToShorts(Tone(300, 2.0, 22050));
     BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2));
     QCOMPARE(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_PLAYING));
-    QVERIFY(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > 4410; }, 2000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelGetPosition(h, 0) > 4410; }, 2000));
     QVERIFY(BASS_ChannelPause(h));
     QCOMPARE(BASS_ChannelIsActive(h), DWORD(BASS_ACTIVE_PAUSED));
     const QWORD paused = BASS_ChannelGetPosition(h, 0);
     QThread::msleep(100);
     QCOMPARE(BASS_ChannelGetPosition(h, 0), paused);
     QVERIFY(BASS_ChannelPlay(h, FALSE));
-    QVERIFY(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > paused; }, 2000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelGetPosition(h, 0) > paused; }, 2000));
 
     // Stop discards everything, end mark included, and the position starts from 0.
     BASS_StreamPutData(h, nullptr, BASS_STREAMPROC_END);
@@ -168,7 +157,7 @@ void TestAudiolibOutput::statesAndStop() {
     QCOMPARE(BASS_StreamPutData(h, nullptr, 0), DWORD(0));
     QCOMPARE(BASS_StreamPutData(h, pcm.data(), 2000), DWORD(2000));
     QVERIFY(BASS_ChannelPlay(h, FALSE));
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STALLED; }, 2000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STALLED; }, 2000));
     QCOMPARE(BASS_ChannelGetPosition(h, 0), QWORD(2000));
     // Not whole frames: refused.
     QCOMPARE(BASS_StreamPutData(h, pcm.data(), 3), DWORD(-1));
@@ -201,12 +190,12 @@ void TestAudiolibOutput::fadedPause() {
     QVERIFY(BASS_ChannelPauseFaded(h) == FALSE); // not playing yet
     QCOMPARE(BASS_ErrorGetCode(), int(BASS_ERROR_NOPLAY));
     BASS_ChannelPlay(h, FALSE);
-    QVERIFY(WaitFor([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) > 44100; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) > 44100; }, 3000));
     QVERIFY(BASS_ChannelPauseFaded(h));
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_PAUSED; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_PAUSED; }, 3000));
     const QWORD paused = BASS_ChannelGetPosition(h, BASS_POS_BYTE);
     // Nothing more is played while paused.
-    QVERIFY(!WaitFor([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) != paused; }, 100));
+    QVERIFY(!SpinUntil([&] { return BASS_ChannelGetPosition(h, BASS_POS_BYTE) != paused; }, 100));
     QVERIFY(BASS_ChannelStop(h));
     Audio a = finish();
     const auto left = a.channel(0);
@@ -244,7 +233,7 @@ void TestAudiolibOutput::volumeAndPan() {
         std::vector<int16_t> pcm(44100 / 2 * 2, 16384);
         BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2) | BASS_STREAMPROC_END);
         BASS_ChannelPlay(h, FALSE);
-        QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
+        QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
         Audio a = finish();
         // From the first sample on: a stream starts at its volume and pan (a side panned
         // away never sounds), and stays there.
@@ -272,7 +261,7 @@ void TestAudiolibOutput::dspOrder() {
     std::vector<int16_t> pcm(4410, -7);
     BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2) | BASS_STREAMPROC_END);
     BASS_ChannelPlay(h, FALSE);
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
     Audio a = finish();
     const long start = FirstAbove(a.channel(0), 1e-6f);
     QVERIFY(start >= 0);
@@ -364,10 +353,10 @@ void TestAudiolibOutput::equaliserOnPlayedStream() {
     std::vector<int16_t> pcm = ToShorts(Interleave({tone, tone}));
     BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2) | BASS_STREAMPROC_END);
     BASS_ChannelPlay(h, FALSE);
-    QVERIFY(WaitFor([&] { return BASS_ChannelGetPosition(h, 0) > 44100 * 4; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelGetPosition(h, 0) > 44100 * 4; }, 3000));
     p.fGain = -6.0f;
     QVERIFY(BASS_FXSetParameters(fx, &p));
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 4000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 4000));
     Audio a = finish();
     const auto r = a.channel(1);
     const long first = FirstAbove(r, 1e-4f), last = LastAbove(r, 1e-4f);
@@ -444,7 +433,7 @@ void TestAudiolibOutput::rateConversion() {
     std::vector<int16_t> pcm = ToShorts(Tone(440, 1.0, 8000, 0.5));
     BASS_StreamPutData(h, pcm.data(), DWORD(pcm.size() * 2) | BASS_STREAMPROC_END);
     BASS_ChannelPlay(h, FALSE);
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
     Audio a = finish();
     const auto l = a.channel(0);
     const long first = FirstAbove(l, 0.05f), last = LastAbove(l, 0.05f);
@@ -463,7 +452,7 @@ void TestAudiolibOutput::filePlayback() {
     HSTREAM h = BASS_StreamCreateFile(FALSE, file.toUtf8().constData(), 0, 0, 0);
     QVERIFY(h);
     QVERIFY(BASS_ChannelPlay(h, FALSE));
-    QVERIFY(WaitFor([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
+    QVERIFY(SpinUntil([&] { return BASS_ChannelIsActive(h) == BASS_ACTIVE_STOPPED; }, 3000));
     QCOMPARE(BASS_ChannelGetPosition(h, 0), QWORD(22050 * 4));
     QVERIFY(BASS_ChannelSetPosition(h, 0, 0));
     QVERIFY(BASS_ChannelPlay(h, FALSE));

@@ -4,6 +4,8 @@
 // the new song; the edit popup survives the edit it runs; the time axis holds the song.
 #include "songtestutil.h"
 
+#include "common/spinuntil.h"
+
 #include "base/fileutil.h"
 
 #include "engine/diracbass.h"
@@ -14,7 +16,6 @@
 #include "waveview/chartctrl.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -24,19 +25,6 @@
 using namespace songtest;
 
 namespace {
-// Spins the event loop until cond holds or ms pass.
-template <typename F> bool spinUntil(F cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(2);
-    }
-    return true;
-}
-
 bool dspAttached() {
     return g_hDSPVocalRedu != 0;
 }
@@ -83,7 +71,7 @@ class TstUndoState : public QObject {
     static bool playUntil(CQuavoro3Dlg& w, double seconds) {
         w.on_playButton_clicked();
         const qint64 target = w.m_pcdbPlayer->GetBytesFromSeconds(seconds);
-        return spinUntil([&] { return w.m_pcdbPlayer->GetTruePlaybackPositionBytes() >= target; },
+        return SpinUntil([&] { return w.m_pcdbPlayer->GetTruePlaybackPositionBytes() >= target; },
                          20000);
     }
 
@@ -212,7 +200,7 @@ private slots:
             QCOMPARE(w.pitchSlider->property("value").toInt(), 0);
             QVERIFY(playUntil(w, 1.0));
             w.on_pauseButton_clicked();
-            QVERIFY(spinUntil([&] { return w.m_pcdbPlayer->IsAudioFilePaused(); }, 5000));
+            QVERIFY(SpinUntil([&] { return w.m_pcdbPlayer->IsAudioFilePaused(); }, 5000));
 
             // Step 1 again while paused: sliders, labels and the engine at once.
             QVERIFY(w.on_redoButton_clicked());
@@ -374,7 +362,7 @@ private slots:
         const QStringList before = labels();
         if (playToEnd) {
             w.on_playButton_clicked();
-            QVERIFY(spinUntil([&] { return w.m_pcdbPlayer->IsAudioFileStopped(); }, 20000));
+            QVERIFY(SpinUntil([&] { return w.m_pcdbPlayer->IsAudioFileStopped(); }, 20000));
             QCoreApplication::processEvents();
             w.mcChartCtrl->grab();
         }

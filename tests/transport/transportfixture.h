@@ -5,6 +5,7 @@
 #include "app/quavoro3dlg.h"
 #include "audiotestutil.h"
 #include "base/globals.h"
+#include "common/spinuntil.h"
 #include "engine/diracbass.h"
 #include "mainwindow/boxanswerer.h"
 #include "waveview/chartctrl.h"
@@ -32,19 +33,6 @@ inline bool WriteSteps(const QString& path, std::initializer_list<double> freqs,
         phase += 2 * M_PI * f * seconds;
     }
     return testaudio::WriteWav(path.toStdString(), kRate, 2, testaudio::Interleave({mono, mono}));
-}
-
-// Spins the event loop until cond holds or ms pass.
-template <typename F> bool SpinUntil(F cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QTest::qSleep(2);
-    }
-    return true;
 }
 
 // Runs the event loop for ms milliseconds.
