@@ -4,7 +4,7 @@
 //     tool doing the same stretch offline with the matching engine (R3, the same
 //     window), file to file (goal: within 1.3x of the tool).
 // Usage: bench_export [minutes, default 5]
-#include "bench/benchwav.h"
+#include "benchwav.h"
 #include "media/exportrender.h"
 
 #include <QDir>

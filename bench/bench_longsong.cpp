@@ -12,7 +12,7 @@
 // Runs under a private HOME in a temporary folder; the song is generated there.
 #include "app/quavoro3dlg.h"
 #include "base/globals.h"
-#include "bench/benchwav.h"
+#include "benchwav.h"
 #include "engine/diracbass.h"
 #include "mainwindow/boxanswerer.h"
 #include "platform/dirac.h"

@@ -7,7 +7,7 @@
 // Runs under a private HOME in a temporary folder.
 #include "base/globals.h"
 #include "app/quavoro3dlg.h"
-#include "bench/benchwav.h"
+#include "benchwav.h"
 #include "mainwindow/boxanswerer.h"
 #include "media/converter.h"
 #include "waveview/chartctrl.h"

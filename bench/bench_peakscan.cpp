@@ -1,7 +1,7 @@
 // The waveform peak scan of a 60-minute stereo 44.1 kHz WAV. Goal: under 2 seconds;
 // reading the file through the audio library is the limit, so that is timed too.
 
-#include "bench/benchwav.h"
+#include "benchwav.h"
 #include "engine/audiostats.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // A section delete on a 60-minute stereo 44.1 kHz WAV against copying the file with cp.
 // Goal: within 3x of cp. Both run three times on a warm page cache; the best counts.
 
-#include "bench/benchwav.h"
+#include "benchwav.h"
 #include "engine/wavsection.h"
 
 #include <QCoreApplication>
