@@ -35,7 +35,6 @@ static void initSceneResources() {
 
 CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQuavoro3Dlg) {
     qDebug() << "CQuavoro3Dlg::CQuavoro3Dlg";
-    g_mainWindow = this;
     initSceneResources();
     ui->setupUi(this);
 
@@ -135,8 +134,6 @@ CQuavoro3Dlg::~CQuavoro3Dlg() {
     delete ui;
     ui = nullptr;
     qDebug() << "CQuavoro3Dlg::~CQuavoro3Dlg 2";
-    if (g_mainWindow == this)
-        g_mainWindow = nullptr;
 }
 
 void CQuavoro3Dlg::createChartView() {

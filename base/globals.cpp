@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-QObject* g_mainWindow = nullptr;
 QSettings* g_settings = nullptr;
 const QString g_csQVProductName = QStringLiteral("Quavoro");
 QString g_csAppPath;

@@ -4,10 +4,8 @@
 
 #include <QString>
 
-class QObject;
 class QSettings;
 
-extern QObject* g_mainWindow;           // the one main window; engine events are posted to it
 extern QSettings* g_settings;           // the configuration file, created by loadConfig
 extern const QString g_csQVProductName; // "Quavoro": title of boxes that name the product
 extern QString g_csAppPath;
