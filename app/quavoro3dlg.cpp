@@ -53,7 +53,6 @@ CQuavoro3Dlg::CQuavoro3Dlg(QWidget* parent) : QMainWindow(parent), ui(new Ui_CQu
     loadToolTips();
     bindSceneItems();
     connectScene();
-    disableUnservedButtons();
     ForwardSceneKeys();
 
     // Created stopped: its timer and worker start with the first Play.

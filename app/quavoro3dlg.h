@@ -149,10 +149,6 @@ protected:
 private:
     // The window-wide actions and the menu bar (construction).
     void createActionsAndMenus();
-    // Scene buttons whose slot does not exist in this build stay disabled.
-    void disableUnservedButtons();
-    bool hasSceneSlot(const char* slotForm) const;
-    bool isUnservedButton(const QString& name) const;
     bool m_bHeaderDragging = false;
     bool m_bBodyPressed = false; // a left press on the window body started a drag
     int m_nGeometryFixes = 0;

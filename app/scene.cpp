@@ -23,8 +23,7 @@ struct SceneConnection {
     const char* slot;   // SLOT() form
 };
 
-// In the order the window makes them. A slot that this build does not offer is left
-// unconnected and its button stays disabled (disableUnservedButtons).
+// In the order the window makes them.
 const SceneConnection kSceneConnections[] = {
     {"closeButton", SIGNAL(clicked()), SLOT(on_closeButton_clicked())},
     {"maxButton", SIGNAL(clicked()), SLOT(on_maxButton_clicked())},
@@ -257,40 +256,13 @@ void CQuavoro3Dlg::connectScene() {
             qWarning() << "scene has no item" << c.sender;
             continue;
         }
-        if (!hasSceneSlot(c.slot))
-            continue;
         connect(sender, c.signal, this, c.slot);
-    }
-}
-
-bool CQuavoro3Dlg::hasSceneSlot(const char* slotForm) const {
-    // SLOT() strings carry a leading code digit.
-    const QByteArray slot = QMetaObject::normalizedSignature(slotForm + 1);
-    return metaObject()->indexOfSlot(slot.constData()) >= 0;
-}
-
-bool CQuavoro3Dlg::isUnservedButton(const QString& name) const {
-    for (const SceneConnection& c : kSceneConnections) {
-        if (name == QLatin1String(c.sender) && !hasSceneSlot(c.slot))
-            return true;
-    }
-    return false;
-}
-
-void CQuavoro3Dlg::disableUnservedButtons() {
-    for (const SceneConnection& c : kSceneConnections) {
-        if (hasSceneSlot(c.slot))
-            continue;
-        if (QObject* item = qmlObject(QLatin1String(c.sender)))
-            item->setProperty("disabled", true);
     }
 }
 
 void CQuavoro3Dlg::SetGUIStates() {
     const bool disabled = !m_cAppFilePaths.IsSetAudioCopy();
     for (const QString& name : songControlNames()) {
-        if (isUnservedButton(name))
-            continue; // stays disabled
         QObject* item = nullptr;
         if (name == QLatin1String("playButton"))
             item = playButton;

@@ -213,21 +213,19 @@ private slots:
         w.showNormal();
     }
 
-    void unservedButtonsStayDisabled() {
+    void sceneButtonsAreUsable() {
         ModalCloser closer;
         CQuavoro3Dlg w;
         startUp(w);
         for (const char* name : {"scorellaButton", "snifferButton"}) {
-            const QByteArray slot = QByteArray("on_") + QByteArray(name) + "_clicked()";
-            const bool served = w.metaObject()->indexOfSlot(slot.constData()) >= 0;
             w.m_cAppFilePaths.SetAudioCopyPathFilenameExtension(
                 QStringLiteral("/tmp/s-Copy000001.wav"));
             w.SetGUIStates();
-            QCOMPARE(w.qmlObject(QLatin1String(name))->property("disabled").toBool(), !served);
+            QVERIFY2(!w.qmlObject(QLatin1String(name))->property("disabled").toBool(), name);
             w.m_cAppFilePaths.SetAudioCopyPathFilenameExtension(QString());
             w.SetGUIStates();
         }
-        // The shell buttons are served and usable without a song.
+        // The shell buttons are usable without a song.
         for (const char* name : {"optionsButton", "ripButton", "helpButton"})
             QVERIFY2(!w.qmlObject(QLatin1String(name))->property("disabled").toBool(), name);
     }
