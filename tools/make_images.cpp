@@ -605,6 +605,8 @@ struct ButtonSpec {
     Shape shape;
     Glyph glyph;
     QString caption; // small word under the glyph of the tool buttons
+    // Drawn in its "-F" state alone: the equaliser's tool buttons show that one picture.
+    bool hoveredOnly = false;
 };
 
 QImage drawButton(const ButtonSpec& b, State s) {
@@ -955,11 +957,14 @@ std::vector<ButtonSpec> buttonSpecs() {
         [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, true); }, "Save As");
     add("export", tw, th, kBand, Shape::Rounded, gExport, "Export");
     // The equaliser window's preset tools.
-    add("EQcreate", 30, 30, kBand, Shape::Rounded,
-        [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, true); });
-    add("EQdelete", 30, 30, kBand, Shape::Rounded, textGlyph(QStringLiteral("\u00d7"), 0.7));
-    add("EQsave", 30, 30, kBand, Shape::Rounded,
-        [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, false); });
+    auto eqTool = [&](const char* stem, Glyph g) {
+        add(stem, 30, 30, kBand, Shape::Rounded, std::move(g));
+        v.back().hoveredOnly = true;
+    };
+    eqTool("EQcreate",
+           [](QPainter& p, const QRectF& r, const Style& s) { gPlusMinus(p, r, s, true, true); });
+    eqTool("EQdelete", textGlyph(QStringLiteral("\u00d7"), 0.7));
+    eqTool("EQsave", [](QPainter& p, const QRectF& r, const Style& s) { gSave(p, r, s, false); });
     add("rip", tw, th, kBand, Shape::Rounded, gDisc, "Rip CD");
     add("edit", tw, th, kBand, Shape::Rounded, gEdit, "Edit");
     add(
@@ -1086,7 +1091,8 @@ int main(int argc, char** argv) {
 
     for (const ButtonSpec& b : buttonSpecs())
         for (State s : {State::U, State::F, State::D, State::X})
-            save(drawButton(b, s), b.stem + QLatin1String(suffix(s)) + QStringLiteral(".bmp"));
+            if (!b.hoveredOnly || s == State::F)
+                save(drawButton(b, s), b.stem + QLatin1String(suffix(s)) + QStringLiteral(".bmp"));
 
     save(thumb(13, 15, false), QStringLiteral("Slider2Thumb.bmp"));
     save(track(64, 10, kCard, QColor(0x0f, 0x11, 0x14)), QStringLiteral("Slider2Track.bmp"));
