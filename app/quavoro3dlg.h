@@ -344,9 +344,8 @@ public:
     // Shows a play position: the position slider (units of 100 bytes), the position
     // text "m:ss.hh * m:ss.hh" and the view's play line with the given placement
     // (CCC_PLAYPOS_*). llBytePosition is a byte offset into the engine's decoding
-    // stream (64-bit: songs longer than 101 minutes pass 2^31 bytes). The bool has no
-    // effect.
-    void RefreshPositionIndicators(bool bUnused, int nPlacement, qint64 llBytePosition);
+    // stream (64-bit: songs longer than 101 minutes pass 2^31 bytes).
+    void RefreshPositionIndicators(int nPlacement, qint64 llBytePosition);
     // The time under the middle of the view, in seconds within 0..song length.
     double GetWaveDisplayCenterTimePosition();
 

@@ -98,8 +98,8 @@ int Child(int argc, char** argv, const QString& state, double seconds) {
     Spin(1000);
     boxes.stop();
     CDIRACBASS& e = *w.m_pcdbPlayer;
-    if (e.OpenAudioFileInternal(song.toUtf8().constData(), w.m_nDiracQuality, w.m_nDiracLambda,
-                                true) != 0)
+    if (e.OpenAudioFileInternal(song.toUtf8().constData(), w.m_nDiracQuality, w.m_nDiracLambda) !=
+        0)
         return 1;
     w.positionSlider->setProperty("maximum", double(e.GetTrueSourceDurationBytes() / 100));
     w.m_dSongDuration = e.GetTrueSourceDurationSeconds();

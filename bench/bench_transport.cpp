@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
     CQuavoro3Dlg w;
     Spin(1000);
     CDIRACBASS& e = *w.m_pcdbPlayer;
-    if (e.OpenAudioFileInternal(song.toUtf8().constData(), w.m_nDiracQuality, w.m_nDiracLambda,
-                                true) != 0) {
+    if (e.OpenAudioFileInternal(song.toUtf8().constData(), w.m_nDiracQuality, w.m_nDiracLambda) !=
+        0) {
         std::fprintf(stderr, "cannot open the song\n");
         return 1;
     }

@@ -31,7 +31,7 @@ CDIRACBASS::~CDIRACBASS() {
     delete m_pThread;
 }
 
-int CDIRACBASS::OpenAudioFileInternal(const char* path, int quality, int lambda, bool) {
+int CDIRACBASS::OpenAudioFileInternal(const char* path, int quality, int lambda) {
     if (IsAudioFileOpen())
         return -2;
     DiracBassInfo& info = *m_pInfo;

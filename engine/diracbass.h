@@ -113,7 +113,7 @@ public:
     // 0 on success; -2 a file is already open, -3 the file cannot be decoded, -4 its
     // format is not one CanPlaySongFormat takes, -5 the stretcher cannot be made (quality, lambda),
     // -6 the push stream cannot be made. A failure leaves the engine closed.
-    int OpenAudioFileInternal(const char* path, int quality, int lambda, bool unused);
+    int OpenAudioFileInternal(const char* path, int quality, int lambda);
     // False when no file is open; otherwise stops and releases everything of the file.
     bool CloseAudioFile();
 

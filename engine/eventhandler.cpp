@@ -123,7 +123,7 @@ void CQuavoro3Dlg::OnPlayStateChanged(int nState) {
     m_pcdbPlayer->Stop();
     if (mcChartCtrl)
         mcChartCtrl->ResetAllLoopRepeatCounts();
-    RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+    RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
     if (processingPersentText)
         processingPersentText->setProperty("text", QStringLiteral("Idle"));
     // The song repeats at its end on request; a Stop by the user stays a stop.
@@ -168,7 +168,7 @@ bool CQuavoro3Dlg::OnPositionTick() {
                 m_bRestartPlaybackPending = true;
         }
         if (!m_bPositionSliderMoving && !m_bRestartPlaybackPending)
-            RefreshPositionIndicators(true, CCC_PLAYPOS_NEARLEFT, bytes);
+            RefreshPositionIndicators(CCC_PLAYPOS_NEARLEFT, bytes);
         return false;
     }
 

@@ -32,7 +32,7 @@ void CQuavoro3Dlg::on_sliderPosition_valueChanged(double) {
     m_bPositionSliderMoving = true;
     const qint64 bytes = PositionSliderBytes();
     const double seconds = m_pcdbPlayer->GetTruePlaybackPositionSeconds(bytes);
-    RefreshPositionIndicators(false, CCC_PLAYPOS_CENTER, bytes);
+    RefreshPositionIndicators(CCC_PLAYPOS_CENTER, bytes);
     // The sliders' signals stay connected (the knobs must move); the flag keeps their
     // slots from storing anything.
     showValuesAt(this, seconds);
@@ -60,7 +60,7 @@ void CQuavoro3Dlg::ChangeSongPlaybackPosition(double dSeconds, int nPlacement) {
         m_nPlaybackLoop = loopAt(this, dSeconds);
     } else {
         m_bRestartPlaybackPending = true;
-        RefreshPositionIndicators(false, nPlacement, bytes);
+        RefreshPositionIndicators(nPlacement, bytes);
     }
 }
 

@@ -116,7 +116,7 @@ void CQuavoro3Dlg::StopPlayback(bool bRefreshPosition) {
             OnPlayStateChanged(0);
     }
     if (bRefreshPosition)
-        RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+        RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
 
     int nPitch = 0, nTempo = 10000, nVR = 0, nIndex = -1;
     QString csEQ;

@@ -109,6 +109,6 @@ void CQuavoro3Dlg::OnMenuEditPaste() {
         if (length > 0.0)
             mcChartCtrl->ResetMarkersAndLoopsInsert(position, length);
         if (m_pcdbPlayer && m_pcdbPlayer->IsAudioFileOpen())
-            RefreshPositionIndicators(true, CCC_PLAYPOS_CENTER, bytes);
+            RefreshPositionIndicators(CCC_PLAYPOS_CENTER, bytes);
     });
 }

@@ -105,7 +105,7 @@ void CQuavoro3Dlg::OnMenuEditDelete() {
         if (position >= m_dSongDuration)
             position = std::max(0.0, m_dSongDuration - 1.0);
         if (m_pcdbPlayer && m_pcdbPlayer->IsAudioFileOpen())
-            RefreshPositionIndicators(true, CCC_PLAYPOS_CENTER,
+            RefreshPositionIndicators(CCC_PLAYPOS_CENTER,
                                       m_pcdbPlayer->GetBytesFromSeconds(position));
         int pitch = 0, tempo = 0, vr = 0, index = -1;
         QString preset;
@@ -167,6 +167,6 @@ void CQuavoro3Dlg::OnMenuEditInsertsilence() {
         writeZoomSliderAfterEdit(false);
         mcChartCtrl->ResetMarkersAndLoopsInsert(atSeconds, amount);
         if (m_pcdbPlayer && m_pcdbPlayer->IsAudioFileOpen())
-            RefreshPositionIndicators(true, CCC_PLAYPOS_CENTER, bytes);
+            RefreshPositionIndicators(CCC_PLAYPOS_CENTER, bytes);
     });
 }

@@ -453,7 +453,7 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
 
     sendExportProgressEvent("Scanning Peaks...");
     const int result = m_pcdbPlayer->OpenAudioFileInternal(wav0.toUtf8().constData(),
-                                                           m_nDiracQuality, m_nDiracLambda, true);
+                                                           m_nDiracQuality, m_nDiracLambda);
     if (result != 0) {
         qDebug() << "OpenAudioFileUser: the engine refused" << wav0 << result;
         closeFailedSong();
@@ -496,7 +496,7 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::commitSong(SSongSource& source, bool bW
     }
     if (zoomText)
         zoomText->setProperty("text", QStringLiteral("Zoom: All"));
-    RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+    RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
     mcChartCtrl->ClearMarkersAndLoops(true, true, bResetSettings);
     mcChartCtrl->EnableRefresh(true);
 

@@ -58,7 +58,7 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
     sendExportProgressEvent("Scanning Peaks...");
 
     if (m_pcdbPlayer->OpenAudioFileInternal(path.toUtf8().constData(), m_nDiracQuality,
-                                            m_nDiracLambda, false) != 0) {
+                                            m_nDiracLambda) != 0) {
         m_cAppFilePaths.ReleasePlayedAudio();
         // The caller says which file could not be opened; the label is not left behind.
         sendExportProgressEvent("");
@@ -73,8 +73,7 @@ bool CQuavoro3Dlg::OpenAudioFileUndoRedo(const char* pszPath) {
     if (positionSlider)
         positionSlider->setProperty("maximum",
                                     double(m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
-    RefreshPositionIndicators(true, CCC_PLAYPOS_CENTER,
-                              m_pcdbPlayer->GetBytesFromSeconds(dPosition));
+    RefreshPositionIndicators(CCC_PLAYPOS_CENTER, m_pcdbPlayer->GetBytesFromSeconds(dPosition));
     m_bRestartPlaybackPending = true;
     UpdatePitchAndTempo(false);
 

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-void CQuavoro3Dlg::RefreshPositionIndicators(bool, int nPlacement, qint64 llBytePosition) {
+void CQuavoro3Dlg::RefreshPositionIndicators(int nPlacement, qint64 llBytePosition) {
     if (positionSlider)
         positionSlider->setProperty("value", static_cast<double>(llBytePosition / 100));
     const double dPosition =

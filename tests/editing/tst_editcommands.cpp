@@ -125,8 +125,7 @@ class TstEditCommands : public QObject {
         w.m_nChannels = 1;
         w.m_dSongDuration = 2.0;
         w.mcChartCtrl->SetAudioDuration(2.0);
-        QCOMPARE(w.m_pcdbPlayer->OpenAudioFileInternal(w0.toUtf8().constData(), 303, 200, false),
-                 0);
+        QCOMPARE(w.m_pcdbPlayer->OpenAudioFileInternal(w0.toUtf8().constData(), 303, 200), 0);
         w.positionSlider->setProperty("maximum",
                                       int(w.m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
         w.positionSlider->setProperty("value",

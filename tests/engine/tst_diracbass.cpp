@@ -42,8 +42,7 @@ private slots:
 void TestDiracBass::pushStreamFailureLeavesEngineClosed() {
     QVERIFY(BASS_Free());
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(wav("early.wav", 44100, 2, 0.2).constData(), 303, 200, false),
-             -6);
+    QCOMPARE(e.OpenAudioFileInternal(wav("early.wav", 44100, 2, 0.2).constData(), 303, 200), -6);
     QVERIFY(!e.IsAudioFileOpen());
     QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
     QVERIFY(e.m_pInfo->pDirac == nullptr);
@@ -87,27 +86,23 @@ void TestDiracBass::closedEngineAnswersZero() {
 
 void TestDiracBass::openCodes() {
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(wav("six.wav", 44100, 6, 0.2).constData(), 303, 200, false),
-             -4);
+    QCOMPARE(e.OpenAudioFileInternal(wav("six.wav", 44100, 6, 0.2).constData(), 303, 200), -4);
     QVERIFY(!e.IsAudioFileOpen());
     QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
-    QCOMPARE(
-        e.OpenAudioFileInternal(m_dir.filePath("none.wav").toUtf8().constData(), 303, 200, false),
-        -3);
-    QCOMPARE(e.OpenAudioFileInternal(wav("bad.wav", 44100, 2, 0.2).constData(), 303, 999, false),
-             -5);
+    QCOMPARE(e.OpenAudioFileInternal(m_dir.filePath("none.wav").toUtf8().constData(), 303, 200),
+             -3);
+    QCOMPARE(e.OpenAudioFileInternal(wav("bad.wav", 44100, 2, 0.2).constData(), 303, 999), -5);
     QVERIFY(!e.IsAudioFileOpen());
     QCOMPARE(e.m_pInfo->hsSource, HSTREAM(0));
 
     const QByteArray stereo = wav("stereo.wav", 44100, 2, 0.5);
-    QCOMPARE(e.OpenAudioFileInternal(stereo.constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(stereo.constData(), 303, 200), 0);
     QVERIFY(e.IsAudioFileOpen());
     QVERIFY(e.IsAudioFileStopped());
     QCOMPARE(g_hsBassStream, e.m_pInfo->hsPush);
     const HSTREAM push = e.m_pInfo->hsPush;
     // A second open changes nothing.
-    QCOMPARE(e.OpenAudioFileInternal(wav("mono.wav", 8000, 1, 0.5).constData(), 303, 200, false),
-             -2);
+    QCOMPARE(e.OpenAudioFileInternal(wav("mono.wav", 8000, 1, 0.5).constData(), 303, 200), -2);
     QCOMPARE(e.m_pInfo->hsPush, push);
     QCOMPARE(int(e.m_pInfo->ciSource.chans), 2);
 
@@ -123,9 +118,8 @@ void TestDiracBass::openCodes() {
     QCOMPARE(e.GetAudioSampleCount(), 44100LL);
     // An upper-case extension opens the same way.
     QFile::copy(QString::fromUtf8(stereo), m_dir.filePath("upper.WAV"));
-    QCOMPARE(
-        e.OpenAudioFileInternal(m_dir.filePath("upper.WAV").toUtf8().constData(), 303, 206, false),
-        0);
+    QCOMPARE(e.OpenAudioFileInternal(m_dir.filePath("upper.WAV").toUtf8().constData(), 303, 206),
+             0);
 }
 
 void TestDiracBass::sampleCount_data() {
@@ -146,17 +140,17 @@ void TestDiracBass::sampleCount() {
     // frames x channels for every bit depth: the count follows the decoded samples.
     const int frames = 12345;
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(
-                 wav("count.wav", 44100, channels, frames / 44100.0, subformat).constData(), 303,
-                 200, false),
-             0);
+    QCOMPARE(
+        e.OpenAudioFileInternal(
+            wav("count.wav", 44100, channels, frames / 44100.0, subformat).constData(), 303, 200),
+        0);
     QCOMPARE(e.GetAudioSampleCount(), static_cast<long long>(frames) * channels);
     QCOMPARE(int(e.m_pInfo->ciSource.origres), origres);
 }
 
 void TestDiracBass::queriesOfAnOpenFile() {
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(wav("q.wav", 48000, 2, 2.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(wav("q.wav", 48000, 2, 2.0).constData(), 303, 200), 0);
     QCOMPARE(e.GetTrueSourceDurationBytes(), 48000LL * 2 * 8);
     QCOMPARE(e.GetTrueSourceDurationSeconds(), 2.0);
     QCOMPARE(e.GetBytesFromSeconds(0.5), 24000LL * 8);
@@ -203,7 +197,7 @@ void TestDiracBass::pitchAndTempo() {
 
 void TestDiracBass::volumeAndMute() {
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(wav("v.wav", 44100, 2, 0.2).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(wav("v.wav", 44100, 2, 0.2).constData(), 303, 200), 0);
     const HSTREAM h = e.m_pInfo->hsPush;
     float v = -1;
     e.SetVolume(0.25f);

@@ -98,7 +98,7 @@ void TestPitchClean::shiftedChordIsClean() {
     {
         CDIRACBASS e(&m_sink);
         m_sink.clear();
-        QCOMPARE(e.OpenAudioFileInternal(m_chord.constData(), kDiracQualityBest, lambda, false), 0);
+        QCOMPARE(e.OpenAudioFileInternal(m_chord.constData(), kDiracQualityBest, lambda), 0);
         QVERIFY(e.SetPitch(semitones));
         QVERIFY(e.SetTempo(tempo));
         QVERIFY(PlayToEnd(e, m_sink, 60000));

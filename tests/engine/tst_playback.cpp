@@ -120,7 +120,7 @@ void TestPlayback::tempoHalfDoublesDuration() {
     {
         CDIRACBASS e(&m_sink);
         QCOMPARE(e.OpenAudioFileInternal(steps("steps.wav", {440, 660, 440}, 0.5).constData(), 303,
-                                         lambda, false),
+                                         lambda),
                  0);
         QVERIFY(e.SetTempo(50));
         QVERIFY(playToEnd(e, 0, 10000));
@@ -150,9 +150,7 @@ void TestPlayback::pitchOctaveDoublesFrequency() {
     CaptureSession cap(file("pitch.wav"));
     {
         CDIRACBASS e(&m_sink);
-        QCOMPARE(
-            e.OpenAudioFileInternal(steps("p.wav", {300, 450}, 0.6).constData(), 303, 200, false),
-            0);
+        QCOMPARE(e.OpenAudioFileInternal(steps("p.wav", {300, 450}, 0.6).constData(), 303, 200), 0);
         QVERIFY(e.SetPitch(12));
         QVERIFY(playToEnd(e, 0, 10000));
     }
@@ -179,7 +177,7 @@ void TestPlayback::playAtPositionStartsThere() {
     {
         CDIRACBASS e(&m_sink);
         QCOMPARE(e.OpenAudioFileInternal(steps("s.wav", {300, 400, 500, 600}, 0.4).constData(), 303,
-                                         200, false),
+                                         200),
                  0);
         start = e.GetBytesFromSeconds(0.8);
         QVERIFY(e.Play(start));
@@ -210,8 +208,7 @@ void TestPlayback::stopIsPromptWithNoTail() {
     long stopFrame = 0;
     {
         CDIRACBASS e(&m_sink);
-        QCOMPARE(
-            e.OpenAudioFileInternal(steps("long.wav", {440}, 4.0).constData(), 303, 206, false), 0);
+        QCOMPARE(e.OpenAudioFileInternal(steps("long.wav", {440}, 4.0).constData(), 303, 206), 0);
         QVERIFY(e.SetTempo(25));
         QVERIFY(e.Play(0));
         QVERIFY(SpinUntil([&] { return e.IsAudioFilePlaying(); }, 3000));
@@ -250,8 +247,7 @@ void TestPlayback::songEndIsReportedAndSilent() {
         // A length that ends in a short last read.
         std::vector<float> mono = Tone(500, 1.2345, kRate, 0.5, 0.3);
         WriteWav(file("end-src.wav").toStdString(), kRate, 1, mono);
-        QCOMPARE(e.OpenAudioFileInternal(file("end-src.wav").toUtf8().constData(), 303, 200, false),
-                 0);
+        QCOMPARE(e.OpenAudioFileInternal(file("end-src.wav").toUtf8().constData(), 303, 200), 0);
         QVERIFY(e.Play(0));
         QVERIFY(SpinUntil([&] { return e.GetPlayState() == 1; }, 3000));
         QVERIFY(
@@ -279,7 +275,7 @@ void TestPlayback::songEndIsReportedAndSilent() {
 void TestPlayback::playZeroWhilePlayingAndRestart() {
     CaptureSession cap(file("restart.wav"));
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(steps("r.wav", {440}, 3.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(steps("r.wav", {440}, 3.0).constData(), 303, 200), 0);
     QVERIFY(e.Play(0));
     QVERIFY(SpinUntil(
         [&] { return e.IsAudioFilePlaying() && e.GetTruePlaybackPositionSeconds() > 0.3; }, 3000));
@@ -298,7 +294,7 @@ void TestPlayback::playZeroWhilePlayingAndRestart() {
 void TestPlayback::pauseSuspendsTicks() {
     CaptureSession cap(file("pause.wav"));
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(steps("pz.wav", {440}, 3.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(steps("pz.wav", {440}, 3.0).constData(), 303, 200), 0);
     QVERIFY(e.Play(0));
     QVERIFY(SpinUntil([&] { return e.GetPlayState() == 1; }, 3000));
     QVERIFY(e.Pause());
@@ -330,7 +326,7 @@ void TestPlayback::pauseSuspendsTicks() {
 void TestPlayback::resumeWakesTheWorker() {
     CaptureSession cap(file("wake.wav"));
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(steps("wk.wav", {440}, 5.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(steps("wk.wav", {440}, 5.0).constData(), 303, 200), 0);
     QVERIFY(e.Play(0));
     const DWORD full = DWORD(CDIRACBASS::kMaxQueuedSeconds * kRate * 4);
     QVERIFY(
@@ -353,7 +349,7 @@ void TestPlayback::resumeWakesTheWorker() {
 void TestPlayback::queueStaysBoundedAtSlowTempo() {
     CaptureSession cap(file("bounded.wav"));
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(steps("b.wav", {440}, 3.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(steps("b.wav", {440}, 3.0).constData(), 303, 200), 0);
     QVERIFY(e.SetTempo(10)); // 30 s of output
     QVERIFY(e.Play(0));
     QTest::qWait(1500);
@@ -373,8 +369,7 @@ void TestPlayback::loudSamplesSaturate() {
         // Beyond what the 16-bit scale holds (1.531): clipped, never wrapped around.
         std::vector<float> mono = Tone(200, 0.6, kRate, 1.9);
         WriteWav(file("loud-src.wav").toStdString(), kRate, 1, mono, SF_FORMAT_FLOAT);
-        QCOMPARE(
-            e.OpenAudioFileInternal(file("loud-src.wav").toUtf8().constData(), 303, 200, false), 0);
+        QCOMPARE(e.OpenAudioFileInternal(file("loud-src.wav").toUtf8().constData(), 303, 200), 0);
         QVERIFY(playToEnd(e, 0, 5000));
     }
     Audio a = cap.finish();
@@ -390,7 +385,7 @@ void TestPlayback::loudSamplesSaturate() {
 void TestPlayback::recreateStretcher() {
     CaptureSession cap(file("recreate.wav"));
     CDIRACBASS e(&m_sink);
-    QCOMPARE(e.OpenAudioFileInternal(steps("rc.wav", {440}, 1.0).constData(), 303, 200, false), 0);
+    QCOMPARE(e.OpenAudioFileInternal(steps("rc.wav", {440}, 1.0).constData(), 303, 200), 0);
     void* before = e.m_pInfo->pDirac;
     // A stretcher that cannot be made: Play fails cleanly, the old one stays.
     e.SetDiracProperties(303, 12345);

@@ -123,8 +123,7 @@ class TestExportCommands : public QObject {
         s.workingCopy = path("Song Copy.wav");
         QFile::copy(s.source, s.workingCopy);
         w.m_cAppFilePaths.SetAudioCopyPathFilenameExtension(s.workingCopy);
-        if (w.m_pcdbPlayer->OpenAudioFileInternal(s.undoWav.toUtf8().constData(), 303, 200,
-                                                  false) != 0)
+        if (w.m_pcdbPlayer->OpenAudioFileInternal(s.undoWav.toUtf8().constData(), 303, 200) != 0)
             qWarning("the engine did not open the song");
         w.mcChartCtrl->SetAudioDuration(seconds);
         w.volumeSlider->setProperty("value", 100);

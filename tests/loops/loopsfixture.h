@@ -39,7 +39,7 @@ inline bool WriteSong(const QString& path) {
 // undoFolder with step 0.
 inline bool OpenSong(CQuavoro3Dlg& w, const QString& path, const QString& undoFolder) {
     if (w.m_pcdbPlayer->OpenAudioFileInternal(path.toUtf8().constData(), w.m_nDiracQuality,
-                                              w.m_nDiracLambda, true) != 0)
+                                              w.m_nDiracLambda) != 0)
         return false;
     QString p0, w0;
     if (!w.m_cAppFilePaths.GetUndoFirstPathFilenameExtension(undoFolder, p0, w0))
@@ -74,7 +74,7 @@ inline bool OpenSong(CQuavoro3Dlg& w, const QString& path, const QString& undoFo
     chart->SetZoom(-1.0, false, 0.0);
     w.zoomSlider->setProperty("maximum", w.m_dSongDuration);
     w.zoomSlider->setProperty("value", w.m_dSongDuration);
-    w.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+    w.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
     w.m_nCurrentLoop = -1;
     chart->EnableRefresh(true);
     chart->RefreshCtrl(false);
@@ -111,8 +111,7 @@ inline int UndoSteps(const CQuavoro3Dlg& w) {
 
 // Puts the play position (the position slider) at a time.
 inline void SetPlayPosition(CQuavoro3Dlg& w, double seconds) {
-    w.RefreshPositionIndicators(true, CCC_PLAYPOS_REFRESH,
-                                w.m_pcdbPlayer->GetBytesFromSeconds(seconds));
+    w.RefreshPositionIndicators(CCC_PLAYPOS_REFRESH, w.m_pcdbPlayer->GetBytesFromSeconds(seconds));
 }
 
 // The window resizes itself once, 2 s after its start-up, and a resize of the view

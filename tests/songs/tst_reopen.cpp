@@ -91,8 +91,7 @@ private slots:
         QVERIFY(w.OpenAudioFileUser(song(QStringLiteral("a.wav"), 6.0).toUtf8().constData(), true,
                                     true));
         QVERIFY(w.mcChartCtrl->AddMarker(QStringLiteral("M"), 1.0));
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT,
-                                    w.m_pcdbPlayer->GetBytesFromSeconds(5.0));
+        w.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, w.m_pcdbPlayer->GetBytesFromSeconds(5.0));
         w.SetPitchAndTempoSliders(-300, 12000);
         QCOMPARE(w.m_pEQDlg->SelectPresetFromName(QStringLiteral("Volume +5")), 1);
         g_csEQPreset = QStringLiteral("Volume +5");

@@ -262,8 +262,7 @@ private slots:
         QCOMPARE(w.zoomSlider->property("maximum").toInt(), 10);
         QVERIFY(w.mcChartCtrl->LoadLoop(QStringLiteral("L"), 4.0, 9.0, 300, 12000, 0, QString(), -1,
                                         0) >= 0);
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_CENTER,
-                                    w.m_pcdbPlayer->GetBytesFromSeconds(6.0));
+        w.RefreshPositionIndicators(CCC_PLAYPOS_CENTER, w.m_pcdbPlayer->GetBytesFromSeconds(6.0));
         QCOMPARE(Text(w.pitchText), QStringLiteral("Pitch: 0.00"));
         w.mcChartCtrl->SetHighlightPoints(0.0, 3.0);
         w.OnMenuEditDelete();

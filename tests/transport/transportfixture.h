@@ -61,14 +61,14 @@ public:
     bool Open(const QString& path) {
         CQuavoro3Dlg& win = *m_window;
         if (win.m_pcdbPlayer->OpenAudioFileInternal(path.toUtf8().constData(), win.m_nDiracQuality,
-                                                    win.m_nDiracLambda, true) != 0)
+                                                    win.m_nDiracLambda) != 0)
             return false;
         win.positionSlider->setProperty(
             "maximum", double(win.m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
         win.m_dSongDuration = win.m_pcdbPlayer->GetTrueSourceDurationSeconds();
         win.mcChartCtrl->SetAudioDuration(win.m_dSongDuration);
         win.mcChartCtrl->ClearMarkersAndLoops(true, true, true);
-        win.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+        win.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
         win.SetVolumePerSlider();
         win.UpdatePitchAndTempo(false);
         return true;

@@ -48,7 +48,7 @@ class TestWaveViewWindow : public QObject {
     // What the open flow does for the view once the engine holds the song.
     static void OpenSong(CQuavoro3Dlg& w, const QString& path) {
         QCOMPARE(w.m_pcdbPlayer->OpenAudioFileInternal(path.toUtf8().constData(), w.m_nDiracQuality,
-                                                       w.m_nDiracLambda, true),
+                                                       w.m_nDiracLambda),
                  0);
         w.positionSlider->setProperty("maximum",
                                       double(w.m_pcdbPlayer->GetTrueSourceDurationBytes() / 100));
@@ -76,7 +76,7 @@ class TestWaveViewWindow : public QObject {
         w.zoomSlider->setProperty("maximum", w.m_dSongDuration);
         w.zoomSlider->setProperty("value", w.m_dSongDuration);
         w.zoomText->setProperty("text", QStringLiteral("Zoom: All"));
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+        w.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
         chart->ClearMarkersAndLoops(true, true, true);
         chart->EnableRefresh(true);
     }
@@ -112,14 +112,14 @@ private slots:
         CQuavoro3Dlg w;
         QTRY_VERIFY(w.isVisible());
         QVERIFY(w.mcChartCtrl);
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 0);
+        w.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 0);
         QCOMPARE(Value(w.positionSlider), 0.0);
         QCOMPARE(Text(w.currentPositionText), QString("0:00.00 * 0:00.00"));
         w.positionSlider->setProperty("maximum", 1.0e9);
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 199);
+        w.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 199);
         QCOMPARE(Value(w.positionSlider), 1.0);
         // Byte positions past 2^31 (songs longer than about 101 minutes) stay right.
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_LEFT, 3'000'000'099LL);
+        w.RefreshPositionIndicators(CCC_PLAYPOS_LEFT, 3'000'000'099LL);
         QCOMPARE(Value(w.positionSlider), 30'000'000.0);
         QCOMPARE(w.GetWaveDisplayCenterTimePosition(), 0.0);
     }
@@ -157,7 +157,7 @@ private slots:
 
         // Position indicators.
         const long long bytes = w.m_pcdbPlayer->GetBytesFromSeconds(83.456);
-        w.RefreshPositionIndicators(true, CCC_PLAYPOS_NEARLEFT, bytes);
+        w.RefreshPositionIndicators(CCC_PLAYPOS_NEARLEFT, bytes);
         QCOMPARE(Text(w.currentPositionText), QString("1:23.45 * 4:05.50"));
         QCOMPARE(Value(w.positionSlider), double(bytes / 100));
         QVERIFY(std::abs(chart->GetPlayPosition() - 83456.0) < 1.0);
