@@ -7,6 +7,7 @@
 // Each state runs in a process of its own, the three interleaved in rounds; medians and
 // ratios against the anchor. Goal: paused and stopped cost no more than never played.
 // Usage: bench_idle [rounds, default 5] [seconds per measure, default 4]
+#include "benchutil.h"
 #include "base/globals.h"
 #include "app/quavoro3dlg.h"
 #include "engine/diracbass.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr int kRate = 44100;
 
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
 long VoluntarySwitches() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -61,19 +56,6 @@ bool WriteSong(const QString& path) {
             static_cast<float>(0.4 * std::sin(2 * M_PI * 440 * i / kRate));
     sf_writef_float(f, frames.data(), static_cast<sf_count_t>(frames.size() / 2));
     return sf_close(f) == 0;
-}
-
-void Spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // One measure in this process: prints "cpu_percent wakeups_per_second".

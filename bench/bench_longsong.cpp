@@ -10,6 +10,7 @@
 //   idle with the song open                        (goal ~0 %)
 // Usage: bench_longsong [minutes, default 60] [pairs, default 3]
 // Runs under a private HOME in a temporary folder; the song is generated there.
+#include "benchutil.h"
 #include "app/quavoro3dlg.h"
 #include "base/globals.h"
 #include "benchwav.h"
@@ -39,12 +40,6 @@
 #include <vector>
 
 namespace {
-
-double CpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec / 1e9;
-}
 
 long StatusKiB(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -78,23 +73,9 @@ double RunTimed(const QString& program, const QStringList& args) {
     return t.nsecsElapsed() / 1e9;
 }
 
-// Runs the event loop for ms milliseconds.
-void Spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void Drawn(CQuavoro3Dlg& w) {
     QCoreApplication::processEvents();
     w.mcChartCtrl->repaint();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Row {

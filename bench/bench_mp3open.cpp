@@ -5,6 +5,7 @@
 // Usage: bench_mp3open [minutes, default 60] [pairs, default 3] [mp3 to use]
 // Without an MP3 one is made: a generated song encoded at 128 kb/s (not timed).
 // Runs under a private HOME in a temporary folder.
+#include "benchutil.h"
 #include "base/globals.h"
 #include "app/quavoro3dlg.h"
 #include "benchwav.h"
@@ -39,19 +40,6 @@ double RunTimed(const QString& program, const QStringList& args) {
     if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return -1;
     return t.nsecsElapsed() / 1e9;
-}
-
-void Spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // interleaved pairs beside an anchor doing the bare work of the same step (the
 // hit test and the 20 moves; the query of the page's items).
 
+#include "benchutil.h"
 #include "padwire/padwire.h"
 #include "scorella/scorellabitmap.h"
 #include "scorella/scorellamainwin.h"
@@ -24,11 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void Quiet(QtMsgType type, const QMessageLogContext&, const QString& msg) {

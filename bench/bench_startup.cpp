@@ -10,6 +10,8 @@
 // a first, unmeasured Quavoro run has set up.
 // Usage: bench_startup [pairs, default 15]; QUAVORO_BENCH_PROGRAM names another build of
 // the program to time instead of this one's.
+#include "benchutil.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -126,13 +128,6 @@ Sample FirstPixels(const std::string& program, const std::vector<std::string>& b
     close(fds[0]);
     Stop(pid);
     return s;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
