@@ -49,6 +49,78 @@ function(quavoro_header_library name)
     _quavoro_expose_headers(${name} INTERFACE ${headers})
 endfunction()
 
+# Precompiled headers: parsing Qt's headers is most of each file's compile time. Two
+# header sets (cmake/pch/), each compiled once by an owner target and reused by every
+# target of its family: "core" for targets that use Qt, "widgets" for those that use
+# Qt Widgets. A reused header needs the same flags and macros as the owner, so the
+# owners link only Qt6::Core or Qt6::Widgets and every user compiles with -pthread.
+# Targets with flags of their own compile their own (quavoro_own_pch) or none.
+option(QUAVORO_PCH "Precompile the Qt headers" ON)
+
+function(quavoro_pch_owners)
+    if(NOT QUAVORO_PCH)
+        return()
+    endif()
+    set(_src ${CMAKE_BINARY_DIR}/quavoro_pch.cpp)
+    if(NOT EXISTS ${_src})
+        file(WRITE ${_src} "// Compiles the precompiled headers.\n")
+    endif()
+    foreach(_family core widgets)
+        add_library(quavoro_pch_${_family} OBJECT ${_src})
+        target_compile_options(quavoro_pch_${_family} PRIVATE -pthread)
+        target_precompile_headers(quavoro_pch_${_family} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_family}.h>)
+    endforeach()
+    target_link_libraries(quavoro_pch_core PRIVATE Qt6::Core)
+    target_link_libraries(quavoro_pch_widgets PRIVATE Qt6::Widgets)
+endfunction()
+
+# quavoro_use_pch(<target> <libs...>): the target reuses the precompiled headers of the
+# family its libraries put it in, and passes the family on to what links it.
+function(quavoro_use_pch target)
+    set(_family "")
+    foreach(_lib ${ARGN})
+        set(_f "")
+        if(_lib MATCHES "^Qt6::(Widgets|PrintSupport|QuickWidgets)$")
+            set(_f widgets)
+        elseif(_lib MATCHES "^Qt6::")
+            set(_f core)
+        elseif(TARGET ${_lib})
+            get_target_property(_f ${_lib} QUAVORO_PCH_FAMILY)
+        endif()
+        if(_f STREQUAL "widgets" OR (_f STREQUAL "core" AND NOT _family STREQUAL "widgets"))
+            set(_family ${_f})
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES QUAVORO_PCH_FAMILY "${_family}")
+    if(QUAVORO_PCH AND _family)
+        target_compile_options(${target} PRIVATE -pthread)
+        # At the end of the folder, once its lines may have given the target flags of
+        # its own (quavoro_own_pch).
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL _quavoro_apply_pch [[${target}]])")
+    endif()
+endfunction()
+
+function(_quavoro_apply_pch target)
+    get_target_property(_family ${target} QUAVORO_PCH_FAMILY)
+    get_target_property(_own ${target} QUAVORO_OWN_PCH)
+    get_target_property(_off ${target} DISABLE_PRECOMPILE_HEADERS)
+    if(_off)
+        return()
+    elseif(_own)
+        target_precompile_headers(${target} PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_family}.h>)
+    else()
+        target_precompile_headers(${target} REUSE_FROM quavoro_pch_${_family})
+    endif()
+endfunction()
+
+# quavoro_own_pch(<target>): a target whose compile flags differ from its family's owner
+# compiles the family's headers itself.
+function(quavoro_own_pch target)
+    set_target_properties(${target} PROPERTIES QUAVORO_OWN_PCH ON)
+endfunction()
+
 # quavoro_library(<name> SOURCES ... [LIBS ...])
 # A subsystem library; pure logic links only what it needs (no Widgets).
 function(quavoro_library name)
@@ -58,6 +130,7 @@ function(quavoro_library name)
     _quavoro_expose_headers(${name} PUBLIC ${headers})
     target_compile_options(${name} PRIVATE ${QUAVORO_WARNINGS})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
+    quavoro_use_pch(${name} ${A_LIBS})
 endfunction()
 
 # quavoro_window_sources(<files...> [LIBS ...])
@@ -81,6 +154,7 @@ function(quavoro_finish_window_library)
     target_compile_options(q_window PRIVATE ${QUAVORO_WARNINGS})
     target_link_libraries(q_window PUBLIC ${libs}
         Qt6::Widgets Qt6::Quick Qt6::QuickWidgets Qt6::Qml Qt6::Network Qt6::PrintSupport)
+    quavoro_use_pch(q_window Qt6::Widgets)
     get_property(res GLOBAL PROPERTY QUAVORO_WINDOW_RESOURCES)
     foreach(r ${res})
         target_sources(q_window PRIVATE ${r})
