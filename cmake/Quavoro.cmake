@@ -55,11 +55,26 @@ endfunction()
 # Qt Widgets. A reused header needs the same flags and macros as the owner, so the
 # owners link only Qt6::Core or Qt6::Widgets and every user compiles with -pthread.
 # Targets with flags of their own compile their own (quavoro_own_pch) or none.
-option(QUAVORO_PCH "Precompile the Qt headers" ON)
+# Off by default: objects compiled against a precompiled header hash that header, which
+# holds the folder's absolute paths, so ccache cannot share them between checkouts, and a
+# developer's build gains more from ccache. CI, which builds one checkout, turns it on.
+option(QUAVORO_PCH "Precompile the Qt headers" OFF)
 
 function(quavoro_pch_owners)
     if(NOT QUAVORO_PCH)
         return()
+    endif()
+    # ccache caches files compiled against a precompiled header only when told that the
+    # header's macros and times may be trusted; clang must leave the time out of it.
+    foreach(_lang C CXX)
+        if(CMAKE_${_lang}_COMPILER_LAUNCHER MATCHES "ccache")
+            set(CMAKE_${_lang}_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+                ${CMAKE_${_lang}_COMPILER_LAUNCHER} PARENT_SCOPE)
+        endif()
+    endforeach()
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
     endif()
     set(_src ${CMAKE_BINARY_DIR}/quavoro_pch.cpp)
     if(NOT EXISTS ${_src})
