@@ -37,18 +37,17 @@ std::vector<float> WithoutUnderruns(const std::vector<float>& v) {
     return out;
 }
 
-// Seconds between the first rise of the tone above `split` Hz and its next fall below
-// (5 ms windows): the length of a higher step between two lower ones.
+// Seconds of the longest run of 5 ms windows whose tone lies above `split` Hz: the length
+// of a higher step between two lower ones. A lone window read above the split (a window
+// over a joint where a stall was cut out reads a wrong period) is no step.
 double StepSeconds(const std::vector<float>& v, double split) {
     const auto track = FrequencyTrack(v, kRate, kRate / 200);
-    long up = -1;
-    for (long i = 0; i < static_cast<long>(track.size()); ++i) {
-        if (up < 0 && track[i] > split)
-            up = i;
-        else if (up >= 0 && track[i] > 0 && track[i] < split)
-            return (i - up) * 0.005;
+    long run = 0, longest = 0;
+    for (double f : track) {
+        run = f > split ? run + 1 : 0;
+        longest = std::max(longest, run);
     }
-    return 0.0;
+    return longest * 0.005;
 }
 
 // Length in seconds of the run of windows near f (10 ms windows).
