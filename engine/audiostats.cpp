@@ -159,10 +159,16 @@ bool PeakScanner::valid() const {
 bool PeakScanner::reserve(long long frames) {
     // Two values per millisecond of the stream (and the rounding's spare); a length
     // beyond a day of audio is not trusted for the first allocation.
+    // The day's cap applies before the multiplication: a header's frame count may be
+    // anything up to the type's limit.
+    constexpr long long kDayMs = 24LL * 3600 * 1000;
     size_t expected = 0;
-    if (frames > 0 && valid())
-        expected = static_cast<size_t>(
-            std::min<long long>(frames * 1000 / m_nSampleRate + 2, 24LL * 3600 * 1000) * 2);
+    if (frames > 0 && valid()) {
+        const long long ms = frames / m_nSampleRate >= kDayMs / 1000
+                                 ? kDayMs
+                                 : std::min(frames * 1000 / m_nSampleRate + 2, kDayMs);
+        expected = static_cast<size_t>(ms * 2);
+    }
     return m_peaks->allocate(expected);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -270,6 +271,22 @@ private slots:
     }
 
     // A mono scan leaves the second pointer as it was; a refused scan touches nothing.
+    // A header may claim any length: sizing for it stays within a day of peaks, and the
+    // arithmetic never overflows (the sanitized build reports it if it does).
+    void reserveTrustsNoLength_data() {
+        QTest::addColumn<long long>("frames");
+        QTest::addColumn<int>("rate");
+        QTest::newRow("type's limit") << std::numeric_limits<long long>::max() / 2 << 44100;
+        QTest::newRow("a day and a frame") << 86400LL * 8000 + 1 << 8000;
+        QTest::newRow("a minute") << 60LL * 44100 << 44100;
+    }
+    void reserveTrustsNoLength() {
+        QFETCH(long long, frames);
+        QFETCH(int, rate);
+        PeakScanner scanner(2, rate);
+        QVERIFY(scanner.reserve(frames));
+    }
+
     void pointersAndRefusals() {
         const QString file = path("mono.wav");
         QVERIFY(WriteSound(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000,
