@@ -59,7 +59,9 @@ std::vector<double> Track(const std::vector<float>& v) {
 
 // Capture samples where the chirp falls from near the loop's end to near its start:
 // a pass boundary (the splice lies within a window of it). Silent windows between the
-// two (a delay) are passed over; a window or two that mix both sides are allowed.
+// two (a delay) are passed over; up to three windows that mix both sides are allowed:
+// the stretcher smears the change over up to 15 ms, depending on where its hops fall,
+// which depends on when the loop's tempo was applied.
 std::vector<long> PassBoundaries(const std::vector<float>& v) {
     const auto track = Track(v);
     const long hop = kRate / 200;
@@ -70,7 +72,7 @@ std::vector<long> PassBoundaries(const std::vector<float>& v) {
         if (!nearEnd(track[i]))
             continue;
         int mixed = 0;
-        for (size_t j = i + 1; j < track.size() && mixed < 3; ++j) {
+        for (size_t j = i + 1; j < track.size() && mixed < 4; ++j) {
             if (track[j] == 0.0)
                 continue;
             if (nearEnd(track[j]))
