@@ -40,6 +40,13 @@ class TstPadLinked : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> m_dir;
 
+    // Quavoro at rest with a two-second song open.
+    bool openSong(CQuavoro3Dlg& w, BoxAnswerer& boxes, const char* name) {
+        WaitForStartUp(w, boxes);
+        const QString song = m_dir->filePath(name);
+        return WriteSong(song, 2.0) && w.OpenAudioFileUser(song.toUtf8().constData(), true, true);
+    }
+
     // Quavoro with a song open and its server listening, then the pad linked to it.
     ScorellaMainWin* startPad(CQuavoro3Dlg& w) {
         w.on_scorellaButton_clicked(); // no pad program beside this test: only the server
@@ -67,10 +74,7 @@ private slots:
     void storedPageReachesThePadWhole() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
-        WaitForStartUp(w, boxes);
-        const QString song = m_dir->filePath("a.wav");
-        QVERIFY(WriteSong(song, 2.0));
-        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        QVERIFY(openSong(w, boxes, "a.wav"));
         w.m_slScData = {"scorella_pagecount 3", "scorella_bitmap 19 100 2300 0",
                         "scorella_text 10 20 0 0 Andante Moderato Times New Roman 12 ff000000 0",
                         "scorella_text 10 60 0 0 e|--0--| Courier New 10 ff000000 0",
@@ -95,10 +99,7 @@ private slots:
     void padEditsAreUndoStepsOfQuavoro() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
-        WaitForStartUp(w, boxes);
-        const QString song = m_dir->filePath("b.wav");
-        QVERIFY(WriteSong(song, 2.0));
-        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        QVERIFY(openSong(w, boxes, "b.wav"));
         std::unique_ptr<ScorellaMainWin> pad(startPad(w));
         QVERIFY(pad);
         // Connecting with an empty list sends nothing either way.
@@ -147,10 +148,7 @@ private slots:
     void saveReopenKeepsThePage() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
-        WaitForStartUp(w, boxes);
-        const QString song = m_dir->filePath("c.wav");
-        QVERIFY(WriteSong(song, 2.0));
-        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        QVERIFY(openSong(w, boxes, "c.wav"));
         std::unique_ptr<ScorellaMainWin> pad(startPad(w));
         QVERIFY(pad);
         pad->m_pScene->constructItem(
@@ -185,10 +183,7 @@ private slots:
     void pageOperationsAreUndoStepsAndSaved() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
-        WaitForStartUp(w, boxes);
-        const QString song = m_dir->filePath("d.wav");
-        QVERIFY(WriteSong(song, 2.0));
-        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        QVERIFY(openSong(w, boxes, "d.wav"));
         std::unique_ptr<ScorellaMainWin> pad(startPad(w));
         QVERIFY(pad);
         pad->m_pScene->constructItem("scorella_bitmap 19 100 200 0\n", false, 0);
@@ -238,10 +233,7 @@ private slots:
     void typedBlockComesBackAsShown() {
         BoxAnswerer boxes;
         CQuavoro3Dlg w;
-        WaitForStartUp(w, boxes);
-        const QString song = m_dir->filePath("e.wav");
-        QVERIFY(WriteSong(song, 2.0));
-        QVERIFY(w.OpenAudioFileUser(song.toUtf8().constData(), true, true));
+        QVERIFY(openSong(w, boxes, "e.wav"));
         std::unique_ptr<ScorellaMainWin> pad(startPad(w));
         QVERIFY(pad);
         auto* block = new ScorellaTextBlock(false, "Am  G  C  F\nline two", QRectF(0, 0, 0, 0));
