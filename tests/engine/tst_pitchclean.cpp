@@ -19,18 +19,6 @@ constexpr int kRate = 44100;
 constexpr double kPartials[] = {220.0, 330.0, 440.0, 554.37};
 constexpr double kSeconds = 2.5;
 
-// A stall of the output on a loaded machine: exact zeros for 2 ms or more, which the
-// chord never holds.
-bool HasStall(const std::vector<float>& v, long begin, long n) {
-    long zeros = 0;
-    for (long i = begin; i < begin + n; ++i) {
-        zeros = v[size_t(i)] == 0.0f ? zeros + 1 : 0;
-        if (zeros >= kRate / 500)
-            return true;
-    }
-    return false;
-}
-
 bool PlayToEnd(CDIRACBASS& e, const EventSink& sink, int timeoutMs) {
     if (!e.Play(0))
         return false;
@@ -85,7 +73,7 @@ void TestPitchClean::shiftedChordIsClean_data() {
 }
 
 // The cleanest window inside the stretched chord, leaving out its first and last quarter
-// second (the stretcher's start and the end of the input) and any stall of the output.
+// second (the stretcher's start and the end of the input).
 void TestPitchClean::shiftedChordIsClean() {
     QFETCH(int, lambda);
     QFETCH(int, semitones);
@@ -103,7 +91,9 @@ void TestPitchClean::shiftedChordIsClean() {
         QVERIFY(e.SetTempo(tempo));
         QVERIFY(PlayToEnd(e, m_sink, 60000));
     }
-    const auto left = cap.finish().channel(0);
+    // A loaded machine may starve the output: the stretch is measured on the sound the
+    // engine made, the stalls cut out.
+    const auto left = WithoutUnderruns(cap.finish().channel(0), kRate);
     const long first = FirstAbove(left, 0.01f), last = LastAbove(left, 0.01f);
     QVERIFY(first >= 0);
     const double seconds = (last - first) / double(kRate);
@@ -118,13 +108,11 @@ void TestPitchClean::shiftedChordIsClean() {
     double best = -100;
     int windows = 0;
     for (long at = first + kRate / 4; at + n <= last - kRate / 4; at += n / 8) {
-        if (HasStall(left, at, n))
-            continue;
         ++windows;
         best = std::max(
             best, PartialsCleanDb(left, at, n, kRate, shifted, SpectrumWindow::BlackmanHarris));
     }
-    QVERIFY2(windows > 0, "every window holds a stall of the output");
+    QVERIFY(windows > 0);
     qInfo("%s: %.1f dB clean (best of %d windows)", QTest::currentDataTag(), best, windows);
     QVERIFY2(best > limit, qPrintable(QString::number(best)));
 }

@@ -11,32 +11,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr float kHeard = 21400.0f / 32768.0f; // the engine's 16-bit scale, as captured
 
-// The output plays silence when the engine's queue runs dry, as on a starved machine
-// right after Play, before the worker has filled its queue. Such a gap is exact zeros,
-// which a played tone never holds for 2 ms; the gaps inside the sound are cut out so
-// durations and frequencies are those of the sound the engine made.
-std::vector<float> WithoutUnderruns(const std::vector<float>& v) {
-    const long first = FirstAbove(v, 0.01f), last = LastAbove(v, 0.01f);
-    if (first < 0)
-        return v;
-    std::vector<float> out(v.begin(), v.begin() + first);
-    long removed = 0;
-    for (long i = first; i < static_cast<long>(v.size());) {
-        long run = i;
-        while (i <= last && run < static_cast<long>(v.size()) && v[run] == 0.0f)
-            ++run;
-        if (run - i >= kRate / 500) {
-            removed += run - i;
-            i = run;
-            continue;
-        }
-        out.push_back(v[i++]);
-    }
-    if (removed)
-        qInfo("%.3f s of output underrun left out", double(removed) / kRate);
-    return out;
-}
-
 // Seconds of the longest run of 5 ms windows whose tone lies above `split` Hz: the length
 // of a higher step between two lower ones. A lone window read above the split (a window
 // over a joint where a stall was cut out reads a wrong period) is no step.
@@ -131,7 +105,7 @@ void TestPlayback::tempoHalfDoublesDuration() {
     Audio a = cap.finish();
     // The middle step, from one change of tone to the next: 0.5 s of 660 Hz becomes
     // 1.0 s (within 2 %), and each tone keeps its frequency.
-    const auto l = WithoutUnderruns(a.channel(0));
+    const auto l = WithoutUnderruns(a.channel(0), kRate);
     const double step = StepSeconds(l, 550);
     QVERIFY2(std::fabs(step - 1.0) <= 0.02, qPrintable(QString::number(step)));
     const long first0 = FirstAbove(l, 0.01f);
@@ -154,7 +128,7 @@ void TestPlayback::pitchOctaveDoublesFrequency() {
         QVERIFY(playToEnd(e, 0, 10000));
     }
     Audio a = cap.finish();
-    const auto r = WithoutUnderruns(a.channel(1));
+    const auto r = WithoutUnderruns(a.channel(1), kRate);
     const long first = FirstAbove(r, 0.01f), last = LastAbove(r, 0.01f);
     // Same duration (within 2 %) ...
     QVERIFY2(std::fabs((last - first) / double(kRate) - 1.2) < 0.024,

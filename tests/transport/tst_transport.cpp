@@ -44,13 +44,10 @@ float Volume(CQuavoro3Dlg& w) {
 double Heard(CQuavoro3Dlg& w) {
     return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
 }
-bool PlayedToIdle(CQuavoro3Dlg& w) {
-    return SpinUntil(
-        [&] {
-            return w.m_pcdbPlayer->IsAudioFileStopped() &&
-                   Text(w.processingPersentText) == QLatin1String("Idle");
-        },
-        8000);
+// Played to the end and shown so.
+bool Idle(CQuavoro3Dlg& w) {
+    return w.m_pcdbPlayer->IsAudioFileStopped() &&
+           Text(w.processingPersentText) == QLatin1String("Idle");
 }
 
 // The loop's stored values, read back from the model.
@@ -599,18 +596,29 @@ void TestTransport::songEndingInsideALoop() {
     Session s;
     QVERIFY(s.Open(m_csShort));
     CQuavoro3Dlg& w = s.w();
-    QCOMPARE(w.mcChartCtrl->LoadLoop("end", 0.6, w.m_dSongDuration, 0, 10000, 0, "", 1, 0), 0);
+    QCOMPARE(w.mcChartCtrl->LoadLoop("end", 0.3, w.m_dSongDuration, 0, 10000, 0, "", 1, 0), 0);
     w.on_playButton_clicked();
-    // First pass to the end, a restart at 0.6 s, the second pass to the end, then idle.
-    QVERIFY(SpinUntil([&] { return Heard(w) > 0.9; }, 5000));
-    // The tick after the return counts the pass.
+    // First pass to the end, a return to 0.3 s, the second pass to the end, then idle.
+    // Each look notes a return (the heard position going back into the loop) and the
+    // count shown while the second pass plays, however seldom a loaded machine lets the
+    // test look.
+    int returns = 0;
+    bool counted = false;
+    double last = 0;
     QVERIFY(SpinUntil(
         [&] {
-            return Heard(w) > 0.55 && Heard(w) < 0.8 &&
-                   w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone == 1;
+            const double heard = Heard(w);
+            if (heard < last - 0.2 && heard > 0.25)
+                ++returns;
+            last = heard;
+            if (returns == 1 && heard > 0.25 &&
+                w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone == 1)
+                counted = true;
+            return returns > 0 && Idle(w);
         },
-        5000));
-    QVERIFY(PlayedToIdle(w));
+        30000));
+    QCOMPARE(returns, 1);
+    QVERIFY(counted);
     QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 0);
     QCOMPARE(Value(w.positionSlider), 0.0);
 }
