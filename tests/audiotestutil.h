@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,33 @@ inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, i
             low += binEnergy(k);
     }
     return 10 * std::log10(partials / std::max(total - partials - low, 1e-30));
+}
+
+// The output plays silence when the engine's queue runs dry, as on a starved machine
+// right after Play, before the worker has filled its queue. Such a gap is exact zeros,
+// which a played tone never holds for 2 ms. The device takes only what the queue holds
+// and drops nothing, so with the gaps inside the sound cut out, durations, frequencies
+// and spectra are those of the sound the engine made.
+inline std::vector<float> WithoutUnderruns(const std::vector<float>& v, int rate) {
+    const long first = FirstAbove(v, 0.01f), last = LastAbove(v, 0.01f);
+    if (first < 0)
+        return v;
+    std::vector<float> out(v.begin(), v.begin() + first);
+    long removed = 0;
+    for (long i = first; i < static_cast<long>(v.size());) {
+        long run = i;
+        while (i <= last && run < static_cast<long>(v.size()) && v[run] == 0.0f)
+            ++run;
+        if (run - i >= rate / 500) {
+            removed += run - i;
+            i = run;
+            continue;
+        }
+        out.push_back(v[i++]);
+    }
+    if (removed)
+        std::fprintf(stderr, "%.3f s of output underrun left out\n", double(removed) / rate);
+    return out;
 }
 
 } // namespace testaudio

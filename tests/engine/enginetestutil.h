@@ -81,30 +81,3 @@ private:
     bool m_ok = false;
     QElapsedTimer m_clock;
 };
-
-// The output plays silence when the engine's queue runs dry, as on a starved machine
-// right after Play, before the worker has filled its queue. Such a gap is exact zeros,
-// which a played tone never holds for 2 ms. The device takes only what the queue holds
-// and drops nothing, so with the gaps inside the sound cut out, durations, frequencies
-// and spectra are those of the sound the engine made.
-inline std::vector<float> WithoutUnderruns(const std::vector<float>& v, int rate) {
-    const long first = testaudio::FirstAbove(v, 0.01f), last = testaudio::LastAbove(v, 0.01f);
-    if (first < 0)
-        return v;
-    std::vector<float> out(v.begin(), v.begin() + first);
-    long removed = 0;
-    for (long i = first; i < static_cast<long>(v.size());) {
-        long run = i;
-        while (i <= last && run < static_cast<long>(v.size()) && v[run] == 0.0f)
-            ++run;
-        if (run - i >= rate / 500) {
-            removed += run - i;
-            i = run;
-            continue;
-        }
-        out.push_back(v[i++]);
-    }
-    if (removed)
-        qInfo("%.3f s of output underrun left out", double(removed) / rate);
-    return out;
-}

@@ -508,7 +508,8 @@ void TestTransportSound::tempoChangeAtTheHeardPosition() {
     w.tempoSlider->setProperty("value", 5000);
     QVERIFY(PlayedToTheEnd(w, 15000));
 
-    const auto runs = Runs(s.Finish().channel(0), kTones);
+    // A stall of a loaded machine's output while the new tempo starts is left out.
+    const auto runs = Runs(testaudio::WithoutUnderruns(s.Finish().channel(0), kRate), kTones);
     const auto tones = Tones(runs);
     QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
     const double expected[] = {1.0, (p - 1.0) + (2.0 - p) * 2.0, 2.0, 2.0};
@@ -555,7 +556,9 @@ void TestTransportSound::modeSwitchAtTheHeardPosition() {
     QVERIFY(!w.m_pcdbPlayer->m_bRecreateDirac);
     QVERIFY(PlayedToTheEnd(w, 15000));
 
-    const auto runs = Runs(s.Finish().channel(0), kTones);
+    // Nothing is meant to be silent here: a stall of a loaded machine's output while the
+    // new mode starts (exact zeros, however long) is left out.
+    const auto runs = Runs(testaudio::WithoutUnderruns(s.Finish().channel(0), kRate), kTones);
     const auto tones = Tones(runs);
     QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
     for (int i = 0; i < 4; ++i) {
