@@ -201,7 +201,9 @@ void CYouTubeDownloader::writeAvailable() {
     if (!data.isEmpty() && m_pFile->write(data) != data.size()) {
         m_bWriteFailed = true;
         m_pReply->abort();
+        return;
     }
+    m_llWritten += data.size();
 }
 
 void CYouTubeDownloader::onReadyRead() {
@@ -230,6 +232,18 @@ void CYouTubeDownloader::onDownloadFinished(QNetworkReply* reply) {
         m_nNetworkError = ErrorHttpStatus;
     else if (m_bStatusRefused)
         m_nNetworkError = ErrorHttpStatus;
+    // A connection closed before the announced length is not always reported as an error
+    // (seen on a loaded machine): the body's length decides. A compressed body is
+    // announced by its compressed length, so only a plain one is compared.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (m_nNetworkError == 0 && length.isValid() &&
+        (encoding.isEmpty() || encoding == "identity") && m_llWritten < length.toLongLong()) {
+        m_nNetworkError = QNetworkReply::RemoteHostClosedError;
+        m_csErrorString = QStringLiteral("Connection closed after %1 of %2 bytes")
+                              .arg(m_llWritten)
+                              .arg(length.toLongLong());
+    }
     if (m_nNetworkError == 0 && !m_pFile->commit())
         m_nNetworkError = ErrorWriteFailed;
     delete m_pFile;

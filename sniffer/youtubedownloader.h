@@ -79,4 +79,5 @@ private:
     bool m_bStatusRefused = false;
     bool m_bWriteFailed = false;
     bool m_bFinished = false;
+    qint64 m_llWritten = 0; // bytes of the body in the file
 };
