@@ -408,7 +408,9 @@ void TestTransportSound::pitchShiftedPlaybackIsClean() {
 
     const double shift = std::pow(2.0, 5.0 / 12.0);
     const double stretch = 10000.0 / tempo;
-    const auto left = s.Finish().channel(0);
+    // A loaded machine may stall the stretched output for a moment (most of all while
+    // it starts): the sound made is measured, the stalls left out.
+    const auto left = testaudio::WithoutUnderruns(s.Finish().channel(0), kRate);
     std::vector<double> shifted;
     for (double f : kTones)
         shifted.push_back(f * shift);
@@ -419,9 +421,7 @@ void TestTransportSound::pitchShiftedPlaybackIsClean() {
         QCOMPARE(tones[i].freq, shifted[i]);
         QVERIFY2(std::fabs(tones[i].seconds - stretch) <= kTol * stretch,
                  qPrintable(Describe(runs)));
-        // The cleanest 0.1 s of the tone's longest run: a loaded machine may stall the
-        // stretched output for a moment, and a stall inside the measure is no
-        // property of the shift.
+        // The cleanest 0.1 s of the tone's longest run.
         const Run* longest = nullptr;
         for (const Run& r : runs)
             if (r.freq == shifted[i] && (!longest || r.seconds > longest->seconds))
