@@ -591,36 +591,24 @@ void TestTransport::commandsEndTheLoopDelay() {
 }
 
 // The song's end inside a loop counts as a pass: the loop repeats, and after its last
-// pass the ordinary end of the song follows.
+// pass the ordinary end of the song follows. The passes are heard in the capture, which
+// a loaded machine cannot hide from the test as it can the moment of a return.
 void TestTransport::songEndingInsideALoop() {
-    Session s;
+    Session s(m_dir.filePath("endloop.wav"));
     QVERIFY(s.Open(m_csShort));
     CQuavoro3Dlg& w = s.w();
     QCOMPARE(w.mcChartCtrl->LoadLoop("end", 0.3, w.m_dSongDuration, 0, 10000, 0, "", 1, 0), 0);
     w.on_playButton_clicked();
-    // First pass to the end, a return to 0.3 s, the second pass to the end, then idle.
-    // Each look notes a return (the heard position going back into the loop) and the
-    // count shown while the second pass plays, however seldom a loaded machine lets the
-    // test look.
-    int returns = 0;
-    bool counted = false;
-    double last = 0;
-    QVERIFY(SpinUntil(
-        [&] {
-            const double heard = Heard(w);
-            if (heard < last - 0.2 && heard > 0.25)
-                ++returns;
-            last = heard;
-            if (returns == 1 && heard > 0.25 &&
-                w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone == 1)
-                counted = true;
-            return returns > 0 && Idle(w);
-        },
-        30000));
-    QCOMPARE(returns, 1);
-    QVERIFY(counted);
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
+    QVERIFY(SpinUntil([&] { return Idle(w); }, 30000));
     QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 0);
     QCOMPARE(Value(w.positionSlider), 0.0);
+    // The whole second, then the loop's 0.7 s once more, without the output's stalls.
+    const auto left = testaudio::WithoutUnderruns(s.Finish().channel(0), kRate);
+    const long first = testaudio::FirstAbove(left, 0.01f), last = testaudio::LastAbove(left, 0.01f);
+    QVERIFY(first >= 0);
+    const double heard = (last - first) / double(kRate);
+    QVERIFY2(std::fabs(heard - 1.7) < 0.05, qPrintable(QString::number(heard)));
 }
 
 void TestTransport::scrub_data() {
