@@ -100,7 +100,7 @@ struct Run {
 
 // Windows whose frequency lies within 3 % of one of `freqs` (or silence) are merged
 // into runs; anything else (the short transition at a change of tone) is dropped.
-inline std::vector<Run> Runs(const std::vector<float>& v, std::initializer_list<double> freqs) {
+inline std::vector<Run> Runs(const std::vector<float>& v, const std::vector<double>& freqs) {
     const long win = kRate / 100;
     const auto track = testaudio::FrequencyTrack(v, kRate, win);
     std::vector<Run> runs;

@@ -572,20 +572,28 @@ void TestTransport::commandsEndTheLoopDelay() {
         w.ChangeSongPlaybackPosition(4.0, CCC_PLAYPOS_REFRESH);
     QVERIFY(!w.IsLoopDelayActive());
     QVERIFY(w.isEnabled());
+    // Where the sound goes on from, before a loaded machine's scheduling moves it on.
+    const double from = Heard(w);
     Spin(200);
+    const double later = Heard(w);
+    const QString heard = QStringLiteral("%1 s, then %2 s").arg(from).arg(later);
     if (command == "stop") {
         QVERIFY(e.IsAudioFileStopped());
         QCOMPARE(Text(w.processingPersentText), QStringLiteral("Idle"));
     } else if (command == "pause") {
-        // The waiting pass started, then paused as asked (a stalled start plays on).
+        // The waiting pass started, then paused as asked (a stalled start plays on, up
+        // to the loop's end and its next wait).
         QVERIFY(e.IsAudioFilePlayingOrStalled() || e.IsAudioFilePaused());
-        QVERIFY(std::fabs(Heard(w) - 0.5) < 0.3);
+        QVERIFY2(std::fabs(from - 0.5) < 0.05, qPrintable(heard));
+        const double upTo = e.IsAudioFilePaused() ? 0.8 : 1.05;
+        QVERIFY2(later >= from - 0.01 && later < upTo, qPrintable(heard));
     } else if (command == "play") {
         QVERIFY(e.IsAudioFilePlayingOrStalled());
-        QVERIFY(std::fabs(Heard(w) - 0.5) < 0.3);
+        QVERIFY2(std::fabs(from - 0.5) < 0.05, qPrintable(heard));
+        QVERIFY2(later >= from - 0.01 && later < 1.05, qPrintable(heard));
     } else {
         QVERIFY(e.IsAudioFilePlayingOrStalled());
-        QVERIFY(Heard(w) >= 4.0 && Heard(w) < 4.5);
+        QVERIFY2(from >= 4.0 && from < 4.05 && later >= from, qPrintable(heard));
     }
     w.on_stopButton_clicked();
 }

@@ -16,6 +16,8 @@ const std::initializer_list<double> kTones = {300, 500, 700, 900};
 // Timing tolerance of a run of tone: two 10 ms analysis windows at each end plus the
 // restart's alignment.
 constexpr double kTol = 0.06;
+// The shortest run of tone Tones keeps.
+constexpr double kShortestRun = 0.3;
 
 double Heard(CQuavoro3Dlg& w) {
     return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
@@ -51,9 +53,68 @@ std::vector<Run> Tones(const std::vector<Run>& runs, bool mergeStalls = true) {
     }
     std::vector<Run> out;
     for (const Run& r : merged)
-        if (r.seconds >= 0.3)
+        if (r.seconds >= kShortestRun)
             out.push_back(r);
     return out;
+}
+
+// A tone of the song as a change at source second p leaves it.
+struct Expected {
+    double freq;
+    double seconds;
+};
+
+// The song's tones when from source second p on every frequency is freqFactor times and
+// every length lengthFactor times what it was. Pieces of one frequency side by side
+// are one.
+std::vector<Expected> ChangedAt(double p, double freqFactor, double lengthFactor) {
+    std::vector<Expected> out;
+    auto add = [&](double freq, double seconds) {
+        if (seconds <= 0)
+            return;
+        if (!out.empty() && out.back().freq == freq)
+            out.back().seconds += seconds;
+        else
+            out.push_back({freq, seconds});
+    };
+    double start = 0;
+    for (double f : kTones) {
+        const double at = std::clamp(p, start, start + 1.0);
+        add(f, at - start);
+        add(f * freqFactor, (start + 1.0 - at) * lengthFactor);
+        start += 1.0;
+    }
+    return out;
+}
+
+std::vector<double> Frequencies(const std::vector<Expected>& expected) {
+    std::vector<double> out;
+    for (const Expected& e : expected)
+        out.push_back(e.freq);
+    return out;
+}
+
+// Whether the tones heard are the expected ones in order, each within kTol of its
+// length. A piece too short for Tones to be sure of keeping may be missing.
+bool Matches(const std::vector<Run>& tones, const std::vector<Expected>& expected) {
+    size_t j = 0;
+    for (const Expected& e : expected) {
+        if (j < tones.size() && tones[j].freq == e.freq) {
+            if (std::fabs(tones[j].seconds - e.seconds) > kTol)
+                return false;
+            ++j;
+        } else if (e.seconds >= kShortestRun + kTol) {
+            return false;
+        }
+    }
+    return j == tones.size();
+}
+
+QString DescribeExpected(double p, const std::vector<Expected>& expected) {
+    QString s = QStringLiteral("change at %1 s; expected").arg(p, 0, 'f', 3);
+    for (const Expected& e : expected)
+        s += QStringLiteral(" %1Hz:%2s").arg(e.freq).arg(e.seconds, 0, 'f', 2);
+    return s + QStringLiteral("; heard ");
 }
 
 // A stereo 16-bit WAV of seeded noise with a click every 250 ms, the same on both
@@ -496,28 +557,33 @@ void TestTransportSound::stretchingSwitchMakesNoClick() {
                                                            .arg(gapStart / double(kRate))));
 }
 
+// Where the restart that a change while playing made went on: the heard position when
+// the output paused for it.
+double RestartedAt(CQuavoro3Dlg& w) {
+    return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds(w.m_pcdbPlayer->m_llStartOffsetBytes);
+}
+
 // Half tempo from the heard position in the second tone on: what was left of it lasts
-// twice as long, and so do the tones after it; nothing is skipped or heard twice.
+// twice as long, and so do the tones after it; nothing is skipped or heard twice. (A
+// loaded machine may see the position later than aimed for; the expectation follows
+// where the change came.)
 void TestTransportSound::tempoChangeAtTheHeardPosition() {
     Session s(capture("tempo.wav"));
     QVERIFY(s.Open(m_csSong));
     CQuavoro3Dlg& w = s.w();
     w.on_playButton_clicked();
     QVERIFY(SpinUntil([&] { return Heard(w) > 1.4; }, 5000));
-    const double p = Heard(w);
     w.tempoSlider->setProperty("value", 5000);
+    const double p = RestartedAt(w);
+    QVERIFY2(p >= 1.4, qPrintable(QString::number(p)));
     QVERIFY(PlayedToTheEnd(w, 15000));
 
     // A stall of a loaded machine's output while the new tempo starts is left out.
-    const auto runs = Runs(testaudio::WithoutUnderruns(s.Finish().channel(0), kRate), kTones);
-    const auto tones = Tones(runs);
-    QVERIFY2(tones.size() == 4, qPrintable(Describe(runs)));
-    const double expected[] = {1.0, (p - 1.0) + (2.0 - p) * 2.0, 2.0, 2.0};
-    for (int i = 0; i < 4; ++i) {
-        QCOMPARE(tones[size_t(i)].freq, *(kTones.begin() + i));
-        QVERIFY2(std::fabs(tones[size_t(i)].seconds - expected[i]) <= kTol,
-                 qPrintable(QStringLiteral("p=%1 ").arg(p) + Describe(runs)));
-    }
+    const auto expected = ChangedAt(p, 1.0, 2.0);
+    const auto runs =
+        Runs(testaudio::WithoutUnderruns(s.Finish().channel(0), kRate), Frequencies(expected));
+    QVERIFY2(Matches(Tones(runs), expected),
+             qPrintable(DescribeExpected(p, expected) + Describe(runs)));
 }
 
 // An octave up from the heard position in the second tone on.
@@ -527,20 +593,16 @@ void TestTransportSound::pitchChangeAtTheHeardPosition() {
     CQuavoro3Dlg& w = s.w();
     w.on_playButton_clicked();
     QVERIFY(SpinUntil([&] { return Heard(w) > 1.4; }, 5000));
-    const double p = Heard(w);
     w.pitchSlider->setProperty("value", 1200);
+    const double p = RestartedAt(w);
+    QVERIFY2(p >= 1.4, qPrintable(QString::number(p)));
     QVERIFY(PlayedToTheEnd(w, 15000));
 
-    const auto runs = Runs(s.Finish().channel(0), {300, 500, 1000, 1400, 1800});
-    const auto tones = Tones(runs);
-    QVERIFY2(tones.size() == 5, qPrintable(Describe(runs)));
-    const double freqs[] = {300, 500, 1000, 1400, 1800};
-    const double lengths[] = {1.0, p - 1.0, 2.0 - p, 1.0, 1.0};
-    for (int i = 0; i < 5; ++i) {
-        QVERIFY2(tones[size_t(i)].freq == freqs[i], qPrintable(Describe(runs)));
-        QVERIFY2(std::fabs(tones[size_t(i)].seconds - lengths[i]) <= kTol,
-                 qPrintable(QStringLiteral("p=%1 ").arg(p) + Describe(runs)));
-    }
+    const auto expected = ChangedAt(p, 2.0, 1.0);
+    const auto runs =
+        Runs(testaudio::WithoutUnderruns(s.Finish().channel(0), kRate), Frequencies(expected));
+    QVERIFY2(Matches(Tones(runs), expected),
+             qPrintable(DescribeExpected(p, expected) + Describe(runs)));
 }
 
 // Performance to transcribe while playing: playback goes on from the heard position
