@@ -64,25 +64,31 @@ struct Expected {
     double seconds;
 };
 
+// The song's tones between source seconds from and to, in order.
+std::vector<Expected> SongBetween(double from, double to) {
+    std::vector<Expected> out;
+    double start = 0;
+    for (double f : kTones) {
+        const double a = std::max(from, start), b = std::min(to, start + 1.0);
+        if (b > a)
+            out.push_back({f, b - a});
+        start += 1.0;
+    }
+    return out;
+}
+
 // The song's tones when from source second p on every frequency is freqFactor times and
 // every length lengthFactor times what it was. Pieces of one frequency side by side
 // are one.
 std::vector<Expected> ChangedAt(double p, double freqFactor, double lengthFactor) {
-    std::vector<Expected> out;
-    auto add = [&](double freq, double seconds) {
-        if (seconds <= 0)
-            return;
-        if (!out.empty() && out.back().freq == freq)
-            out.back().seconds += seconds;
+    std::vector<Expected> out = SongBetween(0, p);
+    for (Expected e : SongBetween(p, double(kTones.size()))) {
+        e.freq *= freqFactor;
+        e.seconds *= lengthFactor;
+        if (!out.empty() && out.back().freq == e.freq)
+            out.back().seconds += e.seconds;
         else
-            out.push_back({freq, seconds});
-    };
-    double start = 0;
-    for (double f : kTones) {
-        const double at = std::clamp(p, start, start + 1.0);
-        add(f, at - start);
-        add(f * freqFactor, (start + 1.0 - at) * lengthFactor);
-        start += 1.0;
+            out.push_back(e);
     }
     return out;
 }
@@ -99,19 +105,17 @@ std::vector<double> Frequencies(const std::vector<Expected>& expected) {
 bool Matches(const std::vector<Run>& tones, const std::vector<Expected>& expected) {
     size_t j = 0;
     for (const Expected& e : expected) {
-        if (j < tones.size() && tones[j].freq == e.freq) {
-            if (std::fabs(tones[j].seconds - e.seconds) > kTol)
-                return false;
+        if (j < tones.size() && tones[j].freq == e.freq &&
+            std::fabs(tones[j].seconds - e.seconds) <= kTol)
             ++j;
-        } else if (e.seconds >= kShortestRun + kTol) {
+        else if (e.seconds >= kShortestRun + kTol)
             return false;
-        }
     }
     return j == tones.size();
 }
 
 QString DescribeExpected(double p, const std::vector<Expected>& expected) {
-    QString s = QStringLiteral("change at %1 s; expected").arg(p, 0, 'f', 3);
+    QString s = QStringLiteral("at %1 s; expected").arg(p, 0, 'f', 3);
     for (const Expected& e : expected)
         s += QStringLiteral(" %1Hz:%2s").arg(e.freq).arg(e.seconds, 0, 'f', 2);
     return s + QStringLiteral("; heard ");
@@ -630,7 +634,8 @@ void TestTransportSound::modeSwitchAtTheHeardPosition() {
 }
 
 // Paused in the first tone, moved to 2.5 s: silence until Play, then the rest of the
-// third tone and the fourth; the second tone is never heard.
+// third tone and the fourth; the second tone is never heard after the pause. (A loaded
+// machine's test thread may see the song playing late, and pause later in the song.)
 void TestTransportSound::seekWhilePausedPlaysFromThere() {
     Session s(capture("seek.wav"));
     QVERIFY(s.Open(m_csSong));
@@ -641,23 +646,25 @@ void TestTransportSound::seekWhilePausedPlaysFromThere() {
     w.on_pauseButton_clicked();
     const double p = Heard(w);
     w.ChangeSongPlaybackPosition(2.5, CCC_PLAYPOS_REFRESH);
-    Spin(400);
+    // Longer than the stalls Tones bridges, so the pause parts even one tone's pieces.
+    Spin(600);
     QVERIFY(w.m_pcdbPlayer->IsAudioFilePaused());
     w.on_playButton_clicked();
     QVERIFY(PlayedToTheEnd(w, 10000));
 
+    std::vector<Expected> expected = SongBetween(0, p);
+    for (const Expected& e : SongBetween(2.5, double(kTones.size())))
+        expected.push_back(e);
     const auto runs = Runs(s.Finish().channel(0), kTones);
     const auto tones = Tones(runs);
-    QVERIFY2(tones.size() == 3, qPrintable(Describe(runs)));
-    QCOMPARE(tones[0].freq, 300.0);
-    QVERIFY2(std::fabs(tones[0].seconds - p) <= kTol, qPrintable(Describe(runs)));
-    QCOMPARE(tones[1].freq, 700.0);
-    QVERIFY2(std::fabs(tones[1].seconds - 0.5) <= kTol, qPrintable(Describe(runs)));
-    QCOMPARE(tones[2].freq, 900.0);
-    QVERIFY2(std::fabs(tones[2].seconds - 1.0) <= kTol, qPrintable(Describe(runs)));
-    // The pause is heard as silence of at least the 400 ms waited.
-    const double gap = tones[1].start - (tones[0].start + tones[0].seconds);
-    QVERIFY2(gap >= 0.38, qPrintable(Describe(runs)));
+    const QString heard = DescribeExpected(p, expected) + Describe(runs);
+    QVERIFY2(Matches(tones, expected), qPrintable(heard));
+    // The pause is heard as silence of at least the time waited, before the last two
+    // tones (the third's half and the fourth).
+    QVERIFY2(tones.size() >= 3, qPrintable(heard));
+    const Run& before = tones[tones.size() - 3];
+    const double gap = tones[tones.size() - 2].start - (before.start + before.seconds);
+    QVERIFY2(gap >= 0.58, qPrintable(heard));
 }
 
 // Left off: only the right channel sounds; then right off: only the left one.
