@@ -327,6 +327,11 @@ public:
     // end and of the next pass's start; bPause: the loop's pause follows): counted as a
     // pass that left its loop; the pause is the loop's delay. True when the tick is done.
     bool OnLoopPassEnded(qint64 llEndBytes, qint64 llStartBytes, bool bPause);
+    // The loop a pass ended by the engine belonged to, or -1.
+    int LoopOfPass(qint64 llEndBytes, qint64 llStartBytes) const;
+    // Counts the passes heard to their end and not yet taken by a tick; a restart
+    // forgets the engine's marks, and the loops it hands on must know these passes.
+    void CountHeardPasses();
     // The window waits out a loop's delay of nMs; bRestart: the next pass (at
     // llRestartBytes) is started when it runs out, else the engine plays it by itself.
     void BeginLoopDelay(int nMs, qint64 llRestartBytes, bool bRestart);

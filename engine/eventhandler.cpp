@@ -231,13 +231,27 @@ bool CQuavoro3Dlg::OnPositionTick() {
     return true;
 }
 
-bool CQuavoro3Dlg::OnLoopPassEnded(qint64 llEndBytes, qint64 llStartBytes, bool bPause) {
+int CQuavoro3Dlg::LoopOfPass(qint64 llEndBytes, qint64 llStartBytes) const {
     if (!mcChartCtrl)
-        return false;
+        return -1;
     // Loops do not overlap: the one around the pass's middle is the pass's.
     const double middle =
         m_pcdbPlayer->GetTruePlaybackPositionSeconds((llStartBytes + llEndBytes) / 2);
-    const int loop = mcChartCtrl->GetLoopNumberByPosition(middle);
+    return mcChartCtrl->GetLoopNumberByPosition(middle);
+}
+
+void CQuavoro3Dlg::CountHeardPasses() {
+    qint64 llEnd = 0, llStart = 0;
+    bool bPause = false;
+    while (m_pcdbPlayer->TakeEndedPass(&llEnd, &llStart, &bPause)) {
+        const int loop = LoopOfPass(llEnd, llStart);
+        if (loop >= 0)
+            mcChartCtrl->IncrementLoopRepeatCount(loop);
+    }
+}
+
+bool CQuavoro3Dlg::OnLoopPassEnded(qint64 llEndBytes, qint64 llStartBytes, bool bPause) {
+    const int loop = LoopOfPass(llEndBytes, llStartBytes);
     if (loop < 0)
         return false;
     mcChartCtrl->IncrementLoopRepeatCount(loop);

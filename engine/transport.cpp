@@ -159,6 +159,9 @@ void CQuavoro3Dlg::HandLoopsToEngine() const {
 void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
     qDebug() << "RestartPlayback";
     m_bUserStopPending = false;
+    // A pass may have ended since the last tick (while the output faded out for this
+    // restart, or while the window was busy).
+    CountHeardPasses();
     HandLoopsToEngine();
     m_pcdbPlayer->m_bRestarting = true;
     m_pcdbPlayer->Play(llSourceBytes);

@@ -8,7 +8,10 @@
 // the frequency from the loop's end to its start, wherever the machine's load put them.
 #include "transportfixture.h"
 
+#include <functional>
+
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 using namespace transporttest;
@@ -152,6 +155,7 @@ private slots:
     void passesFollowWithoutAGap();
     void delayIsExactlyThatLong_data();
     void delayIsExactlyThatLong();
+    void passEndedUnseenStillCounts();
 };
 
 void TestLoopSound::passesFollowWithoutAGap_data() {
@@ -259,6 +263,41 @@ void TestLoopSound::delayIsExactlyThatLong() {
     // The fades on either side take a few milliseconds of the silence's edges.
     QVERIFY2(std::fabs(seconds - 1.0) <= 0.01, qPrintable(figures));
     QVERIFY2(before <= 1.5 && after <= 1.5, qPrintable(figures));
+}
+
+// A pass that ends while the window takes no events (a busy or starved GUI thread: no
+// tick sees it), then a restart at the heard position (a tempo change): the pass still
+// counts, and the loop with two repeats sounds three passes, not four.
+void TestLoopSound::passEndedUnseenStillCounts() {
+    Session s(m_dir.filePath("unseen.wav"));
+    QVERIFY(s.Open(m_csChirp));
+    CQuavoro3Dlg& w = s.w();
+    QCOMPARE(w.mcChartCtrl->LoadLoop("a", kLoopStart, kLoopEnd, 0, 10000, 0, "", 2, 0), 0);
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return w.m_pcdbPlayer->IsAudioFilePlaying(); }, 5000));
+    // Into the second pass without an event: past the loop's last quarter, then back
+    // near its start, then a little way in.
+    auto heard = [&] { return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds(); };
+    auto waitFor = [&](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QThread::msleep(2);
+        return done();
+    };
+    QVERIFY(waitFor([&] { return heard() > kLoopEnd - 0.25; }));
+    QVERIFY(waitFor([&] { return heard() < kLoopStart + 0.5; }));
+    QVERIFY(waitFor([&] { return heard() > kLoopStart + 0.2; }));
+    QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 0);
+    w.tempoSlider->setProperty("value", 9000);
+    QCOMPARE(w.mcChartCtrl->GetLoopPointer(0)->m_nRepeatsDone, 1);
+    QVERIFY(PlayedToTheEnd(w, 30000));
+
+    const auto bounds = PassBoundaries(s.Finish().channel(0));
+    QString at;
+    for (long b : bounds)
+        at += QStringLiteral("boundary at %1 s; ").arg(b / double(kRate), 0, 'f', 3);
+    QVERIFY2(bounds.size() == 2, qPrintable(at));
 }
 
 QTEST_MAIN(TestLoopSound)
