@@ -186,6 +186,8 @@ void TestTransport::buttonTable() {
         QVERIFY(w.m_bRestartPlaybackPending);
     }
     const double before = Heard(w);
+    QElapsedTimer clock;
+    clock.start();
 
     if (button == "play")
         w.on_playButton_clicked();
@@ -204,15 +206,19 @@ void TestTransport::buttonTable() {
     QVERIFY(!w.m_bRestartPlaybackPending || button == "stop");
 
     const double heard = Heard(w);
+    // The sound moves on at most as fast as the clock (a loaded machine may take far
+    // longer than the 150 ms asked for).
+    const double waited = clock.elapsed() / 1000.0 + 0.05;
+    const QString figures = QStringLiteral("%1 s heard after %2 s").arg(heard).arg(waited);
     if (after == "stopped") {
         QCOMPARE(heard, 0.0);
         QCOMPARE(Value(w.positionSlider), 0.0);
     } else if (from >= 0) {
-        // Just started there: at most the 150 ms waited (and the start-up) later.
-        QVERIFY2(heard >= from && heard < from + 0.5, qPrintable(QString::number(heard)));
+        // Just started there.
+        QVERIFY2(heard >= from && heard < from + waited, qPrintable(figures));
     } else if (after == "playing") {
         // Went on from where it was, neither restarted nor rewound.
-        QVERIFY2(heard >= before && heard < before + 0.5, qPrintable(QString::number(heard)));
+        QVERIFY2(heard >= before && heard < before + waited, qPrintable(figures));
     } else {
         QVERIFY2(std::fabs(heard - before) < 0.1, qPrintable(QString::number(heard)));
     }
