@@ -40,6 +40,21 @@ inline void Spin(int ms) {
     SpinUntil([] { return false; }, ms);
 }
 
+// The song's position the listener hears now, in seconds.
+inline double Heard(CQuavoro3Dlg& w) {
+    return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
+}
+
+// Played to the end and shown so.
+inline bool Idle(CQuavoro3Dlg& w) {
+    return w.m_pcdbPlayer->IsAudioFileStopped() &&
+           w.processingPersentText->property("text").toString() == QLatin1String("Idle");
+}
+
+inline bool PlayedToTheEnd(CQuavoro3Dlg& w, int ms) {
+    return SpinUntil([&] { return Idle(w); }, ms);
+}
+
 // A started main window; with a capture path, the window's audio device writes what it
 // plays there until the window is gone (finish()).
 class Session {

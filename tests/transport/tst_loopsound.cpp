@@ -126,15 +126,6 @@ double StepRatio(const std::vector<float>& v, long from, long to) {
     return around > 0 ? step / around : 1e9;
 }
 
-bool PlayedToTheEnd(CQuavoro3Dlg& w, int ms) {
-    return SpinUntil(
-        [&] {
-            return w.m_pcdbPlayer->IsAudioFileStopped() &&
-                   w.processingPersentText->property("text").toString() == QLatin1String("Idle");
-        },
-        ms);
-}
-
 } // namespace
 
 class TestLoopSound : public QObject {

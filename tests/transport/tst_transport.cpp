@@ -41,14 +41,6 @@ float Volume(CQuavoro3Dlg& w) {
     BASS_ChannelGetAttribute(w.m_pcdbPlayer->m_pInfo->hsPush, BASS_ATTRIB_VOL, &v);
     return v;
 }
-double Heard(CQuavoro3Dlg& w) {
-    return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
-}
-// Played to the end and shown so.
-bool Idle(CQuavoro3Dlg& w) {
-    return w.m_pcdbPlayer->IsAudioFileStopped() &&
-           Text(w.processingPersentText) == QLatin1String("Idle");
-}
 
 // The loop's stored values, read back from the model.
 struct LoopValues {

@@ -19,19 +19,6 @@ constexpr double kTol = 0.06;
 // The shortest run of tone Tones keeps.
 constexpr double kShortestRun = 0.3;
 
-double Heard(CQuavoro3Dlg& w) {
-    return w.m_pcdbPlayer->GetTruePlaybackPositionSeconds();
-}
-
-bool PlayedToTheEnd(CQuavoro3Dlg& w, int ms) {
-    return SpinUntil(
-        [&] {
-            return w.m_pcdbPlayer->IsAudioFileStopped() &&
-                   w.processingPersentText->property("text").toString() == QLatin1String("Idle");
-        },
-        ms);
-}
-
 // The tones that were played, in order, each with the time it sounded: runs of one
 // tone parted only by a short silence are one (a restart stalls the output while the
 // stretcher makes its first block: tens of milliseconds, more on a loaded machine);
