@@ -164,7 +164,9 @@ void CPacketPairing::handleOutgoing(const Packet& p, int64_t now) {
     r.srcPort = p.srcPort;
     r.dstPort = p.dstPort;
     r.path = bytes(p.payload, get, blank);
-    const int host = windowFind(p.payload, p.length, blank, "Host: ", true);
+    // The line named Host, not one whose name ends in it (X-Forwarded-Host: names a
+    // host the request did not go to).
+    const int host = windowFind(p.payload, p.length, blank, "\r\nHost: ", true);
     if (host >= 0) {
         const int crlf = windowFind(p.payload, p.length, host, "\r\n");
         if (crlf >= 0)
@@ -179,17 +181,21 @@ void CPacketPairing::handleOutgoing(const Packet& p, int64_t now) {
 void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired) {
     const uint8_t* pl = p.payload;
     const int n = p.length;
+    // A body's first packet after a header-only response, on that same connection, ends
+    // the wait whatever it holds: a later packet is inside that body (a page's bytes may
+    // spell "ID3"). A packet without payload carries no body.
+    const bool bodyStart = m_bAwaitingBody && n > 0 && p.src == m_lastSrc && p.dst == m_lastDst &&
+                           p.srcPort == m_lastSrcPort && p.dstPort == m_lastDstPort;
+    if (bodyStart)
+        m_bAwaitingBody = false;
     if (windowFind(pl, n, 0, "HTTP") < 0) {
-        // A body's first packet after a header-only response, on that same connection.
-        if (!m_bAwaitingBody || p.src != m_lastSrc || p.dst != m_lastDst ||
-            p.srcPort != m_lastSrcPort || p.dstPort != m_lastDstPort)
+        if (!bodyStart)
             return;
         const char* type = signatureAt(pl, n, 0, "FLV")   ? "x-flv"
                            : signatureAt(pl, n, 0, "ID3") ? "MP3"
                                                           : nullptr;
         if (!type)
             return;
-        m_bAwaitingBody = false;
         if (std::strcmp(type, "MP3") == 0)
             log("MP3!!!");
         runCallbacks(m_lastRequest, m_lastLength, type);

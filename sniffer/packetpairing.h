@@ -126,7 +126,7 @@ private:
 
     // The last response seen: its request, its length text and its connection, and
     // whether its packet ended with the header block (then the body's first packet
-    // from that same connection is reported once).
+    // from that same connection ends the wait, reported when it starts as FLV or ID3).
     get_request m_lastRequest;
     std::string m_lastLength;
     ip_address m_lastSrc, m_lastDst;

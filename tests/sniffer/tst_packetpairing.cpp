@@ -108,6 +108,23 @@ private slots:
             << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
                      eth(mirrored(other, flvBody()))}
             << QStringList{};
+        // The body's first packet ends the wait for it, whatever it holds: bytes later in
+        // the body that spell a signature are no media.
+        const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 200000\r\n"
+                                    "Content-Type: text/html\r\n\r\n";
+        QTest::newRow("header only, a page, then ID3 inside it")
+            << Steps{eth(withPayload(c, getPayload("/s.mp3"))), eth(mirrored(c, notFound)),
+                     eth(mirrored(c, "<html><body>not here</body></html>")),
+                     eth(mirrored(c, QByteArray("ID3\x03\0\0\0\0\0\0abc", 13)))}
+            << QStringList{};
+        QTest::newRow("header only (video), a body not FLV, then FLV inside it")
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(c, "zzzz")), eth(mirrored(c, flvBody()))}
+            << QStringList{};
+        QTest::newRow("header only, a bare acknowledgement, then FLV")
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(c, "")), eth(mirrored(c, flvBody()))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
         QTest::newRow("ID3 body is MP3")
             << Steps{eth(withPayload(c, getPayload("/s.mp3"))),
                      eth(mirrored(
@@ -131,6 +148,16 @@ private slots:
             << Steps{eth(withPayload(c, getPayload("/a.flv", ""))),
                      eth(mirrored(c, response("video/x-flv", flvBody())))}
             << QStringList{"93.184.216.34/a.flv|200000\r\n|x-flv\r\n"};
+        QTest::newRow("X-Forwarded-Host before Host")
+            << Steps{eth(withPayload(
+                         c, getPayload("/x.mp4",
+                                       "X-Forwarded-Host: proxy.internal\r\nHost: media.example"))),
+                     eth(mirrored(c, response("video/mp4", "")))}
+            << QStringList{"media.example/x.mp4|200000\r\n|mp4\r\n"};
+        QTest::newRow("X-Forwarded-Host only: server address")
+            << Steps{eth(withPayload(c, getPayload("/x.mp4", "X-Forwarded-Host: proxy.internal"))),
+                     eth(mirrored(c, response("video/mp4", "")))}
+            << QStringList{"93.184.216.34/x.mp4|200000\r\n|mp4\r\n"};
         QTest::newRow("blank Host value: server address")
             << Steps{eth(withPayload(c, getPayload("/a.flv", "Host:    "))),
                      eth(mirrored(c, response("video/x-flv", flvBody())))}
@@ -171,6 +198,13 @@ private slots:
             << Steps{eth(withPayload(lo, getPayload("/f.flv", "Host: 127.0.0.1:8000"))),
                      eth(mirrored(lo, response("video/x-flv", ""))), eth(mirrored(lo, flvBody()))}
             << QStringList{"127.0.0.1:8000/f.flv|200000\r\n|x-flv"};
+        // On loopback the body's packets come from our own address too.
+        QTest::newRow("loopback header only, a body holding HTTP, then ID3 inside it")
+            << Steps{eth(withPayload(lo, getPayload("/f.mp3", "Host: 127.0.0.1:8000"))),
+                     eth(mirrored(lo, response("audio/mpeg", ""))),
+                     eth(mirrored(lo, "see HTTP/1.1 for more")),
+                     eth(mirrored(lo, QByteArray("ID3\x03\0\0\0\0\0\0abc", 13)))}
+            << QStringList{};
         QTest::newRow("loopback response without its request")
             << Steps{eth(mirrored(lo, response("video/mp4", "")))} << QStringList{};
     }
