@@ -152,20 +152,25 @@ QString QuavoroSnifferWindow::GetWAVFullPath() const {
 }
 
 void QuavoroSnifferWindow::checkUrlQueue() {
+    // A player's ranged fetches of a listed file are repeats that become no entry: they
+    // are dropped at once, so a new file behind any number of them is listed at this
+    // tick, and the list still grows by one entry per tick at most.
     UrlData d;
-    if (!TakeSniffedRecord(&d))
-        return;
-    Append(QByteArray::fromStdString(d.url), QByteArray::fromStdString(d.header),
-           QByteArray::fromStdString(d.contentLength), QByteArray::fromStdString(d.contentType));
+    while (TakeSniffedRecord(&d)) {
+        if (Append(QByteArray::fromStdString(d.url), QByteArray::fromStdString(d.header),
+                   QByteArray::fromStdString(d.contentLength),
+                   QByteArray::fromStdString(d.contentType)))
+            return;
+    }
 }
 
-void QuavoroSnifferWindow::Append(const QByteArray& url, const QByteArray& header,
+bool QuavoroSnifferWindow::Append(const QByteArray& url, const QByteArray& header,
                                   const QByteArray& contentLength, const QByteArray& contentType) {
     const qint32 size = ParseSniffedSize(contentLength);
     if (size <= 99999)
-        return;
+        return false;
     if (FindByURL(url) >= 0 || FindBySizeBytes(size) >= 0)
-        return;
+        return false;
     SniffedItem& it = m_items[m_nItemCount];
     it.m_nNumber = ++g_nrsvdURLNumber;
     it.m_csTime = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
@@ -179,6 +184,7 @@ void QuavoroSnifferWindow::Append(const QByteArray& url, const QByteArray& heade
         RefreshList();
     else
         RemoveAt(0);
+    return true;
 }
 
 void QuavoroSnifferWindow::on_snifferItem_clicked() {

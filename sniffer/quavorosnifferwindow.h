@@ -53,8 +53,9 @@ public:
     // path, or empty after a cancel or a failure (each reported to the user).
     QString DownloadYouTubeVideoFromSniffedURL(int index, const char* kind);
 
-    // The acceptance step for one drained record (size, duplicates, number, type).
-    void Append(const QByteArray& url, const QByteArray& header, const QByteArray& contentLength,
+    // The acceptance step for one drained record (size, duplicates, number, type); true
+    // when it became an entry.
+    bool Append(const QByteArray& url, const QByteArray& header, const QByteArray& contentLength,
                 const QByteArray& contentType);
 
 signals:

@@ -19,7 +19,8 @@ struct UrlData {
 };
 
 // The queue between the capture threads (append) and the window (take). A full queue
-// drops its oldest record: the window drains two records a second at most.
+// drops its oldest record: the window lists one new entry per tick at most (repeats are
+// taken and dropped at once).
 constexpr std::size_t kMaxQueuedRecords = 256;
 extern std::deque<UrlData> g_urlData;
 extern std::mutex g_urlDataMutex;

@@ -222,6 +222,74 @@ private slots:
         QCOMPARE(w.item(2).m_nNumber, 3);
     }
 
+    // A video player fetches a listed file in ranges: repeats of its URL, of its size, or
+    // under 100000 bytes. A new file fetched among them is listed at the next tick, however
+    // many come before and after it, while ticks go on faster than two records a second.
+    void newFileListedAmongRepeats() {
+        QuavoroSnifferWindow w;
+        const auto tick = [&w] {
+            QVERIFY(QMetaObject::invokeMethod(&w, "checkUrlQueue", Qt::DirectConnection));
+        };
+        const std::string header = "GET /v.flv HTTP/1.1\r\nHost: media.example\r\n\r\n";
+        VideoSnifferCallback("media.example/v.flv", header, "5000000\r\n", "x-flv\r\n");
+        tick();
+        QCOMPARE(w.itemCount(), 1);
+        const auto repeat = [&](int i) {
+            switch (i % 3) {
+            case 0:
+                VideoSnifferCallback("media.example/v.flv", header, "5000000\r\n", "x-flv\r\n");
+                break;
+            case 1:
+                VideoSnifferCallback("media.example/v.flv?range=" + std::to_string(i), header,
+                                     "5000000\r\n", "x-flv\r\n");
+                break;
+            default:
+                VideoSnifferCallback("media.example/v" + std::to_string(i) + ".flv", header,
+                                     "65536\r\n", "x-flv\r\n");
+            }
+        };
+        // 120 repeats, the new file, 300 repeats; a tick after every ten records reported.
+        int reported = 0, ticks = 0, listedAtTick = -1, newAtTick = -1;
+        for (int i = 0; i < 421; ++i) {
+            if (i == 120) {
+                VideoSnifferCallback("media.example/new.flv", header, "200000\r\n", "x-flv\r\n");
+                newAtTick = ticks;
+            } else {
+                repeat(i);
+            }
+            if (++reported % 10 == 0) {
+                const int before = w.itemCount();
+                tick();
+                ++ticks;
+                QVERIFY(w.itemCount() - before <= 1);
+                if (listedAtTick < 0 && w.FindByURL("http://media.example/new.flv") >= 0)
+                    listedAtTick = ticks - 1;
+            }
+        }
+        tick();
+        QCOMPARE(listedAtTick, newAtTick);
+        QCOMPARE(w.itemCount(), 2);
+        UrlData left;
+        QVERIFY(!TakeSniffedRecord(&left));
+
+        // New files queued together still join one per tick, in order.
+        for (int i = 0; i < 3; ++i) {
+            repeat(0);
+            VideoSnifferCallback("media.example/n" + std::to_string(i) + ".flv", header,
+                                 std::to_string(300000 + i) + "\r\n", "mp4\r\n");
+        }
+        for (int i = 0; i < 3; ++i) {
+            tick();
+            QCOMPARE(w.itemCount(), 3 + i);
+            QCOMPARE(w.item(2 + i).m_csURL,
+                     "http://media.example/n" + QByteArray::number(i) + ".flv");
+        }
+        repeat(0);
+        tick();
+        QCOMPARE(w.itemCount(), 5);
+        QVERIFY(!TakeSniffedRecord(&left));
+    }
+
     void queueIsCapped() {
         for (std::size_t i = 0; i < kMaxQueuedRecords + 10; ++i)
             VideoSnifferCallback("h/" + std::to_string(i), "", "1", "");
