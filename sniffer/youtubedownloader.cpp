@@ -34,6 +34,15 @@ bool isDropped(const QByteArray& name) {
     return false;
 }
 
+// A server's text for a message: short and without control bytes.
+QString shownText(const QString& text, int length) {
+    QString shown = text.left(length);
+    for (QChar& c : shown)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    return shown.trimmed();
+}
+
 bool isSecret(const QByteArray& name) {
     const QByteArray n = name.trimmed().toLower();
     return n == "cookie" || n == "authorization" || n == "proxy-authorization";
@@ -117,6 +126,10 @@ void CYouTubeDownloader::start() {
         qDebug() << "\"" << h.first << "\"*******\""
                  << (isSecret(h.first) ? QByteArray("<hidden>") : h.second) << "\"";
     }
+    // The body as it is: the end of a decoded stream is not checked by the network layer,
+    // so a cut compressed body would pass for a whole one; the announced length then
+    // counts the bytes that arrive.
+    request.setRawHeader("Accept-Encoding", "identity");
     qDebug() << "-------Header------" << RedactedRequestText(m_strRequestHeader) << request.url();
 
     m_pFile = new QSaveFile(m_csDownloadFile);
@@ -147,15 +160,14 @@ QString CYouTubeDownloader::failureText() const {
     case ErrorWriteFailed:
         return QStringLiteral("The downloaded file could not be written:\n\n%1")
             .arg(m_csDownloadFile);
+    case ErrorContentEncoding:
+        return QStringLiteral("The server sent the file encoded as \"%1\", though it was "
+                              "asked for the file as it is.")
+            .arg(shownText(m_csEncoding, 40));
     case ErrorHttpStatus: {
         if (m_nHttpStatus == 0)
             return QStringLiteral("The server's answer was not an HTTP answer.");
-        // The reason phrase is the server's text: shown short and without control bytes.
-        QString reason = m_csReason.left(80);
-        for (QChar& c : reason)
-            if (c.category() == QChar::Other_Control)
-                c = QLatin1Char(' ');
-        reason = reason.trimmed();
+        const QString reason = shownText(m_csReason, 80);
         const QString answer = reason.isEmpty()
                                    ? QString::number(m_nHttpStatus)
                                    : QStringLiteral("%1 %2").arg(m_nHttpStatus).arg(reason);
@@ -177,6 +189,16 @@ void CYouTubeDownloader::SetStatus(const char* text) {
     qDebug() << text;
 }
 
+bool CYouTubeDownloader::encodingAcceptable() {
+    if (!m_pReply)
+        return true;
+    const QByteArray encoding = m_pReply->rawHeader("Content-Encoding").trimmed();
+    if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
+        return true;
+    m_csEncoding = QString::fromLatin1(encoding);
+    return false;
+}
+
 bool CYouTubeDownloader::statusAcceptable() {
     if (!m_bStatusChecked && m_pReply) {
         const QVariant status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -190,11 +212,18 @@ bool CYouTubeDownloader::statusAcceptable() {
 }
 
 void CYouTubeDownloader::writeAvailable() {
-    if (!m_pReply || !m_pReply->isOpen() || m_bWriteFailed || m_bStatusRefused)
+    if (!m_pReply || !m_pReply->isOpen() || m_bWriteFailed || m_bStatusRefused ||
+        m_bEncodingRefused)
         return;
     if (!statusAcceptable()) {
         if (m_bStatusRefused)
             m_pReply->abort();
+        return;
+    }
+    // A server that encodes the body all the same: its bytes are not the media file.
+    if (!encodingAcceptable()) {
+        m_bEncodingRefused = true;
+        m_pReply->abort();
         return;
     }
     const QByteArray data = m_pReply->readAll();
@@ -232,13 +261,14 @@ void CYouTubeDownloader::onDownloadFinished(QNetworkReply* reply) {
         m_nNetworkError = ErrorHttpStatus;
     else if (m_bStatusRefused)
         m_nNetworkError = ErrorHttpStatus;
+    // An answer encoded all the same is refused whatever became of its transfer: its
+    // bytes could not have been the file.
+    else if (m_bEncodingRefused || (statusAcceptable() && !encodingAcceptable()))
+        m_nNetworkError = ErrorContentEncoding;
     // A connection closed before the announced length is not always reported as an error
-    // (seen on a loaded machine): the body's length decides. A compressed body is
-    // announced by its compressed length, so only a plain one is compared.
+    // (seen on a loaded machine): the body's length decides.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (m_nNetworkError == 0 && length.isValid() &&
-        (encoding.isEmpty() || encoding == "identity") && m_llWritten < length.toLongLong()) {
+    if (m_nNetworkError == 0 && length.isValid() && m_llWritten < length.toLongLong()) {
         m_nNetworkError = QNetworkReply::RemoteHostClosedError;
         m_csErrorString = QStringLiteral("Connection closed after %1 of %2 bytes")
                               .arg(m_llWritten)

@@ -1,9 +1,10 @@
 #pragma once
 // Fetches one sniffed media file again by replaying its sniffed request: the same URL and
 // the request's header lines, minus those that would spoil the file (ranges, validators,
-// encodings, hop-by-hop lines, Host, Content-Length). The body streams into a QSaveFile
-// that is committed only when the transfer succeeded: a 2xx answer other than 206, no
-// network error, every byte written. Redirects are not followed (a redirect is a
+// encodings, hop-by-hop lines, Host, Content-Length). It asks for the body as it is (the
+// identity encoding). The body streams into a QSaveFile that is committed only when the
+// transfer succeeded: a 2xx answer other than 206, not encoded, no network error, every
+// announced byte received and written. Redirects are not followed (a redirect is a
 // failure), and 60 s without data aborts the transfer.
 //
 // GUI thread only; no thread is started. Use: construct, set the inputs, start(), let
@@ -32,7 +33,7 @@ class CYouTubeDownloader : public QObject {
 
 public:
     // Outcomes beside QNetworkReply's own codes.
-    enum { ErrorHttpStatus = 1001, ErrorWriteFailed = 1002 };
+    enum { ErrorHttpStatus = 1001, ErrorWriteFailed = 1002, ErrorContentEncoding = 1003 };
 
     CYouTubeDownloader();
     ~CYouTubeDownloader() override;
@@ -69,14 +70,18 @@ private slots:
 
 private:
     bool statusAcceptable();
+    // Whether the answer's body comes as it is; notes the encoding it names otherwise.
+    bool encodingAcceptable();
     void writeAvailable();
 
     QNetworkReply* m_pReply = nullptr;
     QSaveFile* m_pFile = nullptr;
     QString m_csReason;      // the answer's reason phrase
     QString m_csErrorString; // the network's error text
+    QString m_csEncoding;    // the answer's content encoding when it was refused
     bool m_bStatusChecked = false;
     bool m_bStatusRefused = false;
+    bool m_bEncodingRefused = false;
     bool m_bWriteFailed = false;
     bool m_bFinished = false;
     qint64 m_llWritten = 0; // bytes of the body in the file

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,6 +51,35 @@ int download(CYouTubeDownloader& d) {
     if (done.isEmpty() && !done.wait(20000))
         return -1;
     return d.m_nNetworkError;
+}
+
+// A gzip stream of data: zlib's deflate between gzip's header and trailer.
+QByteArray gzipped(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const auto le32 = [](quint32 v) {
+        QByteArray b(4, 0);
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (8 * i)) & 0xff);
+        return b;
+    };
+    // qCompress: the length (4 bytes), zlib's header (2), the deflate stream, Adler-32 (4).
+    const QByteArray deflate = qCompress(data).mid(6).chopped(4);
+    return QByteArray::fromHex("1f8b08000000000000ff") + deflate + le32(crc) +
+           le32(quint32(data.size()));
+}
+
+QByteArray randomBytes(int size) {
+    QByteArray b(size, 0);
+    QRandomGenerator rng(11);
+    for (char& c : b)
+        c = char(rng.bounded(256));
+    return b;
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -107,6 +137,28 @@ private slots:
         m_server->set("/cut", {"HTTP/1.0 200 OK\r\nContent-Length: 200000", QByteArray(1000, 'x')});
         m_server->set("/stall",
                       {"HTTP/1.0 200 OK\r\nContent-Length: 200000", QByteArray(200000, 'x'), 1024});
+        // Servers that compress the body although it was asked for as it is: whole, cut
+        // in each framing, and a stream of one byte.
+        const QByteArray gz = gzipped(randomBytes(200000));
+        const QByteArray cut = gz.left(gz.size() / 2);
+        const QByteArray gzip = "Content-Encoding: gzip\r\nContent-Type: video/x-flv";
+        m_server->set("/gzip", {"HTTP/1.0 200 OK\r\n" + gzip +
+                                    "\r\nContent-Length: " + QByteArray::number(gz.size()),
+                                gz});
+        m_server->set("/gzip-cut-closed", {"HTTP/1.0 200 OK\r\n" + gzip, cut});
+        m_server->set(
+            "/gzip-cut-length-as-sent",
+            {"HTTP/1.0 200 OK\r\n" + gzip + "\r\nContent-Length: " + QByteArray::number(cut.size()),
+             cut});
+        m_server->set(
+            "/gzip-cut-length-larger",
+            {"HTTP/1.0 200 OK\r\n" + gzip + "\r\nContent-Length: " + QByteArray::number(gz.size()),
+             cut});
+        m_server->set("/gzip-cut-chunked",
+                      {"HTTP/1.1 200 OK\r\n" + gzip + "\r\nTransfer-Encoding: chunked",
+                       QByteArray::number(cut.size(), 16) + "\r\n" + cut + "\r\n0\r\n\r\n"});
+        m_server->set("/gzip-one-byte",
+                      {"HTTP/1.0 200 OK\r\n" + gzip + "\r\nContent-Length: 1", gz.left(1)});
     }
     void cleanupTestCase() { delete m_server; }
     void init() {
@@ -199,6 +251,8 @@ private slots:
         QVERIFY(head.startsWith("GET " + path + " HTTP/1.1\r\n"));
         QVERIFY(head.contains("\r\nX-Test: 42\r\n"));
         QVERIFY(head.contains("\r\nCookie: session=s3cr3t\r\n"));
+        // The body is asked for as it is, so the announced length counts what arrives.
+        QVERIFY(head.contains("\r\nAccept-Encoding: identity\r\n"));
         for (const char* absent :
              {"Range", "If-None-Match", "gzip\r\n", "keep-alive", "Content-Length"})
             QVERIFY2(!head.contains(absent), absent);
@@ -364,6 +418,12 @@ private slots:
             << QStringList{failed + "The server answered \"410 <b>Gone</b>\"."};
         QTest::newRow("connection cut mid-body")
             << QByteArray("/cut") << QStringList{failed + "Network error: "};
+        // A compressed body is refused, whole or cut, whatever its framing.
+        const QString gzip = failed + "The server sent the file encoded as \"gzip\", though "
+                                      "it was asked for the file as it is.";
+        for (const char* p : {"/gzip", "/gzip-cut-closed", "/gzip-cut-length-as-sent",
+                              "/gzip-cut-length-larger", "/gzip-cut-chunked", "/gzip-one-byte"})
+            QTest::newRow(p + 1) << QByteArray(p) << QStringList{gzip};
         QTest::newRow("cancel on a stall")
             << QByteArray("/stall") << QStringList{"Download canceled."};
         QTest::newRow("escape on a stall")
