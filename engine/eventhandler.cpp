@@ -10,17 +10,20 @@
 #include "waveview/chartctrl.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int kStopInsideLoop = 999999;
 
+// The play-state lines go to standard output, not to the logging: scripts and checks
+// watch a running program for them through a pipe, so each is flushed at once.
 void printLine(const char* text) {
-    qDebug() << text;
+    std::printf("%s\n", text);
+    std::fflush(stdout);
 }
 
 void postPlayState(QObject* window, int state) {
