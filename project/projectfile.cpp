@@ -29,19 +29,55 @@ QList<QByteArray> splitLines(const QByteArray& bytes) {
     return lines;
 }
 
-QByteArray firstToken(const QByteArray& line) {
-    ParseRegions tokens(line.constData());
-    return tokens.m_nCount > 0 ? QByteArray(tokens.m_ppcRegions[0]) : QByteArray();
+// The line's tokens by the tokenizer's rules, up to the line's first NUL. The tokenizer
+// stops before a token of 32,768 bytes or more (its lengths are 16-bit), but a label
+// field takes 32,767 characters of up to three UTF-8 bytes each: such a token is taken
+// here by the same rules, and tokenizing goes on after it.
+QList<QByteArray> lineTokens(const QByteArray& line) {
+    QList<QByteArray> tokens;
+    const char* p = line.constData();
+    for (;;) {
+        const ParseRegions t(p);
+        for (int i = 0; i < t.m_nCount; ++i)
+            tokens.append(QByteArray(t.m_ppcRegions[i]));
+        if (t.m_nCount > 0) {
+            const char* end = p + t.m_pnRegionEnd[t.m_nCount - 1];
+            if (*end == '\0')
+                return tokens;
+            p = end + 1;
+        }
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            return tokens;
+        // The tokenizer stopped before this token.
+        char delimiter = ' ';
+        if (*p == '"') {
+            delimiter = '"';
+            ++p;
+        }
+        const char* end = p;
+        while (*end != '\0' && *end != delimiter)
+            ++end;
+        tokens.append(QByteArray(p, end - p));
+        if (*end == '\0')
+            return tokens;
+        p = end + 1;
+    }
 }
 
-QString token(const ParseRegions& t, int i) {
-    return QString::fromUtf8(t.m_ppcRegions[i]);
+QByteArray firstToken(const QByteArray& line) {
+    return lineTokens(line).value(0);
 }
-int intToken(const ParseRegions& t, int i) {
-    return CLocaleToInt(t.m_ppcRegions[i]);
+
+QString token(const QList<QByteArray>& t, int i) {
+    return QString::fromUtf8(t.at(i));
 }
-double realToken(const ParseRegions& t, int i) {
-    return CLocaleToDouble(t.m_ppcRegions[i]);
+int intToken(const QList<QByteArray>& t, int i) {
+    return CLocaleToInt(t.at(i).constData());
+}
+double realToken(const QList<QByteArray>& t, int i) {
+    return CLocaleToDouble(t.at(i).constData());
 }
 
 QByteArray quoted(const QString& name) {
@@ -119,15 +155,15 @@ QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes, int* firstU
     for (int i = 0; i < lines.size();) {
         const int lineNumber = i + 1;
         const QByteArray& line = lines.at(i++);
-        const ParseRegions t(line.constData());
-        if (t.m_nCount == 0)
+        const QList<QByteArray> t = lineTokens(line);
+        if (t.isEmpty())
             continue;
         const auto unread = [&] {
             if (firstUnreadLine && *firstUnreadLine == 0)
                 *firstUnreadLine = lineNumber;
         };
-        const QByteArray key(t.m_ppcRegions[0]);
-        const int n = t.m_nCount;
+        const QByteArray& key = t.first();
+        const qsizetype n = t.size();
         CProjectRecord r;
         if (key == "master_pitch" || key == "master_tempo" || key == "master_vr") {
             if (n < 2) {
@@ -168,7 +204,7 @@ QVector<CProjectRecord> CProjectFile::Parse(const QByteArray& bytes, int* firstU
                 continue;
             }
             r.m_eKind = CProjectRecord::PerformanceTranscribe;
-            r.m_nValue = t.m_ppcRegions[1][0] == '0' ? 0 : 1;
+            r.m_nValue = t.at(1).startsWith('0') ? 0 : 1;
         } else if (key == "marker") {
             if (n < 3) {
                 unread();

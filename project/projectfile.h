@@ -102,7 +102,8 @@ public:
                       QString* errorText = nullptr);
 
     // Records of project file text. Tolerates CRLF, blank lines, unknown keywords,
-    // lines with too few tokens, lines of any length and a missing text-block end.
+    // lines with too few tokens, lines and fields of any length and a missing
+    // text-block end.
     // Skips records with non-finite numbers, loop lines without exactly 10 tokens and
     // master pitch or tempo lines out of range; holds the master vocal reduction and
     // the loops' pitch, tempo, vocal reduction, repeat count and delay within range.

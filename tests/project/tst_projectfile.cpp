@@ -133,6 +133,8 @@ private slots:
     void writeWhatWasReadIsIdentical_data();
     void writeWhatWasReadIsIdentical();
     void readWhatWasWritten();
+    void longLabelsReadBack_data();
+    void longLabelsReadBack();
     void numbersIgnoreTheProcessLocale();
     void writeReplacesOnlyWhenComplete();
     void replaceAudioFilePathKeepsTheRest();
@@ -436,6 +438,56 @@ void TstProjectFile::readWhatWasWritten() {
              QStringList({"scorella_a 1",
                           "scorella_textblock_begin 0 0 10 10\ntext\n\nscorella_textblock_end",
                           "scorella_b 2"}));
+}
+
+void TstProjectFile::longLabelsReadBack_data() {
+    QTest::addColumn<QString>("label");
+    // A label field takes 32,767 characters; in two- and three-byte characters that is
+    // far more bytes than the tokenizer's 16-bit lengths hold.
+    const int kField = 32767;
+    QTest::newRow("two-byte") << QString(kField, QChar(0x00e9));
+    QTest::newRow("three-byte") << QString(kField, QChar(0x20ac));
+    QString mixed;
+    while (mixed.size() < kField)
+        mixed += mixed.size() % 3 == 2 ? QChar(0x20ac) : QChar(0x00e9);
+    QTest::newRow("mixed, with blanks") << mixed.replace(1000, 1, QLatin1Char(' '));
+    // Longer than any field takes (a label read from a file comes from anywhere).
+    QTest::newRow("over the field") << QString(40000, QChar(0x20ac));
+}
+
+// A marker and a loop with the longest labels come back whole from the file, with the
+// records around them, and are written back to the same bytes.
+void TstProjectFile::longLabelsReadBack() {
+    QFETCH(QString, label);
+    CProjectState s = sampleState();
+    s.m_vMarkers.insert(1, {label, 7.25});
+    s.m_vLoops.insert(1, {label, 4.0, 5.5, 150, 9500, 10, "Bass Boost", 2, 1});
+    QVERIFY(label.toUtf8().size() >= 65534);
+    const QByteArray bytes = CProjectFile::Compose(s);
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/long.qvp";
+    QVERIFY(CProjectFile::Write(path, s));
+    QVector<CProjectRecord> records;
+    QCOMPARE(CProjectFile::Read(path, records), CProjectFile::ReadOk);
+    const CProjectState r = CProjectFile::StateFromRecords(records);
+    QCOMPARE(r.m_vMarkers.size(), 3);
+    QVERIFY(r.m_vMarkers[1].m_csLabel == label); // QCOMPARE would print 32,767 characters
+    QCOMPARE(r.m_vMarkers[1].m_dPosition, 7.25);
+    QCOMPARE(r.m_vMarkers[2].m_csLabel, QString("Chorus"));
+    QCOMPARE(r.m_vLoops.size(), 3);
+    const CProjectLoop& l = r.m_vLoops[1];
+    QVERIFY(l.m_csLabel == label);
+    QCOMPARE(l.m_dStart, 4.0);
+    QCOMPARE(l.m_dEnd, 5.5);
+    QCOMPARE(l.m_nPitch, 150);
+    QCOMPARE(l.m_nTempo, 9500);
+    QCOMPARE(l.m_nVR, 10);
+    QCOMPARE(l.m_csEQ, QString("Bass Boost"));
+    QCOMPARE(l.m_nRepeatCount, 2);
+    QCOMPARE(l.m_nDelay, 1);
+    QCOMPARE(r.m_vLoops[2].m_csLabel, QString("Solo"));
+    QVERIFY(CProjectFile::Compose(r) == bytes);
 }
 
 void TstProjectFile::numbersIgnoreTheProcessLocale() {
