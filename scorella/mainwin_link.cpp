@@ -1,6 +1,7 @@
 // The window's end of the link to Quavoro. Reports leave only through notifyQV.
 
 #include "scorella/scorellamainwin.h"
+#include "scorella/pagechange.h"
 #include "scorella/scorellascene.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"
@@ -9,7 +10,10 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 // A rebuild would delete items whose handlers may be on the stack: a dialog, a box
@@ -132,6 +136,12 @@ void ScorellaMainWin::applyPendingList() {
 }
 
 void ScorellaMainWin::qvMsg(const QString& msg) {
+    // Clearing leaves one page, which scrolls the view to the top: where it stood is
+    // taken first, to come back to once the pages are built.
+    ScorellaView* view = ui->graphicsView;
+    const int shown = std::clamp(currentPage(), 1, std::max(1, m_nPageCount));
+    const int scrolled = view->verticalScrollBar()->value();
+    const QVector<QStringList> before = m_pScene->placedLinesByPage();
     m_pScene->clearScene();
     // Nothing on a cleared page follows the pointer: no symbol needs the search for one.
     m_pScene->m_bRebuilding = true;
@@ -142,9 +152,16 @@ void ScorellaMainWin::qvMsg(const QString& msg) {
     }
     m_pScene->m_bRebuilding = false;
     m_csDelivered = placedPage();
+    // The view stays where it was, or shows the page the list changed when that is
+    // another one (an undo of an edit made there).
+    const int page = ScorellaPageAfterRebuild(before, m_pScene->placedLinesByPage(), shown);
+    if (page == shown)
+        view->verticalScrollBar()->setValue(scrolled);
+    else
+        OnSetCurPage(page);
     // The list may have brought pages: the indicator counts them now, not at the
     // next scroll.
-    onViewScroll(ui->graphicsView->curScenePos());
+    onViewScroll(view->curScenePos());
 }
 
 void ScorellaMainWin::OnToolBar1ButtonQuavoro() {

@@ -18,6 +18,9 @@
 #include <QDebug>
 #include <QGraphicsView>
 
+#include <algorithm>
+#include <cmath>
+
 using scorella::g_pMainWin;
 
 QStringList ScorellaScene::notifyQV() {
@@ -28,6 +31,28 @@ QStringList ScorellaScene::placedLines() {
     return pageLines(true);
 }
 
+namespace {
+bool followsPointer(QObject* o) {
+    return o && o->property("itemStatus").toInt() == 1;
+}
+
+QString itemLine(QObject* o) {
+    QString line;
+    if (o && o->metaObject()->indexOfMethod("getParamStr()") >= 0)
+        QMetaObject::invokeMethod(o, "getParamStr", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QString, line));
+    return line;
+}
+
+// The page (from 1, within 1..count) that holds y, its gap below included.
+int pageHolding(double y, double pitch, int count) {
+    const double page = pitch > 0 ? std::floor(y / pitch) + 1.0 : 1.0;
+    if (!(page >= 1.0))
+        return 1;
+    return page >= count ? count : int(page);
+}
+} // namespace
+
 QStringList ScorellaScene::pageLines(bool bPlacedOnly) {
     QStringList list;
     list << QStringLiteral("scorella_pagecount ") + QString::number(pageCount()) +
@@ -36,15 +61,31 @@ QStringList ScorellaScene::pageLines(bool bPlacedOnly) {
     const QList<QGraphicsItem*> all = items(Qt::AscendingOrder);
     for (QGraphicsItem* it : all) {
         QObject* o = dynamic_cast<QObject*>(it);
-        if (bPlacedOnly && o && o->property("itemStatus").toInt() == 1)
+        if (bPlacedOnly && followsPointer(o))
             continue;
-        QString line;
-        if (o && o->metaObject()->indexOfMethod("getParamStr()") >= 0)
-            QMetaObject::invokeMethod(o, "getParamStr", Qt::DirectConnection,
-                                      Q_RETURN_ARG(QString, line));
-        list << line;
+        list << itemLine(o);
     }
     return list;
+}
+
+QVector<QStringList> ScorellaScene::placedLinesByPage() {
+    const int count = std::max(1, pageCount());
+    const double pitch = geometry().pitch();
+    QVector<QStringList> pages(count);
+    const QList<QGraphicsItem*> all = items(Qt::AscendingOrder);
+    for (QGraphicsItem* it : all) {
+        QObject* o = dynamic_cast<QObject*>(it);
+        if (followsPointer(o))
+            continue;
+        const QString line = itemLine(o);
+        if (line.isEmpty())
+            continue;
+        const QRectF r = it->sceneBoundingRect();
+        const int last = pageHolding(r.bottom(), pitch, count);
+        for (int p = pageHolding(r.top(), pitch, count); p <= last; ++p)
+            pages[p - 1] << line;
+    }
+    return pages;
 }
 
 QPointF ScorellaScene::pointerScenePos() const {

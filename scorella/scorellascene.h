@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QGraphicsTextItem;
 class ScorellaText;
@@ -49,6 +50,9 @@ public:
     QStringList notifyQV();
     // The same without the items still following the pointer: the page as placed.
     QStringList placedLines();
+    // The placed items' lines by page, page 1 first: an item is on every page its
+    // bounding rectangle reaches (a page with the gap below it).
+    QVector<QStringList> placedLinesByPage();
     // Builds one item from its line. isNew makes it follow the pointer until a click
     // drops it; offset kOffsetAtPointer puts it under the pointer, any other is added
     // to the line's x and y. Lines that are not whole or known build nothing.

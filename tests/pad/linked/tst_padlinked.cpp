@@ -281,6 +281,54 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), page, kQuavoroWait);
         QVERIFY(shownBlock());
     }
+
+    // Ten pages: Undo and Redo, from the pad or from Quavoro, keep the page the pad
+    // shows, or show the page the step changed.
+    void undoAndRedoKeepThePage() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QVERIFY(openSong(w, boxes, "f.wav"));
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        ScorellaScene* scene = pad->m_pScene;
+        const auto note = [&](int page, int y) {
+            return QString("scorella_bitmap 19 100 %1 0\n")
+                .arg(int(scene->getCoordByPageNum(page)) + y);
+        };
+        scene->constructItem("scorella_pagecount 10\n", false, 0);
+        for (int page = 1; page <= 10; ++page)
+            scene->constructItem(note(page, 200), false, 0);
+        pad->notifyQV();
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 11, kQuavoroWait);
+        const QStringList tenNotes = padLines(pad.get());
+        const auto indicator = [&] { return pad->ui->lbl_page->text(); };
+
+        // A note added on page 7 while it is shown, then undone from the pad.
+        pad->OnSetCurPage(7);
+        QCOMPARE(indicator(), QStringLiteral("7/10"));
+        scene->constructItem(note(7, 500), false, 0);
+        pad->notifyQV();
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 12, kQuavoroWait);
+        const QStringList elevenNotes = padLines(pad.get());
+        pad->OnToolBar1ButtonUndo();
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), tenNotes, kQuavoroWait);
+        QCOMPARE(indicator(), QStringLiteral("7/10"));
+
+        // Redone from Quavoro while page 2 is shown: the pad shows page 7.
+        pad->OnSetCurPage(2);
+        QCOMPARE(indicator(), QStringLiteral("2/10"));
+        QVERIFY(w.on_redoButton_clicked(false));
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), elevenNotes, kQuavoroWait);
+        QCOMPARE(indicator(), QStringLiteral("7/10"));
+
+        // Undone from Quavoro and redone from the pad, on the page: it stays.
+        QVERIFY(w.on_undoButton_clicked(false));
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), tenNotes, kQuavoroWait);
+        QCOMPARE(indicator(), QStringLiteral("7/10"));
+        pad->OnToolBar1ButtonRedo();
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), elevenNotes, kQuavoroWait);
+        QCOMPARE(indicator(), QStringLiteral("7/10"));
+    }
 };
 
 SONGTEST_MAIN(TstPadLinked)

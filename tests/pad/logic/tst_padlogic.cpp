@@ -1,8 +1,9 @@
-// The pad's pure logic: page geometry, the anchor hit test, the symbol table and
-// the truncation of item-line numbers.
+// The pad's pure logic: page geometry, the page shown after a rebuild, the anchor hit
+// test, the symbol table and the truncation of item-line numbers.
 
 #include "scorella/anchors.h"
 #include "scorella/itemnumbers.h"
+#include "scorella/pagechange.h"
 #include "scorella/pagegeometry.h"
 #include "scorella/symboltable.h"
 
@@ -16,6 +17,8 @@ private slots:
     void letterGeometry();
     void pageAt_data();
     void pageAt();
+    void pageAfterRebuild_data();
+    void pageAfterRebuild();
     void anchorHit_data();
     void anchorHit();
     void symbolTable();
@@ -64,6 +67,64 @@ void TestPadLogic::pageAt() {
     QFETCH(double, y);
     QFETCH(int, page);
     QCOMPARE(Letter().pageAt(y), page);
+}
+
+namespace {
+// Pages separated by "/", a page's item lines by ",": "a,b//c" is three pages, the
+// second empty.
+QVector<QStringList> Pages(const QString& text) {
+    QVector<QStringList> pages;
+    for (const QString& page : text.split('/'))
+        pages << (page.isEmpty() ? QStringList() : page.split(','));
+    return pages;
+}
+} // namespace
+
+void TestPadLogic::pageAfterRebuild_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("page");
+    QTest::newRow("nothing changed") << "a/b/c/d"
+                                     << "a/b/c/d" << 3 << 3;
+    QTest::newRow("order within a page is no change") << "a/b,x/c"
+                                                      << "a/x,b/c" << 1 << 1;
+    QTest::newRow("the page shown changed") << "a/b/c/d"
+                                            << "a/b/C/d" << 3 << 3;
+    QTest::newRow("another page changed") << "a/b/c/d"
+                                          << "a/b/c/D" << 2 << 4;
+    QTest::newRow("the first of those") << "a/b/c/d"
+                                        << "a/B/c/D" << 3 << 2;
+    QTest::newRow("the page shown and another") << "a/b/c/d"
+                                                << "A/b/C/d" << 3 << 3;
+    QTest::newRow("an item added to an empty page") << "a//c"
+                                                    << "a/x/c" << 3 << 2;
+    QTest::newRow("the page shown removed") << "a/b/c/d"
+                                            << "a/b" << 4 << 2;
+    QTest::newRow("only removed pages changed") << "a/b/c/d"
+                                                << "a/b" << 1 << 1;
+    QTest::newRow("an empty page added") << "a/b"
+                                         << "a/b/" << 2 << 2;
+    QTest::newRow("a page added with items") << "a/b"
+                                             << "a/b/c" << 1 << 3;
+    QTest::newRow("pages shifted down") << "a/b/c"
+                                        << "/a/b/c" << 2 << 2;
+    QTest::newRow("nothing held: the first list") << ""
+                                                  << "a/b/c" << 1 << 1;
+    QTest::newRow("everything cleared") << "a/b/c"
+                                        << "" << 3 << 1;
+    QTest::newRow("shown beyond the pages") << "a/b"
+                                            << "a/b" << 5 << 2;
+    QTest::newRow("shown above the first page") << "a/b"
+                                                << "a/B" << 0 << 2;
+}
+
+void TestPadLogic::pageAfterRebuild() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, shown);
+    QFETCH(int, page);
+    QCOMPARE(ScorellaPageAfterRebuild(Pages(before), Pages(after), shown), page);
 }
 
 void TestPadLogic::anchorHit_data() {

@@ -18,6 +18,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +51,8 @@ private slots:
     void damagedSizeKeepsTheDefault();
     void pageOperationsAreEdits();
     void indicatorCountsRebuiltPages();
+    void rebuildKeepsThePage_data();
+    void rebuildKeepsThePage();
     void linkLossEndsThePad_data();
     void linkLossEndsThePad();
 
@@ -556,6 +559,65 @@ void TestPadLinkSide::indicatorCountsRebuiltPages() {
     m_pPeer->flush();
     QTRY_COMPARE(m_pWin->m_nPageCount, 1);
     QCOMPARE(m_pWin->ui->lbl_page->text(), QStringLiteral("1/1"));
+}
+
+// A list replacing ten pages (Quavoro's undo or redo): the view stays on the page it
+// showed, or goes to the page the list changed when that is another one.
+void TestPadLinkSide::rebuildKeepsThePage_data() {
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QList<int>>("changed"); // pages whose note moves
+    QTest::addColumn<int>("pages");          // in the new list
+    QTest::addColumn<QString>("indicator");
+    QTest::newRow("nothing changed") << 6 << QList<int>{} << 10 << "6/10";
+    QTest::newRow("the page shown changed") << 6 << QList<int>{6} << 10 << "6/10";
+    QTest::newRow("another page changed") << 4 << QList<int>{7} << 10 << "7/10";
+    QTest::newRow("a page before changed") << 9 << QList<int>{2} << 10 << "2/10";
+    QTest::newRow("the page shown and another") << 4 << QList<int>{8, 4} << 10 << "4/10";
+    QTest::newRow("the page shown removed") << 10 << QList<int>{} << 8 << "8/8";
+    QTest::newRow("pages removed after it") << 3 << QList<int>{} << 8 << "3/8";
+}
+
+void TestPadLinkSide::rebuildKeepsThePage() {
+    QFETCH(int, shown);
+    QFETCH(QList<int>, changed);
+    QFETCH(int, pages);
+    QFETCH(QString, indicator);
+    ScorellaScene* scene = m_pWin->m_pScene;
+    // One note on each page.
+    const auto list = [&](int count, const QList<int>& moved) {
+        QStringList lines{QString("scorella_pagecount %1\n").arg(count)};
+        for (int page = 1; page <= count; ++page) {
+            const int y = int(scene->getCoordByPageNum(page)) + (moved.contains(page) ? 400 : 200);
+            lines << QString("scorella_bitmap 19 100 %1 0\n").arg(y);
+        }
+        return lines;
+    };
+    // Sends a list and waits until the pad has rebuilt its pages from it.
+    const auto send = [&](const QStringList& lines) {
+        QPointer<ScorellaBitmap> old = bitmaps().isEmpty() ? nullptr : bitmaps().first();
+        m_pPeer->write(PadFrame(PadListMessage(lines)));
+        m_pPeer->flush();
+        return QTest::qWaitFor([&] {
+            QStringList now = scene->notifyQV();
+            now.removeAll(QString());
+            return !old && now == lines;
+        });
+    };
+    QVERIFY(send(list(10, {})));
+    QCOMPARE(m_pWin->ui->lbl_page->text(), QStringLiteral("1/10"));
+    m_pWin->OnSetCurPage(shown);
+    QCOMPARE(m_pWin->ui->lbl_page->text(), QString("%1/10").arg(shown));
+    QScrollBar* bar = m_pWin->ui->graphicsView->verticalScrollBar();
+    const int scrolled = bar->value();
+
+    QVERIFY(send(list(pages, changed)));
+    QCOMPARE(m_pWin->ui->lbl_page->text(), indicator);
+    if (indicator == QString("%1/%2").arg(shown).arg(pages))
+        QCOMPARE(bar->value(), scrolled); // not even moved within the page
+    // The rebuild reported nothing back: the next bytes are those of a command.
+    m_pWin->OnToolBar1ButtonQuavoro();
+    const QByteArray raise = PadFrame("scorella2qv command:raise");
+    QCOMPARE(takeFromPad(raise.size()), raise);
 }
 
 // Quavoro gone, the pad ends: at once when Quavoro had the whole page, else after a
