@@ -8,6 +8,7 @@
 #include "base/globals.h"
 #include "base/recentfiles.h"
 #include "engine/diracbass.h"
+#include "media/cdvolumes.h"
 #include "platform/audiolib.h"
 #include "waveview/mousegrabber.h"
 
@@ -188,6 +189,8 @@ void CQuavoro3Dlg::completeStartUp() {
         std::_Exit(1);
     }
     loadConfig(g_argc, g_argv);
+    // A killed run's audio-CD folder would stay for good (a whole disc is about 700 MB).
+    RemoveAudioCDFoldersOfEndedRuns();
     // The scene is 950 by 550; the menu bar sits above it. Sized before it is shown, the
     // window is laid out and drawn once, at its size; the resizes after the show keep
     // it there where a window manager placed it otherwise.

@@ -2,9 +2,9 @@
 
 #include "base/datafolders.h"
 #include "base/globals.h"
+#include "media/cdrunfolder.h"
 #include "media/cuesheet.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
@@ -53,7 +53,7 @@ struct DiscContents {
 struct CdFolderVolume {
     QString source; // device or image path
     SourceKind kind = SourceKind::Drive;
-    QString root;   // the folder in the Temp data folder
+    QString root;   // the folder in the run's folder in the Temp data folder
     QString tocKey; // identity of the contents
     QString title;  // CD-TEXT album title
     QVector<CdTrack> tracks;
@@ -435,12 +435,15 @@ private:
         return out;
     }
 
-    QString folderFor(const QString& source) const {
+    // A source's place in the run's folder; empty, with *error, when the run's folder
+    // cannot be made.
+    QString placeFor(const QString& source, QString* error) {
+        const QString run = m_run.Path(GetDefaultFilePath(QStringLiteral("Temp")), error);
+        if (run.isEmpty())
+            return QString();
         const QByteArray hash =
             QCryptographicHash::hash(source.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-        return GetDefaultFilePath(QStringLiteral("Temp")) + QStringLiteral("/AudioCD-") +
-               QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
-               QString::fromLatin1(hash);
+        return run + QLatin1Char('/') + QString::fromLatin1(hash);
     }
 
     // Logs what is wrong with a source once, and again only when it changes; returns
@@ -461,6 +464,13 @@ private:
     // Returns why the source is no volume; empty when it was added.
     QString addFolderVolume(const QString& source, SourceKind kind, QStringList* roots,
                             QSet<QString>* seen) {
+        QString error;
+        const QString place = placeFor(source, &error);
+        if (place.isEmpty()) {
+            if (kind != SourceKind::Drive)
+                report(source, error);
+            return error;
+        }
         const DiscContents disc =
             kind == SourceKind::CueImage ? readCue(source) : readCdioSource(source, kind);
         if (kind != SourceKind::Drive)
@@ -477,8 +487,7 @@ private:
             vol->tracks.clear();
         }
         if (!vol) {
-            m_volumes.push_back(
-                CdFolderVolume{source, kind, folderFor(source), QString(), QString(), {}});
+            m_volumes.push_back(CdFolderVolume{source, kind, place, QString(), QString(), {}});
             vol = &m_volumes.back();
         }
         if (vol->tracks.isEmpty()) {
@@ -518,6 +527,7 @@ private:
         }
     }
 
+    CdRunFolder m_run; // outlives the volumes in it
     QVector<CdFolderVolume> m_volumes;
     QSet<QString> m_dropped; // ejected images and folders
     QHash<QString, QString> m_names;
@@ -564,4 +574,8 @@ std::shared_ptr<CdTrackJob> StartAudioCDTrack(const QString& path) {
 
 std::unique_ptr<CdTrackReader> OpenAudioCDTrackReader(const QString& path) {
     return registry().open(path);
+}
+
+int RemoveAudioCDFoldersOfEndedRuns() {
+    return RemoveEndedAudioCDFolders(GetDefaultFilePath(QStringLiteral("Temp")));
 }

@@ -3,11 +3,12 @@
 // ("Quavoro 3/CDImages") or in QUAVORO_CD_IMAGES, and every folder named in
 // QUAVORO_CD_FOLDERS is one volume: a folder of track files "N Title.aiff".
 //
-// Discs and images are presented as folders made in the Temp data folder. Their track
-// files exist from the listing on, empty; a track's audio is read only when a reader asks
-// for it (StartAudioCDTrack, OpenAudioCDTrackReader), in the background, so listing a long
-// disc costs nothing and the window never waits for a drive. The folders are removed at
-// eject and at exit.
+// Discs and images are presented as folders made in the run's own folder in the Temp
+// data folder (media/cdrunfolder.h). Their track files exist from the listing on, empty;
+// a track's audio is read only when a reader asks for it (StartAudioCDTrack,
+// OpenAudioCDTrackReader), in the background, so listing a long disc costs nothing and
+// the window never waits for a drive. The folders are removed at eject and at exit, and
+// those of runs that ended otherwise at the next start.
 //
 // CUE sheets are read by our own reader (media/cuesheet.h): their tracks are read where
 // the sheet's FILE lines put them, relative to the sheet's folder (never outside it) or
@@ -56,3 +57,7 @@ std::shared_ptr<CdTrackJob> StartAudioCDTrack(const QString& path);
 // while it is read); what keeps it from reading comes with its reads (Problem()).
 // nullptr for a path that names no generated track.
 std::unique_ptr<CdTrackReader> OpenAudioCDTrackReader(const QString& path);
+
+// At start-up: removes the audio-CD folders that runs which have ended (killed, crashed)
+// left in the Temp folder; those of runs that go on stay. Returns how many it removed.
+int RemoveAudioCDFoldersOfEndedRuns();

@@ -1,5 +1,7 @@
-// Start-up of the main window: data folder tree, configuration file, logging switch.
+// Start-up of the main window: data folder tree, configuration file, logging switch, the
+// audio-CD folders that ended runs left.
 #include "app/quavoro3dlg.h"
+#include "base/datafolders.h"
 #include "base/globals.h"
 #include "base/logging.h"
 #include "common/boxcloser.h"
@@ -156,6 +158,27 @@ private slots:
         w.toggleLog();
         QVERIFY(!isLoggingEnabled());
         QVERIFY(boxes.texts.isEmpty());
+    }
+
+    void audioCdFoldersOfEndedRunsGo() {
+        // As a killed run leaves its folder: the lock file there, held by no one.
+        const QString temp = dataDir() + "/temp";
+        const QString killed = temp + "/AudioCD-4242-00000000000000aa";
+        QVERIFY(QDir().mkpath(killed + "/0123456789ab"));
+        for (const char* name : {"/.lock", "/0123456789ab/1 Audio Track.aiff"}) {
+            QFile f(killed + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QString undo = temp + "/20240101_101010.000-000001.wav";
+        QFile step(undo);
+        QVERIFY(step.open(QIODevice::WriteOnly));
+        step.close();
+        BoxCloser boxes;
+        CQuavoro3Dlg w;
+        startUp(w);
+        QCOMPARE(GetDefaultFilePath("Temp"), temp);
+        QVERIFY(!QFileInfo::exists(killed));
+        QVERIFY(QFileInfo::exists(undo));
     }
 
     void productTitle() { QCOMPARE(g_csQVProductName, QString("Quavoro")); }

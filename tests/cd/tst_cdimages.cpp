@@ -1,7 +1,8 @@
 // CD images as users have them: CUE sheets whose files have other names or one file per
 // track, CD-TEXT in UTF-8 or Latin-1, an image cut short, images that do not open and why,
 // discs named in the drive list, and tracks read in the background while the window goes
-// on (the rip's progress dialog with Cancel, the preview).
+// on (the rip's progress dialog with Cancel, the preview), and the folders that killed
+// runs left behind.
 #include "base/datafolders.h"
 #include "base/globals.h"
 #include "cd/cdtestutil.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtTest>
@@ -88,6 +90,7 @@ private slots:
     void discsAreShownByName();
     void ripReadsInTheBackgroundAndCancels();
     void previewPlaysWhileTheTrackIsRead();
+    void killedRunsFolderGoesAndIsNeverReused();
 
 private:
     // Writes the files into a new folder and names its sheet in QUAVORO_CD_IMAGES.
@@ -421,6 +424,103 @@ void TestCdImages::previewPlaysWhileTheTrackIsRead() {
     QVERIFY(start >= 0);
     // The track's tone, not noise (half a second of it).
     QVERIFY(std::fabs(ZeroCrossFrequency(left, start, start + 22050, 44100) - 440.0) < 5.0);
+}
+
+namespace {
+
+// A run of cdrunholder, started with mode; "hold" runs have printed their folders.
+struct OtherRun {
+    QProcess process;
+    QStringList roots;
+};
+
+bool startOtherRun(OtherRun& run, const QString& mode) {
+    run.process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.process.start(QCoreApplication::applicationDirPath() + "/cdrunholder", {mode});
+    if (!run.process.waitForStarted(60000))
+        return false;
+    QByteArray out;
+    while (!out.contains("ready\n")) {
+        if (!run.process.waitForReadyRead(60000))
+            return false;
+        out += run.process.readAllStandardOutput();
+    }
+    run.roots = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    run.roots.removeLast();
+    return true;
+}
+
+// The run's own folder in the Temp folder, which holds its volumes' folders.
+QString runFolder(const QString& root) {
+    return QFileInfo(root).absolutePath();
+}
+
+} // namespace
+
+void TestCdImages::killedRunsFolderGoesAndIsNeverReused() {
+    makeImage({{"disc.bin", rawAudio(trackPcm(90, 440))},
+               {"disc.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
+                            "TRACK 02 AUDIO\nINDEX 01 00:00:30\nTRACK 03 AUDIO\n"
+                            "INDEX 01 00:00:60\n"}},
+              "disc.cue");
+    const QString temp = GetDefaultFilePath(QStringLiteral("Temp"));
+    // Left by a run before folders had locks, with this very process id (every run in a
+    // container has the same): six tracks where the disc has three.
+    const QString old =
+        temp + QStringLiteral("/AudioCD-%1-0123456789ab").arg(QCoreApplication::applicationPid());
+    QVERIFY(QDir().mkpath(old));
+    for (int n = 1; n <= 6; ++n)
+        QVERIFY(writeBytes(old + QStringLiteral("/%1 Audio Track.aiff").arg(n), "x"));
+    // Not the CD layer's to remove: an undo set's step and the converter's script.
+    const QString undo = temp + "/20240101_101010.000-000001.wav";
+    const QString script = temp + "/ExtractAudioFromVideo.bat";
+    QVERIFY(writeBytes(undo, "RIFF"));
+    QVERIFY(writeBytes(script, "ffmpeg"));
+
+    OtherRun killed;
+    OtherRun alive;
+    QVERIFY(startOtherRun(killed, "hold"));
+    QVERIFY(startOtherRun(alive, "hold"));
+    QCOMPARE(killed.roots.size(), 1);
+    QCOMPARE(alive.roots.size(), 1);
+    killed.process.kill(); // SIGKILL: nothing of it runs any more
+    QVERIFY(killed.process.waitForFinished(60000));
+    QVERIFY(QFileInfo(killed.roots[0]).isDir());
+
+    // This run lists the disc in a folder of its own, beside the others.
+    const QStringList roots = getAudioCDFSVolumeList();
+    QCOMPARE(roots.size(), 1);
+    const QStringList others{runFolder(killed.roots[0]), runFolder(alive.roots[0]), old};
+    QVERIFY2(!others.contains(runFolder(roots[0])), qPrintable(roots[0]));
+    QVERIFY(runFolder(killed.roots[0]) != runFolder(alive.roots[0]));
+    {
+        CQuavoroRipCDTrackDlg dlg(nullptr);
+        QCOMPARE(listedTexts(tracks(&dlg)),
+                 (QStringList{"01 Audio Track", "02 Audio Track", "03 Audio Track"}));
+    }
+
+    // A start removes the killed run's folder and the old one; the folders of the runs
+    // that go on, this one's too, stay, and so does all else.
+    QCOMPARE(RemoveAudioCDFoldersOfEndedRuns(), 2);
+    QVERIFY(!QFileInfo::exists(runFolder(killed.roots[0])));
+    QVERIFY(!QFileInfo::exists(old));
+    QVERIFY(QFileInfo(alive.roots[0]).isDir());
+    QVERIFY(QFileInfo(roots[0]).isDir());
+    QVERIFY(QFileInfo::exists(undo));
+    QVERIFY(QFileInfo::exists(script));
+    // So does a start in another process, while both runs go on.
+    QProcess cleaner;
+    cleaner.start(QCoreApplication::applicationDirPath() + "/cdrunholder", {"clean"});
+    QVERIFY(cleaner.waitForFinished(60000));
+    QCOMPARE(cleaner.readAllStandardOutput(), QByteArray("0\n"));
+    QVERIFY(QFileInfo(alive.roots[0]).isDir());
+    QVERIFY(QFileInfo(roots[0]).isDir());
+
+    // A run that ends as it should takes its folder with it.
+    alive.process.closeWriteChannel();
+    QVERIFY(alive.process.waitForFinished(60000));
+    QCOMPARE(alive.process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFileInfo::exists(runFolder(alive.roots[0])));
 }
 
 QTEST_MAIN(TestCdImages)
