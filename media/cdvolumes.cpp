@@ -82,8 +82,14 @@ QString trackTitle(const QString& text) {
         if (c == QLatin1Char('/') || c.category() == QChar::Other_Control)
             c = QLatin1Char('-');
     }
-    while (title.toUtf8().size() > kMaxTitleBytes)
-        title.chop(1);
+    // Cut at a character's end: half a surrogate pair would become another character in
+    // the file name than in the list.
+    while (title.toUtf8().size() > kMaxTitleBytes) {
+        const int n = title.size();
+        title.chop(n >= 2 && title.at(n - 1).isLowSurrogate() && title.at(n - 2).isHighSurrogate()
+                       ? 2
+                       : 1);
+    }
     title = title.trimmed();
     if (title.isEmpty() || title.startsWith(QLatin1Char('.')))
         title = QStringLiteral("Audio Track");
@@ -157,6 +163,54 @@ DiscContents readCdioSource(const QString& source, SourceKind kind) {
     return readCdio(p.get());
 }
 
+// Where a file a sheet names is: as named, else the one file there of that name in
+// another letter case (sheets made on Windows name "DISC.BIN" for disc.bin), else for a
+// Windows path its last part beside the sheet. found false when it is nowhere; path is
+// then where it should be, and problem says where it was looked for.
+struct CueFileFound {
+    QString path;
+    QString problem;
+    bool found = false;
+};
+
+CueFileFound findCueFile(const QString& sheetFolder, const QString& name) {
+    CueFileFound out;
+    const QVector<CueFilePlace> places = CueFilePlaces(sheetFolder, name, &out.problem);
+    if (places.isEmpty())
+        return out;
+    QStringList looked;
+    for (const CueFilePlace& place : places) {
+        const QString exact = place.folder + QLatin1Char('/') + place.fileName;
+        if (QFileInfo::exists(exact)) {
+            out.path = exact;
+            out.found = true;
+            return out;
+        }
+        looked << exact;
+        QStringList matches;
+        for (const QString& entry :
+             QDir(place.folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (entry.compare(place.fileName, Qt::CaseInsensitive) == 0)
+                matches << entry;
+        }
+        if (matches.size() > 1) {
+            matches.sort();
+            out.problem = QStringLiteral("\"%1\" is ambiguous: %2 holds %3")
+                              .arg(name, place.folder, matches.join(QStringLiteral(", ")));
+            return out;
+        }
+        if (matches.size() == 1) {
+            out.path = place.folder + QLatin1Char('/') + matches.first();
+            out.found = true;
+            return out;
+        }
+    }
+    out.path = looked.first();
+    out.problem = QStringLiteral("\"%1\" is missing: no %2 (in any letter case)")
+                      .arg(name, looked.join(QStringLiteral(" or ")));
+    return out;
+}
+
 DiscContents readCue(const QString& cuePath) {
     DiscContents disc;
     const QFileInfo info(cuePath);
@@ -181,6 +235,9 @@ DiscContents readCue(const QString& cuePath) {
     }
     disc.title = sheet.title.trimmed();
     const QString folder = info.absolutePath();
+    QVector<CueFileFound> files;
+    for (const CueFile& f : sheet.files)
+        files << findCueFile(folder, f.name);
     QString firstProblem;
     int audio = 0;
     bool anyReadable = false;
@@ -201,11 +258,13 @@ DiscContents readCue(const QString& cuePath) {
         track.fileName = trackFileName(ct.number, ct.title);
         QString problem;
         for (const CueSpan& s : spans) {
-            const CueFile& f = sheet.files[s.file];
-            const QString path = CueFilePath(folder, f.name, &problem);
-            if (path.isEmpty())
+            const CueFileFound& found = files[s.file];
+            if (found.path.isEmpty()) {
+                problem = found.problem;
                 break;
-            track.spans << CdFileSpan{path, s.offset, s.bytes, f.type == "MOTOROLA"};
+            }
+            track.spans << CdFileSpan{found.path, s.offset, s.bytes,
+                                      sheet.files[s.file].type == "MOTOROLA"};
         }
         if (!problem.isEmpty()) {
             disc.notes << label + QStringLiteral(": ") + problem;
@@ -215,8 +274,8 @@ DiscContents readCue(const QString& cuePath) {
         const CdFileSpan& head = track.spans.first();
         const QFileInfo fi(head.path);
         QString missing;
-        if (!fi.exists())
-            missing = QStringLiteral("\"%1\" is missing").arg(fi.fileName());
+        if (!files[spans.first().file].found)
+            missing = files[spans.first().file].problem;
         else if (!fi.isFile())
             missing = QStringLiteral("\"%1\" is not a regular file").arg(fi.fileName());
         else if (fi.size() <= head.offset)

@@ -154,6 +154,10 @@ bool ParseCueSheet(const QByteArray& input, CueSheet* out, QString* error) {
             }
             if (name.isEmpty())
                 return fail(QStringLiteral("FILE with an empty name"));
+            // A file name ends at a NUL where the file is opened: the sheet would name a
+            // file it does not spell.
+            if (name.contains('\0'))
+                return fail(QStringLiteral("FILE name holds a NUL byte"));
             sheet.files.append(CueFile{DecodeCdText(name), type.toUpper()});
             currentFile = sheet.files.size() - 1;
             lastPosition = 0;
@@ -307,4 +311,38 @@ QString CueFilePath(const QString& sheetFolder, const QString& name, QString* pr
         return QString();
     }
     return path;
+}
+
+QVector<CueFilePlace> CueFilePlaces(const QString& sheetFolder, const QString& name,
+                                    QString* problem) {
+    QVector<CueFilePlace> places;
+    auto place = [](const QString& path) {
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        return CueFilePlace{slash == 0 ? QStringLiteral("/") : path.left(slash),
+                            path.mid(slash + 1)};
+    };
+    const bool drive = name.size() >= 2 && name.at(1) == QLatin1Char(':') &&
+                       name.at(0).unicode() < 128 && name.at(0).isLetter();
+    const bool windows = drive || name.contains(QLatin1Char('\\'));
+    QString outside;
+    // "C:\..." names a folder of another machine; "bins\x.bin" may be one below the sheet.
+    if (!drive) {
+        const QString path = CueFilePath(sheetFolder, name, &outside);
+        if (!path.isEmpty() && path != QLatin1String("/"))
+            places << place(path);
+    }
+    if (windows) {
+        const QStringList parts = QString(drive ? name.mid(2) : name)
+                                      .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                                      .split(QLatin1Char('/'));
+        const QString last = parts.last();
+        if (!last.isEmpty() && last != QLatin1String(".") && last != QLatin1String("..")) {
+            const CueFilePlace beside{QDir::cleanPath(sheetFolder), last};
+            if (!places.contains(beside))
+                places << beside;
+        }
+    }
+    if (places.isEmpty() && problem)
+        *problem = outside.isEmpty() ? QStringLiteral("\"%1\" names no file").arg(name) : outside;
+    return places;
 }

@@ -39,7 +39,8 @@ struct CueSheet {
 
 // Reads a sheet (an optional UTF-8 byte-order mark, any line ends). False, with *error
 // naming the line and what is wrong, when the sheet cannot be used: no track, a track
-// before any file, a track without INDEX 01, indexes that go backwards, an unknown mode.
+// before any file, a track without INDEX 01, indexes that go backwards, an unknown mode,
+// a file name holding a NUL byte (which no file name can).
 bool ParseCueSheet(const QByteArray& text, CueSheet* sheet, QString* error);
 
 // CD-TEXT and names from a sheet: UTF-8 when the bytes are valid UTF-8, else Latin-1.
@@ -65,3 +66,19 @@ qint64 CueFileOffset(const CueSheet& sheet, int f, qint64 sector);
 // name as it stands; a relative one (a "\" read as "/") below sheetFolder. Empty, with
 // *problem saying so, for a relative name that leads out of sheetFolder.
 QString CueFilePath(const QString& sheetFolder, const QString& name, QString* problem);
+
+// A folder and a file name in it where a file a sheet names may lie.
+struct CueFilePlace {
+    QString folder;
+    QString fileName;
+    bool operator==(const CueFilePlace& o) const {
+        return folder == o.folder && fileName == o.fileName;
+    }
+};
+
+// Where to look for a file a sheet in sheetFolder (absolute) names, in order: where
+// CueFilePath puts it; for a name written on Windows (holding a "\" or starting with a
+// drive letter) also its last component in sheetFolder. Empty, with *problem saying why,
+// when there is no place to look: a name that leads only out of sheetFolder, or none.
+QVector<CueFilePlace> CueFilePlaces(const QString& sheetFolder, const QString& name,
+                                    QString* problem);

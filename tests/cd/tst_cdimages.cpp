@@ -1,5 +1,6 @@
-// CD images as users have them: CUE sheets whose files have other names or one file per
-// track, CD-TEXT in UTF-8 or Latin-1, an image cut short, images that do not open and why,
+// CD images as users have them: CUE sheets whose files have other names, other letter
+// cases, Windows paths or one file per track, CD-TEXT in UTF-8 or Latin-1 and titles too
+// long for a file name, an image cut short, images that do not open and why,
 // discs named in the drive list, and tracks read in the background while the window goes
 // on (the rip's progress dialog with Cancel, the preview), and the folders that killed
 // runs left behind.
@@ -83,6 +84,7 @@ private slots:
     void layoutsOpenAndRipTheirSamples_data();
     void layoutsOpenAndRipTheirSamples();
     void titlesDecodedAndCleaned();
+    void longTitleCutAtACharacter();
     void tocImageTitlesDecoded();
     void cutImageRipsWhatIsThereAndSaysSo();
     void imagesThatDoNotOpenSayWhy_data();
@@ -169,6 +171,16 @@ void TestCdImages::layoutsOpenAndRipTheirSamples_data() {
         << QByteArray("FILE \"x (Track 1).bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
                       "    INDEX 01 00:00:00\r\nFILE \"x (Track 2).bin\" BINARY\r\n"
                       "  TRACK 02 AUDIO\r\n    INDEX 00 00:00:00\r\n    INDEX 01 00:00:30\r\n");
+    // Sheets made on Windows: the name in another letter case than the file's, and the
+    // path of the machine it was made on.
+    QTest::newRow("image named in other letter case")
+        << QList<ImageFile>{{"disc.bin", both}} << "album.cue"
+        << QByteArray("FILE \"DISC.BIN\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                      "  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
+    QTest::newRow("image named by a windows path")
+        << QList<ImageFile>{{"disc.bin", both}} << "album.cue"
+        << QByteArray("FILE \"C:\\Users\\me\\Music\\disc.bin\" BINARY\n  TRACK 01 AUDIO\n"
+                      "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:01:00\n");
     QTest::newRow("big-endian samples in a folder below, windows separator")
         << QList<ImageFile>{{"bins/disc.raw", rawAudio(joined(one, two), true)}} << "disc.cue"
         << QByteArray("FILE \"bins\\disc.raw\" MOTOROLA\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n"
@@ -216,6 +228,27 @@ void TestCdImages::titlesDecodedAndCleaned() {
     QCOMPARE(made, (QStringList{QStringLiteral("1 T\u014Dne \u00C7 \u266A.wav"),
                                 QStringLiteral("2 Bell- Tab--End.wav"),
                                 QStringLiteral("3 Caf\u00E9.wav")}));
+}
+
+void TestCdImages::longTitleCutAtACharacter() {
+    // "a" and sixty U+1F3B5 (four bytes each in UTF-8, two UTF-16 units): a file name
+    // holds the title's first 197 bytes, whole characters only.
+    QByteArray title = "a";
+    for (int i = 0; i < 60; ++i)
+        title += "\xF0\x9F\x8E\xB5";
+    const Pcm one = trackPcm(45, 440);
+    makeImage({{"disc.bin", rawAudio(one)},
+               {"disc.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nTITLE \"" + title +
+                                "\"\nINDEX 01 00:00:00\n"}},
+              "disc.cue");
+    QString cut = QStringLiteral("a");
+    for (int i = 0; i < 49; ++i)
+        cut += QString::fromUcs4(U"\U0001F3B5", 1);
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(listedTexts(tracks(&dlg)), QStringList{"01 " + cut});
+    QCOMPARE(tracks(&dlg)->item(0)->data(Qt::UserRole).toString(), "1 " + cut + ".aiff");
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    QCOMPARE(readPcm(m_out + "/1 " + cut + ".wav"), one);
 }
 
 void TestCdImages::tocImageTitlesDecoded() {
@@ -266,14 +299,36 @@ void TestCdImages::cutImageRipsWhatIsThereAndSaysSo() {
 void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
     QTest::addColumn<QList<ImageFile>>("files");
     QTest::addColumn<QString>("sheet");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // %F: the image's folder
     const QByteArray audio = rawAudio(trackPcm(30, 440));
     const QByteArray sheet = "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    auto sheetFor = [](const QByteArray& name) {
+        return "FILE \"" + name + "\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n";
+    };
+    // What was looked for, and where.
     QTest::newRow("missing image file") << QList<ImageFile>{{"album.cue", sheet}} << "album.cue"
-                                        << "\"disc.bin\" is missing";
+                                        << "\"disc.bin\" is missing: no %F/disc.bin (in any "
+                                           "letter case)";
     QTest::newRow("image file under another name")
         << QList<ImageFile>{{"album.cue", sheet}, {"album.bin", audio}} << "album.cue"
-        << "\"disc.bin\" is missing";
+        << "\"disc.bin\" is missing: no %F/disc.bin (in any letter case)";
+    QTest::newRow("windows path, file nowhere")
+        << QList<ImageFile>{{"album.cue", sheetFor("C:\\Music\\disc.bin")}} << "album.cue"
+        << "\"C:\\Music\\disc.bin\" is missing: no %F/disc.bin (in any letter case)";
+    QTest::newRow("windows path below, file nowhere")
+        << QList<ImageFile>{{"album.cue", sheetFor("bins\\disc.bin")}} << "album.cue"
+        << "\"bins\\disc.bin\" is missing: no %F/bins/disc.bin or %F/disc.bin (in any letter "
+           "case)";
+    QTest::newRow("two files in other letter cases")
+        << QList<ImageFile>{{"album.cue", sheet}, {"Disc.bin", audio}, {"DISC.bin", audio}}
+        << "album.cue"
+        << "track 1: \"disc.bin\" is ambiguous: %F holds DISC.bin, Disc.bin";
+    // Opened, the name would end at the NUL and name disc.bin.
+    QTest::newRow("NUL in a file name")
+        << QList<ImageFile>{{"album.cue", sheetFor(QByteArray("disc.bin\0junk", 13))},
+                            {"disc.bin", audio}}
+        << "album.cue"
+        << "line 1: FILE name holds a NUL byte";
     QTest::newRow("data only")
         << QList<ImageFile>{{"data.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\n"
                                          "INDEX 01 00:00:00\n"},
@@ -300,6 +355,7 @@ void TestCdImages::imagesThatDoNotOpenSayWhy() {
     QFETCH(QString, sheet);
     QFETCH(QString, why);
     const QString image = makeImage(files, sheet);
+    why.replace(QStringLiteral("%F"), QFileInfo(image).absolutePath());
     const QString line = QDir::cleanPath(image) + ": " + why;
     // The log names the image and why.
     QTest::ignoreMessage(

@@ -225,6 +225,10 @@ private slots:
                                             << "line 2: INDEX before any TRACK";
         QTest::newRow("file without type")
             << QByteArray("FILE \"a.bin\"\n") << "line 1: FILE needs a name and a type";
+        // Opened, the name would end at the NUL: another file than the sheet spells.
+        QTest::newRow("NUL in a file name")
+            << QByteArray("FILE \"disc.bin\0junk\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n", 61)
+            << "line 1: FILE name holds a NUL byte";
     }
 
     void refused() {
@@ -269,6 +273,39 @@ private slots:
         QCOMPARE(problem.isEmpty(), !path.isEmpty());
         if (!problem.isEmpty())
             QCOMPARE(problem, QStringLiteral("\"%1\" lies outside the sheet's folder").arg(name));
+    }
+
+    void filePlaces_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("places"); // folder|file name, in the order looked at
+        QTest::newRow("beside") << "disc.bin" << QStringList{"/music/cd|disc.bin"};
+        QTest::newRow("other case, as written") << "DISC.BIN" << QStringList{"/music/cd|DISC.BIN"};
+        QTest::newRow("below") << "bins/disc.bin" << QStringList{"/music/cd/bins|disc.bin"};
+        QTest::newRow("absolute") << "/srv/images/disc.bin" << QStringList{"/srv/images|disc.bin"};
+        // Written on Windows: the machine's folder means nothing here, the name does.
+        QTest::newRow("drive letter")
+            << "C:\\Users\\me\\Music\\disc.bin" << QStringList{"/music/cd|disc.bin"};
+        QTest::newRow("drive letter, forward slashes")
+            << "d:/rips/disc.bin" << QStringList{"/music/cd|disc.bin"};
+        QTest::newRow("drive-relative") << "E:disc.bin" << QStringList{"/music/cd|disc.bin"};
+        QTest::newRow("windows separators: below, then beside")
+            << "bins\\disc.raw" << QStringList{"/music/cd/bins|disc.raw", "/music/cd|disc.raw"};
+        QTest::newRow("windows path up: only beside")
+            << "..\\other\\disc.bin" << QStringList{"/music/cd|disc.bin"};
+        QTest::newRow("up") << "../disc.bin" << QStringList{};
+        QTest::newRow("a drive only") << "C:\\" << QStringList{};
+        QTest::newRow("the root") << "/" << QStringList{};
+    }
+
+    void filePlaces() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, places);
+        QString problem;
+        QStringList got;
+        for (const CueFilePlace& p : CueFilePlaces(QStringLiteral("/music/cd"), name, &problem))
+            got << p.folder + "|" + p.fileName;
+        QCOMPARE(got, places);
+        QCOMPARE(problem.isEmpty(), !places.isEmpty());
     }
 };
 

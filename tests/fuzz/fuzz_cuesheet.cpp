@@ -1,6 +1,7 @@
 // A CUE sheet from anywhere: read it, place every track in its files and resolve the
 // names. A sheet that is read places each track at a real offset inside its files, tracks
-// in order, and no relative name leads out of the sheet's folder.
+// in order, names no file with a NUL, and no relative name leads out of the sheet's
+// folder, nor does any place looked at for it (Windows paths included).
 #include "media/cuesheet.h"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QString folder = QStringLiteral("/music/cd");
     for (const CueFile& f : sheet.files) {
+        if (f.name.contains(QChar(0)))
+            std::abort();
         QString problem;
         const QString path = CueFilePath(folder, f.name, &problem);
         if (path.isEmpty() == problem.isEmpty())
@@ -40,6 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!path.isEmpty() && !f.name.startsWith(QLatin1Char('/')) &&
             !path.startsWith(folder + QLatin1Char('/')))
             std::abort();
+        QString nowhere;
+        const QVector<CueFilePlace> places = CueFilePlaces(folder, f.name, &nowhere);
+        if (places.isEmpty() == nowhere.isEmpty())
+            std::abort();
+        for (const CueFilePlace& p : places) {
+            if (p.fileName.isEmpty() || p.fileName.contains(QLatin1Char('/')) ||
+                p.fileName == QLatin1String("..") ||
+                (!f.name.startsWith(QLatin1Char('/')) && p.folder != folder &&
+                 !p.folder.startsWith(folder + QLatin1Char('/'))))
+                std::abort();
+        }
     }
     return 0;
 }
