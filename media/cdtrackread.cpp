@@ -162,23 +162,63 @@ public:
         const int sectors = int(std::min<qint64>(maxBytes / kCdSectorBytes, m_last - m_next + 1));
         if (sectors <= 0)
             return 0;
-        if (cdio_read_audio_sectors(m_cdio.get(), buffer, m_next, uint32_t(sectors)) ==
-            DRIVER_OP_SUCCESS) {
+        int good = readSectors(buffer, m_next, sectors);
+        if (good == sectors) {
             m_next += sectors;
             return qint64(sectors) * kCdSectorBytes;
         }
-        // Keep what can be read up to the sector that fails.
-        int good = 0;
-        while (good < sectors &&
-               cdio_read_audio_sectors(m_cdio.get(), buffer + qint64(good) * kCdSectorBytes,
-                                       m_next + good, 1) == DRIVER_OP_SUCCESS)
-            ++good;
-        m_problem = QStringLiteral("sector %1 could not be read").arg(m_next + good);
+        if (good < 0) {
+            // Keep what can be read up to the sector that fails.
+            good = 0;
+            while (good < sectors &&
+                   readSectors(buffer + qint64(good) * kCdSectorBytes, m_next + good, 1) == 1)
+                ++good;
+            m_problem = QStringLiteral("sector %1 could not be read").arg(m_next + good);
+        } else {
+            m_problem = QStringLiteral("sector %1 could not be read: the read left it empty")
+                            .arg(m_next + good);
+        }
         m_next += good;
         return qint64(good) * kCdSectorBytes;
     }
 
 private:
+    // The sectors from lsn on that a read filled: count, or the ones before the first it
+    // left as it was (some libcdio image drivers report success there); -1 when the read
+    // failed. Each sector is marked before the read, so what it did not fill is never
+    // taken for audio.
+    int readSectors(char* buffer, int lsn, int count) {
+        const QByteArray& mark = unreadMark();
+        for (int i = 0; i < count; ++i)
+            std::memcpy(buffer + qint64(i) * kCdSectorBytes, mark.constData(), kCdSectorBytes);
+        if (cdio_read_audio_sectors(m_cdio.get(), buffer, lsn, uint32_t(count)) !=
+            DRIVER_OP_SUCCESS)
+            return -1;
+        // A sector whose end still holds the mark was not read (in whole).
+        constexpr int kTail = 64;
+        const int from = kCdSectorBytes - kTail;
+        for (int i = 0; i < count; ++i) {
+            if (std::memcmp(buffer + qint64(i) * kCdSectorBytes + from, mark.constData() + from,
+                            kTail) == 0)
+                return i;
+        }
+        return count;
+    }
+
+    // Bytes no audio holds by chance: a fixed pseudo-random sector.
+    static const QByteArray& unreadMark() {
+        static const QByteArray mark = [] {
+            QByteArray m(kCdSectorBytes, Qt::Uninitialized);
+            quint32 x = 0x9e3779b9u;
+            for (char& c : m) {
+                x = x * 1664525u + 1013904223u;
+                c = char(x >> 24);
+            }
+            return m;
+        }();
+        return mark;
+    }
+
     bool open() {
         driver_id_t driver = DRIVER_DEVICE;
         if (m_image) {

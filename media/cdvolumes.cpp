@@ -4,6 +4,8 @@
 #include "base/globals.h"
 #include "media/cdrunfolder.h"
 #include "media/cuesheet.h"
+#include "media/nrgimage.h"
+#include "media/tocimage.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QVector>
@@ -26,17 +29,17 @@
 
 namespace {
 
-constexpr qint64 kMaxSheetBytes = 1 << 20;
-constexpr int kMaxTitleBytes = 200; // keeps "N Title.aiff" inside a file name's limit
+constexpr qint64 kMaxSheetBytes = 1 << 20; // a CUE sheet or a TOC
+constexpr int kMaxTitleBytes = 200;        // keeps "N Title.aiff" inside a file name's limit
 
-enum class SourceKind { Drive, CdioImage, CueImage };
+enum class SourceKind { Drive, TocImage, NrgImage, CueImage };
 
 struct CdTrack {
     int number = 0;
     QString fileName;
     int first = 0; // libcdio sectors
     int last = -1;
-    QVector<CdFileSpan> spans; // a sheet's track
+    QVector<CdFileSpan> spans; // a track read from image files by our own reader
     std::shared_ptr<CdTrackJob> job;
 };
 
@@ -44,16 +47,18 @@ struct CdTrack {
 struct DiscContents {
     QString title;
     QVector<CdTrack> tracks;
-    QString key;       // identity of the contents: a change rebuilds the folder
-    QString problem;   // why the source is no volume
-    QStringList notes; // tracks that will not read whole
+    QString key;        // identity of the contents: a change rebuilds the folder
+    QString problem;    // why the source is no volume
+    QStringList notes;  // tracks that will not read whole
+    QString cdioSource; // what libcdio reads the tracks from (a drive, a TOC's copy)
 };
 
 // A disc or image shown as a folder of track files.
 struct CdFolderVolume {
     QString source; // device or image path
     SourceKind kind = SourceKind::Drive;
-    QString root;   // the folder in the run's folder in the Temp data folder
+    QString root; // the folder in the run's folder in the Temp data folder
+    QString cdioSource;
     QString tocKey; // identity of the contents
     QString title;  // CD-TEXT album title
     QVector<CdTrack> tracks;
@@ -143,24 +148,128 @@ DiscContents readCdio(CdIo_t* p) {
     return disc;
 }
 
-DiscContents readCdioSource(const QString& source, SourceKind kind) {
+DiscContents readDrive(const QString& device) {
     DiscContents disc;
-    driver_id_t driver = DRIVER_DEVICE;
-    if (kind == SourceKind::CdioImage) {
-        driver = source.toLower().endsWith(QLatin1String(".nrg")) ? DRIVER_NRG : DRIVER_CDRDAO;
-        if (!QFileInfo(source).isFile()) {
-            disc.problem = QStringLiteral("the file is missing");
+    CdioPtr p(cdio_open(QFile::encodeName(device).constData(), DRIVER_DEVICE));
+    if (!p) {
+        disc.problem = QStringLiteral("the drive can not be opened");
+        return disc;
+    }
+    disc = readCdio(p.get());
+    disc.cdioSource = device;
+    return disc;
+}
+
+// The bytes of a sheet or TOC of at most kMaxSheetBytes; empty, with *problem, when none.
+QByteArray readSheet(const QString& path, const char* kind, QString* problem) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        *problem = QStringLiteral("the file is missing");
+        return QByteArray();
+    }
+    if (info.size() > kMaxSheetBytes) {
+        *problem = QStringLiteral("it is too large for a %1").arg(QLatin1String(kind));
+        return QByteArray();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("it can not be read: %1").arg(file.errorString());
+        return QByteArray();
+    }
+    return file.read(kMaxSheetBytes);
+}
+
+// libcdio reads a copy of the TOC that names its files by absolute paths (see
+// media/tocimage.h), written to copyPath.
+DiscContents readToc(const QString& tocPath, const QString& copyPath) {
+    DiscContents disc;
+    const QByteArray toc = readSheet(tocPath, "TOC", &disc.problem);
+    if (!disc.problem.isEmpty())
+        return disc;
+    TocCopy copy;
+    if (!MakeTocCopyForLibcdio(toc, QFile::encodeName(QFileInfo(tocPath).absolutePath()), &copy,
+                               &disc.problem))
+        return disc;
+    for (const QByteArray& file : copy.files) {
+        const QFileInfo fi(QFile::decodeName(file));
+        if (!fi.exists()) {
+            disc.problem =
+                QStringLiteral("\"%1\" is missing: no %2").arg(fi.fileName(), fi.filePath());
             return disc;
         }
     }
-    CdioPtr p(cdio_open(QFile::encodeName(source).constData(), driver));
+    QFile old(copyPath);
+    if (!old.open(QIODevice::ReadOnly) || old.readAll() != copy.text) {
+        QSaveFile out(copyPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(copy.text) != copy.text.size() ||
+            !out.commit()) {
+            disc.problem = QStringLiteral("its copy %1 can not be written: %2")
+                               .arg(copyPath, out.errorString());
+            return disc;
+        }
+    }
+    CdioPtr p(cdio_open(QFile::encodeName(copyPath).constData(), DRIVER_CDRDAO));
     if (!p) {
-        disc.problem = kind == SourceKind::Drive
-                           ? QStringLiteral("the drive can not be opened")
-                           : QStringLiteral("libcdio can not read it (or a file it names)");
+        disc.problem = QStringLiteral("libcdio can not read it (or a file it names)");
         return disc;
     }
-    return readCdio(p.get());
+    disc = readCdio(p.get());
+    disc.cdioSource = copyPath;
+    return disc;
+}
+
+// An NRG image's tracks are read from the image by our own reader, where its table puts
+// them: libcdio's table of a track-at-once image holds gaps that the file does not, and
+// its reads there succeed without reading. libcdio gives the CD-TEXT.
+DiscContents readNrg(const QString& path) {
+    DiscContents disc;
+    if (!QFileInfo(path).isFile()) {
+        disc.problem = QStringLiteral("the file is missing");
+        return disc;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        disc.problem = QStringLiteral("it can not be read: %1").arg(file.errorString());
+        return disc;
+    }
+    const qint64 size = file.size();
+    const qint64 tailBytes = std::min<qint64>(size, kNrgMaxTableBytes + 12);
+    QByteArray tail;
+    if (file.seek(size - tailBytes))
+        tail = file.read(tailBytes);
+    if (tail.size() != tailBytes) {
+        disc.problem = QStringLiteral("it can not be read: %1").arg(file.errorString());
+        return disc;
+    }
+    NrgImage image;
+    if (!ParseNrgImage(tail, size, &image, &disc.problem))
+        return disc;
+    CdioPtr p(cdio_open(QFile::encodeName(path).constData(), DRIVER_NRG));
+    const cdtext_t* text = p ? cdio_get_cdtext(p.get()) : nullptr;
+    disc.title = cdioText(text, CDTEXT_FIELD_TITLE, 0);
+    int audio = 0;
+    for (const NrgTrack& t : image.tracks) {
+        if (!t.audio)
+            continue;
+        ++audio;
+        const QString label = QStringLiteral("track %1: ").arg(t.number);
+        if (!t.problem.isEmpty() || t.bytes < 4) {
+            disc.notes << label + (t.problem.isEmpty() ? QStringLiteral("it holds no audio")
+                                                       : t.problem);
+            continue;
+        }
+        CdTrack track;
+        track.number = t.number;
+        track.fileName = trackFileName(t.number, cdioText(text, CDTEXT_FIELD_TITLE, t.number));
+        track.spans << CdFileSpan{path, t.offset, t.bytes, false};
+        disc.key += QStringLiteral("%1@%2+%3;").arg(t.number).arg(t.offset).arg(t.bytes);
+        disc.tracks << track;
+    }
+    if (audio == 0)
+        disc.problem = QStringLiteral("it holds no audio track");
+    else if (disc.tracks.isEmpty())
+        disc.problem = disc.notes.join(QStringLiteral("; "));
+    return disc;
 }
 
 // Where a file a sheet names is: as named, else the one file there of that name in
@@ -213,28 +322,17 @@ CueFileFound findCueFile(const QString& sheetFolder, const QString& name) {
 
 DiscContents readCue(const QString& cuePath) {
     DiscContents disc;
-    const QFileInfo info(cuePath);
-    if (!info.isFile()) {
-        disc.problem = QStringLiteral("the file is missing");
+    const QByteArray text = readSheet(cuePath, "CUE sheet", &disc.problem);
+    if (!disc.problem.isEmpty())
         return disc;
-    }
-    if (info.size() > kMaxSheetBytes) {
-        disc.problem = QStringLiteral("it is too large for a CUE sheet");
-        return disc;
-    }
-    QFile file(cuePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        disc.problem = QStringLiteral("it can not be read: %1").arg(file.errorString());
-        return disc;
-    }
     CueSheet sheet;
     QString error;
-    if (!ParseCueSheet(file.read(kMaxSheetBytes), &sheet, &error)) {
+    if (!ParseCueSheet(text, &sheet, &error)) {
         disc.problem = error;
         return disc;
     }
     disc.title = sheet.title.trimmed();
-    const QString folder = info.absolutePath();
+    const QString folder = QFileInfo(cuePath).absolutePath();
     QVector<CueFileFound> files;
     for (const CueFile& f : sheet.files)
         files << findCueFile(folder, f.name);
@@ -331,8 +429,10 @@ public:
             QString problem;
             if (lower.endsWith(QLatin1String(".cue")))
                 problem = addFolderVolume(image, SourceKind::CueImage, &roots, &seen);
-            else if (lower.endsWith(QLatin1String(".toc")) || lower.endsWith(QLatin1String(".nrg")))
-                problem = addFolderVolume(image, SourceKind::CdioImage, &roots, &seen);
+            else if (lower.endsWith(QLatin1String(".toc")))
+                problem = addFolderVolume(image, SourceKind::TocImage, &roots, &seen);
+            else if (lower.endsWith(QLatin1String(".nrg")))
+                problem = addFolderVolume(image, SourceKind::NrgImage, &roots, &seen);
             else
                 problem = report(image, QStringLiteral("only CUE, TOC and NRG images are read"));
             if (!problem.isEmpty())
@@ -434,9 +534,10 @@ private:
     }
 
     static std::unique_ptr<CdTrackReader> reader(const CdFolderVolume& vol, const CdTrack& t) {
-        if (vol.kind == SourceKind::CueImage)
+        if (!t.spans.isEmpty())
             return MakeFileSpanReader(t.spans);
-        return MakeCdioTrackReader(vol.source, vol.kind == SourceKind::CdioImage, t.first, t.last);
+        return MakeCdioTrackReader(vol.cdioSource, vol.kind == SourceKind::TocImage, t.first,
+                                   t.last);
     }
 
     void retire(std::shared_ptr<CdTrackJob>& job) {
@@ -494,8 +595,8 @@ private:
         return out;
     }
 
-    // A source's place in the run's folder; empty, with *error, when the run's folder
-    // cannot be made.
+    // A source's place in the run's folder (its volume's folder, its TOC's copy); empty,
+    // with *error, when the run's folder cannot be made.
     QString placeFor(const QString& source, QString* error) {
         const QString run = m_run.Path(GetDefaultFilePath(QStringLiteral("Temp")), error);
         if (run.isEmpty())
@@ -530,8 +631,21 @@ private:
                 report(source, error);
             return error;
         }
-        const DiscContents disc =
-            kind == SourceKind::CueImage ? readCue(source) : readCdioSource(source, kind);
+        DiscContents disc;
+        switch (kind) {
+        case SourceKind::Drive:
+            disc = readDrive(source);
+            break;
+        case SourceKind::TocImage:
+            disc = readToc(source, place + QStringLiteral(".toc"));
+            break;
+        case SourceKind::NrgImage:
+            disc = readNrg(source);
+            break;
+        case SourceKind::CueImage:
+            disc = readCue(source);
+            break;
+        }
         if (kind != SourceKind::Drive)
             report(source, disc.problem, disc.notes);
         if (!disc.problem.isEmpty())
@@ -546,9 +660,11 @@ private:
             vol->tracks.clear();
         }
         if (!vol) {
-            m_volumes.push_back(CdFolderVolume{source, kind, place, QString(), QString(), {}});
+            m_volumes.push_back(
+                CdFolderVolume{source, kind, place, QString(), QString(), QString(), {}});
             vol = &m_volumes.back();
         }
+        vol->cdioSource = disc.cdioSource;
         if (vol->tracks.isEmpty()) {
             if (!QDir().mkpath(vol->root))
                 return QStringLiteral("the folder %1 can not be made").arg(vol->root);

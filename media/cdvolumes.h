@@ -13,8 +13,11 @@
 // CUE sheets are read by our own reader (media/cuesheet.h): their tracks are read where
 // the sheet's FILE lines put them, relative to the sheet's folder (never outside it) or
 // at an absolute path the sheet names; a name not found as written is found in another
-// letter case, and a Windows path by its last part beside the sheet. Only regular files
-// are read. TOC and NRG images and drives are read through libcdio.
+// letter case, and a Windows path by its last part beside the sheet. NRG images are read
+// where their own track table (media/nrgimage.h) puts each track. Only regular files are
+// read. Drives and TOC images are read through libcdio, a TOC through a copy that names
+// its files by absolute paths (media/tocimage.h). CD-TEXT of drives, TOC and NRG images
+// comes from libcdio.
 //
 // GUI thread only. Lists (colon-separated) are read at every call, so a disc inserted or
 // removed between two calls is seen by the next one.

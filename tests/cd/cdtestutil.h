@@ -1,6 +1,8 @@
 #pragma once
-// Helpers of the CD tests: the rip dialog's widgets by name, CD audio made in code and
-// written as image files, and sound files read back. GUI thread.
+// Helpers of the CD tests: the rip dialog's widgets by name and sound files read back
+// (CD audio and images made in code: cdimagedata.h). GUI thread.
+
+#include "cd/cdimagedata.h"
 
 #include <QComboBox>
 #include <QCheckBox>
@@ -14,7 +16,6 @@
 
 #include <sndfile.h>
 
-#include <cmath>
 #include <vector>
 
 namespace cdtest {
@@ -57,49 +58,6 @@ inline QStringList listedTexts(QListWidget* list) {
 inline void selectAll(QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         list->item(i)->setSelected(true);
-}
-
-using Pcm = std::vector<qint16>;
-
-// 16-bit stereo PCM of whole sectors (588 frames each): a tone whose pitch tells the
-// track, plus a ramp in the low bits so every sample differs.
-inline Pcm trackPcm(int sectors, double freq) {
-    const int frames = sectors * 588;
-    Pcm pcm(size_t(frames) * 2);
-    for (int i = 0; i < frames; ++i) {
-        const double s = 0.3 * std::sin(2.0 * M_PI * freq * i / 44100.0);
-        pcm[size_t(i) * 2] = qint16(std::lround(s * 32767.0)) + qint16(i % 7);
-        pcm[size_t(i) * 2 + 1] = qint16(-pcm[size_t(i) * 2]);
-    }
-    return pcm;
-}
-
-inline Pcm joined(const Pcm& a, const Pcm& b) {
-    Pcm out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
-// The first frames of pcm.
-inline Pcm head(const Pcm& pcm, size_t frames) {
-    return Pcm(pcm.begin(), pcm.begin() + qint64(std::min(frames * 2, pcm.size())));
-}
-
-// Raw CD audio: little-endian as in a BINARY file, big-endian as in a MOTOROLA one.
-inline QByteArray rawAudio(const Pcm& pcm, bool bigEndian = false) {
-    QByteArray out(int(pcm.size() * 2), Qt::Uninitialized);
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        if (bigEndian)
-            qToBigEndian<qint16>(pcm[i], out.data() + 2 * i);
-        else
-            qToLittleEndian<qint16>(pcm[i], out.data() + 2 * i);
-    }
-    return out;
-}
-
-inline bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 inline Pcm readPcm(const QString& path, int* rate = nullptr) {

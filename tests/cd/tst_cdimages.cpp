@@ -1,9 +1,9 @@
 // CD images as users have them: CUE sheets whose files have other names, other letter
-// cases, Windows paths or one file per track, CD-TEXT in UTF-8 or Latin-1 and titles too
-// long for a file name, an image cut short, images that do not open and why,
-// discs named in the drive list, and tracks read in the background while the window goes
-// on (the rip's progress dialog with Cancel, the preview), and the folders that killed
-// runs left behind.
+// cases, Windows paths or one file per track, NRG images track- and disc-at-once, TOC
+// images as cdrdao writes them, CD-TEXT in UTF-8 or Latin-1 and titles too long for a
+// file name, an image cut short, images that do not open and why, discs named in the
+// drive list, tracks read in the background while the window goes on (the rip's progress
+// dialog with Cancel, the preview), and the folders that killed runs left behind.
 #include "base/datafolders.h"
 #include "base/globals.h"
 #include "cd/cdtestutil.h"
@@ -83,6 +83,10 @@ private slots:
 
     void layoutsOpenAndRipTheirSamples_data();
     void layoutsOpenAndRipTheirSamples();
+    void nrgImagesRipTheirOwnSamples_data();
+    void nrgImagesRipTheirOwnSamples();
+    void discReadsHandOnOnlyWhatWasRead();
+    void tocImageAsCdrdaoWritesIt();
     void titlesDecodedAndCleaned();
     void longTitleCutAtACharacter();
     void tocImageTitlesDecoded();
@@ -205,6 +209,86 @@ void TestCdImages::layoutsOpenAndRipTheirSamples() {
     QCOMPARE(readPcm(m_out + "/2 Audio Track.wav"), two);
 }
 
+void TestCdImages::nrgImagesRipTheirOwnSamples_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QList<int>>("frames"); // of each track: from, count in its own tone
+    const Pcm one = trackPcm(150, 440);
+    const Pcm two = trackPcm(120, 550);
+    const Pcm three = trackPcm(90, 660);
+    // 2.0, 1.6 and 1.2 s. Track-at-once: the table leaves two seconds between the tracks
+    // that the image does not hold.
+    QTest::newRow("track-at-once") << nrgTrackAtOnce({one, two, three}) << QList<int>{};
+    QTest::newRow("disc-at-once") << nrgDiscAtOnce({one, two, three}) << QList<int>{};
+    // Track 3's first 30 sectors are its pregap: on the disc they end track 2.
+    QTest::newRow("disc-at-once with a pregap")
+        << nrgDiscAtOnce({one, two, three}, {0, 0, 30}) << QList<int>{30 * 588};
+}
+
+void TestCdImages::nrgImagesRipTheirOwnSamples() {
+    QFETCH(QByteArray, image);
+    QFETCH(QList<int>, frames);
+    const Pcm one = trackPcm(150, 440);
+    const Pcm two = trackPcm(120, 550);
+    const Pcm three = trackPcm(90, 660);
+    makeImage({{"disc.nrg", image}}, "disc.nrg");
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->currentText(), QStringLiteral("disc.nrg"));
+    QCOMPARE(listedTexts(tracks(&dlg)),
+             (QStringList{"01 Audio Track", "02 Audio Track", "03 Audio Track"}));
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    const size_t gap = frames.isEmpty() ? 0 : size_t(frames[0]);
+    QCOMPARE(readPcm(m_out + "/1 Audio Track.wav"), one);
+    QCOMPARE(readPcm(m_out + "/2 Audio Track.wav"), joined(two, head(three, gap)));
+    QCOMPARE(readPcm(m_out + "/3 Audio Track.wav"), tail(three, gap));
+}
+
+void TestCdImages::discReadsHandOnOnlyWhatWasRead() {
+    // libcdio's table of a track-at-once NRG puts track 1 at sectors 0 to 299: 150 of its
+    // own and 150 of a gap the image does not hold, where libcdio's reads succeed and
+    // fill nothing.
+    const Pcm one = trackPcm(150, 440);
+    const QString nrg = m_dir.filePath(QStringLiteral("tao.nrg"));
+    QVERIFY(writeBytes(nrg, nrgTrackAtOnce({one, trackPcm(120, 550)})));
+    std::unique_ptr<CdTrackReader> reader = MakeCdioTrackReader(nrg, true, 0, 299);
+    QByteArray read;
+    QByteArray buffer(75 * kCdSectorBytes, Qt::Uninitialized);
+    for (qint64 got; (got = reader->Read(buffer.data(), buffer.size())) > 0;)
+        read += buffer.left(int(got));
+    QCOMPARE(read, rawAudio(one));
+    QCOMPARE(reader->Problem(), QStringLiteral("sector 150 could not be read: the read left it "
+                                               "empty"));
+}
+
+void TestCdImages::tocImageAsCdrdaoWritesIt() {
+    // Relative file names, CD-TEXT with its language map; the program's working folder
+    // is not the TOC's.
+    const Pcm one = trackPcm(150, 440);
+    const Pcm two = trackPcm(120, 550);
+    const Pcm three = trackPcm(90, 660);
+    auto track = [](const char* title, const char* file) {
+        return QByteArray("\n// Track\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+                          "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"") +
+               title + "\"\n    PERFORMER \"Band\"\n  }\n}\nFILE \"disc.bin\" " + file + "\n";
+    };
+    const QString toc = makeImage(
+        {{"disc.bin", rawAudio(joined(joined(one, two), three))},
+         {"disc.toc", "CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
+                      "    TITLE \"Album\"\n    PERFORMER \"Band\"\n  }\n}\n" +
+                          track("One", "0 00:02:00") + track("Two", "00:02:00 00:01:45") +
+                          track("Three", "00:03:45 00:01:15")}},
+        "disc.toc");
+    QVERIFY(QDir::currentPath() != QFileInfo(toc).absolutePath());
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->currentText(), QStringLiteral("Album"));
+    QCOMPARE(listedTexts(tracks(&dlg)), (QStringList{"01 One", "02 Two", "03 Three"}));
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    QCOMPARE(readPcm(m_out + "/1 One.wav"), one);
+    QCOMPARE(readPcm(m_out + "/2 Two.wav"), two);
+    QCOMPARE(readPcm(m_out + "/3 Three.wav"), three);
+}
+
 void TestCdImages::titlesDecodedAndCleaned() {
     const QByteArray bin = rawAudio(trackPcm(90, 440));
     makeImage({{"disc.bin", bin},
@@ -253,7 +337,7 @@ void TestCdImages::longTitleCutAtACharacter() {
 
 void TestCdImages::tocImageTitlesDecoded() {
     // libcdio reads a TOC image's CD-TEXT as Latin-1; its UTF-8 titles come out whole too.
-    // (libcdio finds a TOC's data file from the working folder: the path is absolute.)
+    // The TOC names its data file by an absolute path, which stands as it is.
     const QString bin = m_dir.filePath(QStringLiteral("toc.bin"));
     QVERIFY(writeBytes(bin, rawAudio(trackPcm(150, 440))));
     const QByteArray file = "FILE \"" + QFile::encodeName(bin) + "\" ";
@@ -329,6 +413,17 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
                             {"disc.bin", audio}}
         << "album.cue"
         << "line 1: FILE name holds a NUL byte";
+    QTest::newRow("NRG cut short")
+        << QList<ImageFile>{{"disc.nrg", nrgTrackAtOnce({trackPcm(30, 440)}).left(30 * 2352 + 20)}}
+        << "disc.nrg"
+        << "it has no NRG footer (the file is cut short, or no NRG image)";
+    QTest::newRow("TOC naming a missing file")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\n"}} << "disc.toc"
+        << "\"disc.bin\" is missing: no %F/disc.bin";
+    QTest::newRow("TOC naming a file outside its folder")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"../disc.bin\" 0\n"}}
+        << "disc.toc"
+        << "line 3: \"../disc.bin\" lies outside the TOC's folder";
     QTest::newRow("data only")
         << QList<ImageFile>{{"data.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\n"
                                          "INDEX 01 00:00:00\n"},
