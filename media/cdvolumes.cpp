@@ -148,15 +148,16 @@ DiscContents readCdio(CdIo_t* p) {
     return disc;
 }
 
-DiscContents readDrive(const QString& device) {
+// What libcdio reads from source (a drive, a TOC's copy); failure when it cannot open it.
+DiscContents readThroughCdio(const QString& source, driver_id_t driver, const QString& failure) {
     DiscContents disc;
-    CdioPtr p(cdio_open(QFile::encodeName(device).constData(), DRIVER_DEVICE));
+    CdioPtr p(cdio_open(QFile::encodeName(source).constData(), driver));
     if (!p) {
-        disc.problem = QStringLiteral("the drive can not be opened");
+        disc.problem = failure;
         return disc;
     }
     disc = readCdio(p.get());
-    disc.cdioSource = device;
+    disc.cdioSource = source;
     return disc;
 }
 
@@ -208,14 +209,8 @@ DiscContents readToc(const QString& tocPath, const QString& copyPath) {
             return disc;
         }
     }
-    CdioPtr p(cdio_open(QFile::encodeName(copyPath).constData(), DRIVER_CDRDAO));
-    if (!p) {
-        disc.problem = QStringLiteral("libcdio can not read it (or a file it names)");
-        return disc;
-    }
-    disc = readCdio(p.get());
-    disc.cdioSource = copyPath;
-    return disc;
+    return readThroughCdio(copyPath, DRIVER_CDRDAO,
+                           QStringLiteral("libcdio can not read it (or a file it names)"));
 }
 
 // An NRG image's tracks are read from the image by our own reader, where its table puts
@@ -634,7 +629,8 @@ private:
         DiscContents disc;
         switch (kind) {
         case SourceKind::Drive:
-            disc = readDrive(source);
+            disc = readThroughCdio(source, DRIVER_DEVICE,
+                                   QStringLiteral("the drive can not be opened"));
             break;
         case SourceKind::TocImage:
             disc = readToc(source, place + QStringLiteral(".toc"));
