@@ -62,9 +62,9 @@ public:
                 return fail(error, m_error);
         }
         if (m_depth > 0 || m_awaitBlock)
-            return fail(
-                error,
-                QStringLiteral("line %1: the LANGUAGE_MAP block is not closed").arg(m_mapLine));
+            return fail(error, QStringLiteral("line %1: the %2 block is not closed")
+                                   .arg(m_blockLine)
+                                   .arg(QString::fromLatin1(m_blockName)));
         copy->text = m_text;
         copy->files = m_files;
         return true;
@@ -78,7 +78,7 @@ private:
     }
 
     bool copyLine(const QByteArray& line) {
-        // The rest of a language map that began on a line before goes first.
+        // The rest of a left-out block that began on a line before goes first.
         int i = skipLanguageMap(line, 0);
         if (i < 0)
             return false;
@@ -91,7 +91,7 @@ private:
             m_text += keyword + ' ';
             return copyFileName(line, firstEnd);
         }
-        // Anything else stays, but a language map, which goes.
+        // Anything else stays, but the blocks libcdio refuses, which go.
         while (i < line.size()) {
             const char c = line.at(i);
             if (c == '"') {
@@ -103,9 +103,11 @@ private:
                 ++i;
             } else {
                 const int end = wordEnd(line, i);
-                if (sameWord(line.mid(i, end - i), "LANGUAGE_MAP")) {
+                const QByteArray word = line.mid(i, end - i);
+                if (sameWord(word, "LANGUAGE_MAP") || sameWord(word, "SIZE_INFO")) {
                     m_awaitBlock = true;
-                    m_mapLine = m_lineNo;
+                    m_blockLine = m_lineNo;
+                    m_blockName = word.toUpper();
                     i = skipLanguageMap(line, end);
                     if (i < 0)
                         return false;
@@ -118,8 +120,8 @@ private:
         return true;
     }
 
-    // Inside a language map (or waiting for its block): drops the line from i up to the
-    // map's closing brace. The index after it; the line's size while the map goes on; -1
+    // Inside a left-out block (or waiting for it to open): drops the line from i up to the
+    // block's closing brace. The index after it; the line's size while the block goes on; -1
     // when something else stands where the block should open.
     int skipLanguageMap(const QByteArray& line, int i) {
         while (i < line.size() && (m_awaitBlock || m_depth > 0)) {
@@ -128,8 +130,9 @@ private:
                 ++i;
             } else if (m_awaitBlock) {
                 if (c != '{') {
-                    m_error =
-                        QStringLiteral("line %1: LANGUAGE_MAP without its block").arg(m_lineNo);
+                    m_error = QStringLiteral("line %1: %2 without its block")
+                                  .arg(m_lineNo)
+                                  .arg(QString::fromLatin1(m_blockName));
                     return -1;
                 }
                 m_awaitBlock = false;
@@ -194,9 +197,10 @@ private:
     QList<QByteArray> m_files;
     QString m_error;
     int m_lineNo = 0;
-    int m_mapLine = 0;
-    bool m_awaitBlock = false; // LANGUAGE_MAP seen, its "{" not yet
-    int m_depth = 0;           // brace depth inside the language map
+    int m_blockLine = 0;
+    QByteArray m_blockName;    // the left-out block's keyword
+    bool m_awaitBlock = false; // its keyword seen, its "{" not yet
+    int m_depth = 0;           // brace depth inside it
 };
 
 } // namespace

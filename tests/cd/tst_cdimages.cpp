@@ -261,8 +261,8 @@ void TestCdImages::discReadsHandOnOnlyWhatWasRead() {
 }
 
 void TestCdImages::tocImageAsCdrdaoWritesIt() {
-    // Relative file names, CD-TEXT with its language map; the program's working folder
-    // is not the TOC's.
+    // Relative file names, CD-TEXT with its language map and pack sizes; the program's working
+    // folder is not the TOC's.
     const Pcm one = trackPcm(150, 440);
     const Pcm two = trackPcm(120, 550);
     const Pcm three = trackPcm(90, 660);
@@ -274,7 +274,9 @@ void TestCdImages::tocImageAsCdrdaoWritesIt() {
     const QString toc = makeImage(
         {{"disc.bin", rawAudio(joined(joined(one, two), three))},
          {"disc.toc", "CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
-                      "    TITLE \"Album\"\n    PERFORMER \"Band\"\n  }\n}\n" +
+                      "    TITLE \"Album\"\n    PERFORMER \"Band\"\n"
+                      "    SIZE_INFO { 0,  1,  3,  0, 12, 10,  0,  0,  0,  0,  0,  0,\n"
+                      "                0,  0,  0,  0,  3,  0,  0,  0,  9,  0,  0,  0}\n  }\n}\n" +
                           track("One", "0 00:02:00") + track("Two", "00:02:00 00:01:45") +
                           track("Three", "00:03:45 00:01:15")}},
         "disc.toc");

@@ -194,6 +194,13 @@ private slots:
                           "  }\n}\n\n\nTRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n"
                           "    TITLE \"One\"\n  }\n}\nFILE \"/music/cd/disc.bin\" 0 00:02:00\n")
             << QStringList{"/music/cd/disc.bin"};
+        // cdrdao also writes the sizes of a disc's CD-TEXT packs, a block libcdio refuses.
+        QTest::newRow("size info over lines")
+            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n"
+                          "    SIZE_INFO { 0,  1,  1,  0, 12,\n                0,  0,  3}\n"
+                          "  }\n}\n")
+            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n    \n\n  }\n}\n")
+            << QStringList{};
         QTest::newRow("map on one line, numeric code")
             << QByteArray("CD_TEXT { LANGUAGE_MAP { 0 : 9 } LANGUAGE 0 { TITLE \"A}\" } }\n")
             << QByteArray("CD_TEXT {  LANGUAGE 0 { TITLE \"A}\" } }\n") << QStringList{};
@@ -258,6 +265,9 @@ private slots:
         QTest::newRow("map not closed")
             << QByteArray("CD_TEXT {\nLANGUAGE_MAP {\n0 : EN\n") << QByteArray("/music/cd")
             << "line 2: the LANGUAGE_MAP block is not closed";
+        QTest::newRow("size info not closed")
+            << QByteArray("CD_TEXT {\nLANGUAGE 0 {\nSIZE_INFO { 0, 1,\n") << QByteArray("/music/cd")
+            << "line 3: the SIZE_INFO block is not closed";
     }
 
     void tocRefused() {
