@@ -251,17 +251,25 @@ public:
     // tempo sliders. A stop asked for here stays a stop: the stop report that follows
     // neither repeats the song nor counts a pass of a loop at 0 s.
     void StopPlayback(bool bRefreshPosition);
-    // Plays on from llSourceBytes with the engine's current factors and stretcher.
+    // Plays on from llSourceBytes with the engine's current stretcher, at the pitch and
+    // tempo that hold there (SetStartValues).
     void RestartPlayback(qint64 llSourceBytes);
+    // Gives the engine the pitch and tempo that hold at llSourceBytes (a loop's or the
+    // master values) for its next Play: the sliders' own when they show those values.
+    void SetStartValues(qint64 llSourceBytes);
+    // Whether the sound heard now is made at this pitch and tempo (hundredths).
+    bool EngineSoundsValues(int nPitch, int nTempo) const;
     // The source byte position heard now. While the song plays its output is paused
     // first, so that nothing more is heard before a restart from that position (the
     // restart first waits for the worker's block, and what played meanwhile would be
     // heard twice). Only for a restart that follows at once.
     qint64 HoldHeardPosition();
     // Gives the engine the loops for its next Play: each complete loop with the repeats
-    // still to follow its current pass and its delay. The engine's worker makes the
-    // passes, so that each follows the last sample of the one before (or its delay to
-    // the sample), whatever the tick's period.
+    // still to follow its current pass, its delay and its pitch and tempo, and the master
+    // pitch and tempo for the song around them. The engine's worker makes the passes, so
+    // that each follows the last sample of the one before (or its delay to the sample),
+    // and changes to a loop's values where it begins and back after it, whatever the
+    // tick's period.
     void HandLoopsToEngine() const;
     // The sliders' values to the labels and, unless bTextOnly, to the engine.
     void UpdatePitch(bool bTextOnly);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -79,6 +80,7 @@ int CDIRACBASS::OpenAudioFileInternal(const char* path, int quality, int lambda)
     g_hsBassStream = info.hsPush;
     info.psPcmBuf = new short[static_cast<size_t>(chans) * kBlockFrames]();
     info.pfSplice = new float[static_cast<size_t>(chans) * 2 * kMaxSpliceFrames]();
+    info.pfSwitchTail = new float[static_cast<size_t>(chans) * kMaxSpliceFrames]();
     // About 3 ms: short enough to keep the passage's timing, long enough to make no click.
     info.nSpliceFrames =
         std::clamp<long>(std::lround(info.ciSource.freq * 0.003), 1, kMaxSpliceFrames);
@@ -103,6 +105,7 @@ void CDIRACBASS::ReleaseFile() {
     myDeallocateAudioBuffer(info.ppfOutBufs, static_cast<int>(info.ciSource.chans));
     delete[] info.pfReadBuf;
     delete[] info.pfSplice;
+    delete[] info.pfSwitchTail;
     info = DiracBassInfo{};
 }
 
@@ -169,7 +172,7 @@ long long CDIRACBASS::GetTruePlaybackPositionBytes() const {
     if (played < 0)
         return m_llStartOffsetBytes;
     // Where the passes went back to their loop's start, the marks say what was heard.
-    const double frame = m_passMarks.SourceFrameAt(played, m_dTimeFactor);
+    const double frame = m_passMarks.SourceFrameAt(played);
     return static_cast<long long>(frame * 4.0 * m_pInfo->ciSource.chans);
 }
 
@@ -195,6 +198,13 @@ int CDIRACBASS::LoopPauseLeftMs() const {
         return 0;
     const long long left = m_passMarks.PauseLeft(played);
     return static_cast<int>(std::ceil(left * 1000.0 / m_pInfo->ciSource.freq));
+}
+
+StretchFactors CDIRACBASS::GetHeardFactors() const {
+    const long long played = IsAudioFileOpen() ? PlayedFrames(*m_pInfo) : -1;
+    if (played < 0 || !m_bThreadStarted)
+        return {m_dPitchFactor, m_dTimeFactor};
+    return m_passMarks.FactorsAt(played);
 }
 
 double CDIRACBASS::GetTruePlaybackPositionSeconds() const {
@@ -274,11 +284,6 @@ long ReadFrames(DiracBassInfo& info, float* dst, long frames) {
     return static_cast<long>(got / (4 * c));
 }
 
-// A raised cosine from 0 to 1 over n frames, at frame i.
-float Rise(long i, long n) {
-    return static_cast<float>(0.5 - 0.5 * std::cos(M_PI * (i + 0.5) / n));
-}
-
 // The splice into a loop's next pass: its last len frames (from the read position to the
 // loop's end) fade out while the len frames before the loop's start fade in; the read
 // goes on from the loop's start. The pass keeps its length to the frame.
@@ -300,7 +305,7 @@ void BeginSplice(DiracBassInfo& info, const PassLoop& loop, long len) {
               0.0f);
     info.llReadBytes = SourceFramesToBytes(loop.startFrame, c);
     for (long i = 0; i < len; ++i) {
-        const float w = Rise(i, len);
+        const float w = SpliceRise(i, len);
         for (int ch = 0; ch < c; ++ch) {
             float& t = tail[i * c + ch];
             t = t * (1.0f - w) + head[i * c + ch] * w;
@@ -310,6 +315,7 @@ void BeginSplice(DiracBassInfo& info, const PassLoop& loop, long len) {
     info.nSpliceDone = 0;
     info.spliceMark = PassMark();
     info.spliceMark.srcFrame = loop.startFrame;
+    info.spliceMark.factors = info.factors;
     info.spliceMark.endFrame = loop.endFrame;
     info.spliceMark.startFrame = loop.startFrame;
     info.spliceMark.passEnded = true;
@@ -338,8 +344,8 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
             if (info->nSpliceDone == info->nSpliceLen && info->pMarks) {
                 // The next pass is heard from here on.
                 PassMark mark = info->spliceMark;
-                mark.outFrame =
-                    info->llOutBase + std::llround((info->llInFrames + filled) * info->dTimeFactor);
+                mark.outFrame = info->llOutBase +
+                                std::llround((info->llInFrames + filled) * info->factors.time);
                 info->pMarks->Push(mark);
             }
             continue;
@@ -347,8 +353,32 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
         if (info->bPauseDue)
             break;
         const long long at = SourceBytesToFrames(info->llReadBytes, chans);
-        const PassLoop* jump = info->pPlan ? info->pPlan->NextJump(at) : nullptr;
         long want = numFrames - filled;
+        if (at >= info->llPlainUntil)
+            info->llPlainUntil = 0;
+        const bool plain = info->llPlainUntil != 0;
+        if (plain)
+            want = static_cast<long>(std::min<long long>(want, info->llPlainUntil - at));
+        if (!plain && info->pPlan) {
+            long long edge = info->pPlan->NextFactorsEdge(at);
+            if (edge == at) {
+                const StretchFactors f = info->pPlan->FactorsAt(at);
+                if (at < info->llSongFrames && f != info->factors) {
+                    // The factors change here; what the stretcher is given from here on
+                    // only finishes the old side of the cross-fade.
+                    info->bSwitchDue = true;
+                    info->llSwitchIn = info->llInFrames + filled;
+                    info->llSwitchFrame = at;
+                    info->switchTo = f;
+                    info->llPlainUntil = LLONG_MAX;
+                    continue;
+                }
+                edge = info->pPlan->NextFactorsEdge(at + 1);
+            }
+            if (edge != INT64_MAX)
+                want = static_cast<long>(std::min<long long>(want, edge - at));
+        }
+        const PassLoop* jump = !plain && info->pPlan ? info->pPlan->NextJump(at) : nullptr;
         long long fadeEnd = -1; // the pass fades out up to here, before its loop's pause
         long fadeLen = 0;
         if (jump) {
@@ -371,6 +401,13 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
         float* in = info->pfReadBuf;
         const long got = ReadFrames(*info, in, want);
         if (got <= 0) {
+            if (info->bSwitchDue) {
+                // The old side of a change at the song's end: it fades into silence.
+                for (int ch = 0; ch < chans; ++ch)
+                    std::fill(data[ch] + filled, data[ch] + numFrames, 0.0f);
+                filled = numFrames;
+                break;
+            }
             if (filled == 0) {
                 qDebug() << "BASS is done reading data.";
                 return -1;
@@ -385,11 +422,11 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
                 const long long k = at + i - (fadeEnd - fadeLen);
                 if (k >= 0)
                     for (int ch = 0; ch < chans; ++ch)
-                        in[i * chans + ch] *= 1.0f - Rise(static_cast<long>(k), fadeLen);
+                        in[i * chans + ch] *= 1.0f - SpliceRise(static_cast<long>(k), fadeLen);
             }
         }
         for (long i = 0; i < got && info->nFadeInDone < info->nFadeInLen; ++i) {
-            const float w = Rise(info->nFadeInDone++, info->nFadeInLen);
+            const float w = SpliceRise(info->nFadeInDone++, info->nFadeInLen);
             for (int ch = 0; ch < chans; ++ch)
                 in[i * chans + ch] *= w;
         }

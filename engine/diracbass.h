@@ -10,7 +10,9 @@
 // Loops: the worker plays a loop's passes one after the other without stopping (the
 // read goes back to the loop's start, spliced or after the loop's pause), so that they
 // follow as if the passage were written out again; the GUI thread learns which passes
-// it has heard end through TakeEndedPass.
+// it has heard end through TakeEndedPass. A loop with a pitch and tempo of its own
+// sounds at them from its first frame to its last, the song at its own before and after:
+// the worker changes the stretcher's factors there itself, cross-faded like a splice.
 //
 // Threads: every method runs on the GUI thread, except BASSReadDataForPlayback and
 // CDiracBassThread::run, which run on the worker. The GUI thread touches the decoding
@@ -25,6 +27,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -58,8 +61,9 @@ struct DiracBassInfo {
     long long llSongFrames; // source frames of the song
     long long llInFrames;   // frames given to the stretcher since its last reset
     long long llOutBase;    // output frames pushed before that reset
-    double dTimeFactor;     // output frames per source frame
-    long nSpliceFrames;     // length of a splice, and of the fades around a pause
+    StretchFactors factors; // the stretcher's since its last reset
+    long nSpliceFrames;     // length of a splice, of the fades around a pause and of a
+                            // change of factors
     float* pfSplice;        // interleaved, channels x 2 x kMaxSpliceFrames
     long nSpliceLen;        // the splice being given: its frames and those given
     long nSpliceDone;
@@ -68,6 +72,18 @@ struct DiracBassInfo {
     long nFadeInDone;
     bool bPauseDue;     // the read stopped at a loop's end for its pause
     PassMark pauseMark; // that pause (its output frame is the worker's to set)
+    // A change of factors: the read reached llSwitchFrame, where the plan's factors
+    // differ from the stretcher's. From there on the stretcher is given the plain source
+    // only to finish the frames that cross-fade; the worker then starts it afresh at the
+    // new factors ahead of that frame (reading plainly up to it) and cross-fades.
+    bool bSwitchDue;
+    long long llSwitchIn;    // frames given to the stretcher before llSwitchFrame
+    long long llSwitchFrame; // source frame
+    StretchFactors switchTo;
+    long long llPlainUntil; // the read ignores the plan before this source frame (0: never)
+    float* pfSwitchTail;    // the old factors' frames from the change on, channels x
+                            // kMaxSpliceFrames interleaved
+    long nSwitchTailLen;    // of them, those the worker holds
 };
 
 class CDiracBassThread : public QThread {
@@ -138,8 +154,8 @@ public:
     // --- setters ---
     // -24..24 semitones; false and no change outside. Heard at the next Play.
     bool SetPitch(double semitones);
-    // 10..400 percent; false and no change outside. Heard at the next Play; the heard
-    // position uses the new factor at once.
+    // 10..400 percent; false and no change outside. Heard at the next Play (the heard
+    // position follows the factors the sound was made at).
     bool SetTempo(double percent);
     // 0.0 .. 1.0 on the push stream (prints "Volume: %.1f").
     void SetVolume(float volume);
@@ -155,21 +171,32 @@ public:
     bool Play(long long startBytes);
     // A loop as the next Play repeats it: the source bytes where each repeat starts and
     // where each pass ends, the repeats still to follow (-1 without end) and the pause
-    // before each. Loops do not overlap.
+    // before each; with ownFactors, the stretcher's factors from its start to its end.
+    // Loops do not overlap.
     struct PlayLoop {
-        long long startBytes;
-        long long endBytes;
-        int repeatsLeft;
-        double pauseSeconds;
+        long long startBytes = 0;
+        long long endBytes = 0;
+        int repeatsLeft = 0;
+        double pauseSeconds = 0.0;
+        bool ownFactors = false;
+        StretchFactors factors;
     };
-    // The loops the next Play repeats; kept until changed.
-    void SetPlayLoops(std::vector<PlayLoop> loops) { m_playLoops = std::move(loops); }
+    // The loops the next Play repeats, and the factors of the song outside those with
+    // factors of their own; kept until changed. Play starts at the factors of SetPitch and
+    // SetTempo, and changes to the planned ones at the first edge of a loop it reaches.
+    void SetPlayLoops(std::vector<PlayLoop> loops, StretchFactors song = StretchFactors()) {
+        m_playLoops = std::move(loops);
+        m_songFactors = song;
+    }
     // A loop pass whose end the output has played since the last call, the oldest
     // first: the source bytes of its loop's end and of the next pass's start, and
     // whether the loop's pause lies between them. False when there is none.
     bool TakeEndedPass(long long* endBytes, long long* startBytes, bool* pause);
     // Milliseconds of a pause between passes still to be heard; 0 outside one.
     int LoopPauseLeftMs() const;
+    // The factors the sound heard now was made at (those SetPitch and SetTempo hold while
+    // nothing plays).
+    StretchFactors GetHeardFactors() const;
     // Pauses a playing song once its output has faded out over one output block (about
     // 10 ms), so that the cut makes no click; the next Play fades its first frames in.
     // The faded frames count as heard. For a restart from the heard position; does
@@ -227,6 +254,15 @@ private:
     // Worker: the pause of the loop whose pass just ended, then the stretcher afresh
     // at the loop's start. False on a stop request.
     bool PlayLoopPause(unsigned maxQueued);
+    // Worker: n frames of the output buffers from offset on, to the output (the first
+    // ones after a faded pause faded in); those from a due change of factors on are held
+    // as the change's old side instead. False on a stop request.
+    bool DeliverOutput(long offset, long n, unsigned maxQueued);
+    // Worker: once DeliverOutput holds the old side of a due change, the stretcher afresh
+    // at the new factors from a little before the change, its first frames there
+    // cross-faded with the old side. *ended when the stretcher has nothing more.
+    // False on a stop request.
+    bool SwitchFactors(unsigned maxQueued, bool* ended);
     // Worker: sleeps until the output may have room (at most `most`), a stop request,
     // or a resume; while the output is paused, until one of the last two.
     void WaitForOutput(std::chrono::microseconds most);
@@ -234,7 +270,9 @@ private:
     void WakeWorker();
 
     std::vector<PlayLoop> m_playLoops; // GUI thread
-    PassPlan m_plan;                   // the worker's while it runs
+    StretchFactors m_songFactors;
+    long m_nFadeInLeft = 0; // the worker's: frames of the fade-in after a faded pause left
+    PassPlan m_plan;        // the worker's while it runs
     mutable PassMarks m_passMarks;
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
@@ -249,6 +287,12 @@ private:
 // bytes given, or -1 at the end. At the end of a loop's pass it goes on from the loop's
 // start, the two spliced, or ends the input for the loop's pause (bPauseDue).
 long BASSReadDataForPlayback(float** data, long numFrames, void* userData);
+
+// The weight of the incoming side at frame i of an n-frame splice or cross-fade: a
+// raised cosine from 0 to 1.
+inline float SpliceRise(long i, long n) {
+    return static_cast<float>(0.5 - 0.5 * std::cos(M_PI * (i + 0.5) / n));
+}
 
 // Source bytes and frames of a float stream with the given channel count.
 inline long long SourceBytesToFrames(long long bytes, int channels) {

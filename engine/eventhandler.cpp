@@ -160,14 +160,17 @@ bool CQuavoro3Dlg::OnPositionTick() {
         if (pitch != m_nAppliedPitch || tempo != m_nAppliedTempo) {
             m_nAppliedPitch = pitch;
             m_nAppliedTempo = tempo;
-            // Taken before the factors change: the heard position depends on them.
             const bool bPlaying = m_pcdbPlayer->IsAudioFilePlayingOrStalled();
-            const qint64 restartBytes = bPlaying ? HoldHeardPosition() : bytes;
+            // The engine changes to a loop's values where the loop begins, and back after
+            // it, as it was given them at Play; only values it was not given (a loop
+            // changed meanwhile) need a restart.
+            const bool bRestart = bPlaying && !EngineSoundsValues(pitch, tempo);
+            const qint64 restartBytes = bRestart ? HoldHeardPosition() : bytes;
             SetPitchAndTempoSliders(pitch, tempo);
             UpdatePitchAndTempo(false);
-            if (bPlaying)
+            if (bRestart)
                 RestartPlayback(restartBytes);
-            else
+            else if (!bPlaying)
                 m_bRestartPlaybackPending = true;
         }
         if (!m_bPositionSliderMoving && !m_bRestartPlaybackPending)

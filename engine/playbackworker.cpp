@@ -28,6 +28,11 @@ inline short ToPcm(float v) {
 // Frames of the fade-in after a faded pause (about 6 ms at 44.1 kHz).
 constexpr long kFadeFrames = 256;
 
+// How far ahead of a change of factors the stretcher starts at the new ones: more than
+// its longest analysis window (4096 frames at 44.1 kHz), so that at the change it sounds
+// as if it had played at them all along.
+constexpr double kSwitchLeadSeconds = 0.125;
+
 } // namespace
 
 void CDIRACBASS::PauseFaded() {
@@ -143,11 +148,109 @@ long CDIRACBASS::StretchBlock(long frames, bool* ended) {
     return done;
 }
 
+bool CDIRACBASS::DeliverOutput(long offset, long n, unsigned maxQueued) {
+    DiracBassInfo& info = *m_pInfo;
+    const int c = static_cast<int>(info.ciSource.chans);
+    if (info.bSwitchDue) {
+        // The frames from the change on are its old side.
+        const long long change = info.llOutBase + std::llround(info.llSwitchIn * info.factors.time);
+        const long before =
+            static_cast<long>(std::clamp<long long>(change - info.llSamplesDone / c, 0, n));
+        const long held = std::min(n - before, info.nSpliceFrames - info.nSwitchTailLen);
+        for (long i = 0; i < held; ++i)
+            for (int ch = 0; ch < c; ++ch)
+                info.pfSwitchTail[(info.nSwitchTailLen + i) * c + ch] =
+                    info.ppfOutBufs[ch][offset + before + i];
+        info.nSwitchTailLen += held;
+        n = before;
+    }
+    if (n <= 0)
+        return !m_nStopRequest.load();
+    for (long i = 0; i < n && m_nFadeInLeft > 0; ++i, --m_nFadeInLeft) {
+        // After a faded pause: the sound comes back without a step.
+        const float w = static_cast<float>(kFadeFrames - m_nFadeInLeft) / kFadeFrames;
+        for (int ch = 0; ch < c; ++ch)
+            info.ppfOutBufs[ch][offset + i] *= w;
+    }
+    for (long i = 0; i < n; ++i) {
+        info.psPcmBuf[i * c] = ToPcm(info.ppfOutBufs[0][offset + i]);
+        if (c == 2)
+            info.psPcmBuf[i * c + 1] = ToPcm(info.ppfOutBufs[1][offset + i]);
+    }
+    if (!QueueForOutput(info.psPcmBuf, static_cast<unsigned>(n) * c * 2, maxQueued))
+        return false;
+    info.llSamplesDone += static_cast<long long>(n) * c;
+    return true;
+}
+
+bool CDIRACBASS::SwitchFactors(unsigned maxQueued, bool* ended) {
+    DiracBassInfo& info = *m_pInfo;
+    const int c = static_cast<int>(info.ciSource.chans);
+    const long fade = info.nSpliceFrames;
+    const long long frame = info.llSwitchFrame;
+    // DeliverOutput has given the output everything before the change.
+    const long long change = info.llSamplesDone / c;
+    *ended = false;
+
+    // The stretcher afresh at the new factors, from a little before the change: what it
+    // is given up to the change only brings it to where the old factors' sound is.
+    const long long lead =
+        std::min<long long>(frame, std::llround(kSwitchLeadSeconds * info.ciSource.freq));
+    info.factors = info.switchTo;
+    info.bSwitchDue = false;
+    DiracReset(true, info.pDirac);
+    DiracSetProperty(kDiracPropertyPitchFactor, static_cast<long double>(info.factors.pitch),
+                     info.pDirac);
+    DiracSetProperty(kDiracPropertyTimeFactor, static_cast<long double>(info.factors.time),
+                     info.pDirac);
+    info.llReadBytes = SourceFramesToBytes(frame - lead, c);
+    BASS_ChannelSetPosition(info.hsSource, static_cast<QWORD>(info.llReadBytes), BASS_POS_BYTE);
+    info.llPlainUntil = lead > 0 ? frame : 0;
+    info.llInFrames = 0;
+    // Its output frame `at` stands for the change's source frame, heard at `change`.
+    const long long at = std::llround(lead * info.factors.time);
+    info.llOutBase = change - at;
+    PassMark mark;
+    mark.outFrame = change;
+    mark.srcFrame = frame;
+    mark.factors = info.factors;
+    info.pMarks->Push(mark);
+
+    for (long long left = at; left > 0;) {
+        const long want = static_cast<long>(std::min<long long>(left, kBlockFrames));
+        const long n = StretchBlock(want, ended);
+        if (m_nStopRequest.load())
+            return false;
+        left -= n;
+        if (*ended)
+            break;
+    }
+    long got = 0;
+    if (!*ended)
+        got = StretchBlock(fade, ended);
+    if (m_nStopRequest.load())
+        return false;
+    // The old side fades out while the new one fades in; past the song's end the new
+    // side is silence.
+    const long held = info.nSwitchTailLen;
+    info.nSwitchTailLen = 0;
+    for (long i = 0; i < fade; ++i) {
+        const float w = SpliceRise(i, fade);
+        for (int ch = 0; ch < c; ++ch) {
+            const float old = i < held ? info.pfSwitchTail[i * c + ch] : 0.0f;
+            const float fresh = i < got ? info.ppfOutBufs[ch][i] : 0.0f;
+            info.ppfOutBufs[ch][i] = old * (1.0f - w) + fresh * w;
+        }
+    }
+    return DeliverOutput(0, *ended ? got : fade, maxQueued);
+}
+
 bool CDIRACBASS::PlayLoopPause(unsigned maxQueued) {
     DiracBassInfo& info = *m_pInfo;
     const int c = static_cast<int>(info.ciSource.chans);
     PassMark pause = info.pauseMark;
     pause.outFrame = info.llSamplesDone / c;
+    pause.factors = info.factors;
     info.pMarks->Push(pause);
     std::fill(info.psPcmBuf, info.psPcmBuf + static_cast<size_t>(c) * kBlockFrames, short(0));
     for (long long left = pause.pauseFrames; left > 0;) {
@@ -162,6 +265,7 @@ bool CDIRACBASS::PlayLoopPause(unsigned maxQueued) {
     start.srcFrame = pause.startFrame;
     start.endFrame = pause.endFrame;
     start.startFrame = pause.startFrame;
+    start.factors = info.factors;
     info.pMarks->Push(start);
     // The next pass starts as a Play there would, faded in.
     DiracReset(true, info.pDirac);
@@ -187,32 +291,28 @@ void CDiracBassThread::run() {
     // stretched while the queue plays; the first one only starts the output.
     long block = CDIRACBASS::kFirstBlockFrames;
     int percent = -1;
+    e.m_nFadeInLeft = e.m_bFadeIn ? kFadeFrames : 0;
+    e.m_bFadeIn = false;
 
     for (;;) {
         if (e.m_nStopRequest.load())
             break;
         bool ended = false;
-        const long n = e.StretchBlock(block, &ended);
+        long want = block;
+        if (info.bSwitchDue) {
+            // Only up to the end of the old side of the change.
+            const long long change =
+                info.llOutBase + std::llround(info.llSwitchIn * info.factors.time);
+            want = static_cast<long>(std::clamp<long long>(
+                change + info.nSpliceFrames - info.llSamplesDone / c - info.nSwitchTailLen, 1,
+                block));
+        }
+        const long n = e.StretchBlock(want, &ended);
         if (e.m_nStopRequest.load())
             break;
         if (n > 0) {
-            if (e.m_bFadeIn) {
-                // After a faded pause: the sound comes back without a step.
-                e.m_bFadeIn = false;
-                const long fade = std::min<long>(n, kFadeFrames);
-                for (int ch = 0; ch < c; ++ch)
-                    for (long i = 0; i < fade; ++i)
-                        info.ppfOutBufs[ch][i] *= static_cast<float>(i) / kFadeFrames;
-            }
-            for (long i = 0; i < n; ++i) {
-                info.psPcmBuf[i * c] = ToPcm(info.ppfOutBufs[0][i]);
-                if (c == 2)
-                    info.psPcmBuf[i * c + 1] = ToPcm(info.ppfOutBufs[1][i]);
-            }
-            if (!e.QueueForOutput(info.psPcmBuf, static_cast<unsigned>(n) * bytesPerFrame,
-                                  maxQueued))
+            if (!e.DeliverOutput(0, n, maxQueued))
                 break;
-            info.llSamplesDone += static_cast<long long>(n) * c;
             // Once the queue is full the processing only keeps pace with the sound: the
             // status line is cleared then, instead of showing a percentage that moves
             // with playback. Passes read the loop again: the share never goes back.
@@ -223,6 +323,12 @@ void CDiracBassThread::run() {
                     e.m_nPercent = p;
                 }
             }
+        }
+        if (info.bSwitchDue && (info.nSwitchTailLen == info.nSpliceFrames || ended)) {
+            if (!e.SwitchFactors(maxQueued, &ended))
+                break;
+            if (!ended)
+                continue;
         }
         if (ended) {
             if (info.bPauseDue) {
@@ -308,17 +414,22 @@ bool CDIRACBASS::Play(long long startBytes) {
         p.endFrame = std::min(songFrames, SourceBytesToFrames(l.endBytes, c));
         p.passesLeft = l.repeatsLeft;
         p.pauseFrames = std::llround(std::max(0.0, l.pauseSeconds) * info.ciSource.freq);
+        p.ownFactors = l.ownFactors;
+        p.factors = l.factors;
         loops.push_back(p);
     }
-    m_plan.Reset(std::move(loops));
-    m_passMarks.Clear(SourceBytesToFrames(start, c));
+    m_plan.Reset(std::move(loops), m_songFactors);
+    m_passMarks.Clear(SourceBytesToFrames(start, c), {m_dPitchFactor, m_dTimeFactor});
     info.llSongFrames = songFrames;
     info.llInFrames = 0;
     info.llOutBase = 0;
-    info.dTimeFactor = m_dTimeFactor;
+    info.factors = {m_dPitchFactor, m_dTimeFactor};
     info.nSpliceLen = info.nSpliceDone = 0;
     info.nFadeInLen = info.nFadeInDone = 0;
     info.bPauseDue = false;
+    info.bSwitchDue = false;
+    info.llPlainUntil = 0;
+    info.nSwitchTailLen = 0;
     m_nPercent = -1;
     m_bCaughtUp = false;
     m_nShownPercent = -1;

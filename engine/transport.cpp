@@ -4,6 +4,7 @@
 #include "app/quavoro3dlg.h"
 
 #include "engine/diracbass.h"
+#include "platform/dirac.h"
 #include "waveview/chartctrl.h"
 
 #include <QDebug>
@@ -134,9 +135,22 @@ qint64 CQuavoro3Dlg::HoldHeardPosition() {
     return m_pcdbPlayer->GetTruePlaybackPositionBytes();
 }
 
+namespace {
+// The stretcher's factors for a pitch and a tempo in hundredths, by the engine's rule.
+StretchFactors factorsOf(int nPitch, int nTempo) {
+    return {ConvertUserPitchToDirac(nPitch / 100.0), ConvertUserTempoToDirac(nTempo / 100.0)};
+}
+} // namespace
+
+bool CQuavoro3Dlg::EngineSoundsValues(int nPitch, int nTempo) const {
+    return m_pcdbPlayer->GetHeardFactors() == factorsOf(nPitch, nTempo);
+}
+
 void CQuavoro3Dlg::HandLoopsToEngine() const {
     std::vector<CDIRACBASS::PlayLoop> playLoops;
+    StretchFactors song;
     if (mcChartCtrl) {
+        song = factorsOf(mcChartCtrl->GetMasterPitch(), mcChartCtrl->GetMasterTempo());
         const CWaveDisplayLoops& loops = mcChartCtrl->GetLoopModel();
         for (int i = 0; i < loops.GetLoopCount(); ++i) {
             const CWaveDisplayLoop* loop = loops.GetLoopPointer(i);
@@ -150,10 +164,32 @@ void CQuavoro3Dlg::HandLoopsToEngine() const {
                                 ? -1
                                 : std::max(0, loop->m_nRepeatCount - loop->m_nRepeatsDone);
             p.pauseSeconds = loop->m_nDelay;
+            // The engine changes to the loop's values where it begins, and back after it.
+            p.factors = factorsOf(loop->m_nPitch, loop->m_nTempo);
+            p.ownFactors = p.factors != song;
             playLoops.push_back(p);
         }
     }
-    m_pcdbPlayer->SetPlayLoops(std::move(playLoops));
+    m_pcdbPlayer->SetPlayLoops(std::move(playLoops), song);
+}
+
+void CQuavoro3Dlg::SetStartValues(qint64 llSourceBytes) {
+    int nPitch = 0, nTempo = 10000;
+    sliderValues(pitchSlider, tempoSlider, &nPitch, &nTempo);
+    if (!mcChartCtrl)
+        return;
+    int nLoopPitch = 0, nLoopTempo = 10000, nVR = 0, nIndex = -1;
+    QString csEQ;
+    mcChartCtrl->GetLoopValuesByPosition(
+        m_pcdbPlayer->GetTruePlaybackPositionSeconds(llSourceBytes), &nLoopPitch, &nLoopTempo, &nVR,
+        csEQ, &nIndex);
+    if (nLoopPitch == nPitch && nLoopTempo == nTempo) {
+        // The sliders show these values, maybe with a fraction that the loop model drops.
+        UpdatePitchAndTempo(false);
+        return;
+    }
+    m_pcdbPlayer->SetPitch(nLoopPitch / 100.0);
+    m_pcdbPlayer->SetTempo(nLoopTempo / 100.0);
 }
 
 void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
@@ -163,6 +199,7 @@ void CQuavoro3Dlg::RestartPlayback(qint64 llSourceBytes) {
     // restart, or while the window was busy).
     CountHeardPasses();
     HandLoopsToEngine();
+    SetStartValues(llSourceBytes);
     m_pcdbPlayer->m_bRestarting = true;
     m_pcdbPlayer->Play(llSourceBytes);
     m_pcdbPlayer->m_bRestarting = false;

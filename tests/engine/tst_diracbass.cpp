@@ -36,6 +36,7 @@ private slots:
     void readCallback();
     void readCallbackSplicesPasses();
     void readCallbackEndsAPassForItsPause();
+    void readCallbackStopsForAChangeOfFactors();
 };
 
 // Without the output the push stream cannot be made.
@@ -269,10 +270,27 @@ struct RampRead {
         info.pPlan = &plan;
         info.pMarks = &marks;
         info.llSongFrames = kFrames;
-        info.dTimeFactor = 1.0;
+        info.factors = StretchFactors();
         marks.Clear(0);
     }
     ~RampRead() { BASS_StreamFree(info.hsSource); }
+
+    // What the callback gives, in requests of 4096 frames, until a change of factors is
+    // due and `more` frames after that (at most `most` in all).
+    std::vector<float> ReadToChange(long more, long most = 100000) {
+        std::vector<float> all, block(4096);
+        float* out[1] = {block.data()};
+        long after = -1;
+        while (long(all.size()) < most && after < more) {
+            const long bytes = BASSReadDataForPlayback(out, 4096, &info);
+            if (bytes <= 0)
+                break;
+            all.insert(all.end(), block.begin(), block.begin() + bytes / 4);
+            if (info.bSwitchDue)
+                after = long(all.size()) - long(info.llSwitchIn);
+        }
+        return all;
+    }
 
     // Everything the callback gives, in requests of 4096 frames, until it ends.
     std::vector<float> ReadAll() {
@@ -323,7 +341,7 @@ void TestDiracBass::readCallbackSplicesPasses() {
     QCOMPARE(m.endFrame, int64_t(20000));
     QCOMPARE(m.startFrame, int64_t(10000));
     QCOMPARE(m.pauseFrames, int64_t(0));
-    QCOMPARE(r.marks.SourceFrameAt(20005, 1.0), 10005.0);
+    QCOMPARE(r.marks.SourceFrameAt(20005), 10005.0);
 }
 
 // With a pause, the input ends at the loop's end for the worker to play the pause, the
@@ -352,6 +370,54 @@ void TestDiracBass::readCallbackEndsAPassForItsPause() {
     float block[16];
     float* out[1] = {block};
     QCOMPARE(BASSReadDataForPlayback(out, 16, &r.info), -1L);
+}
+
+// A loop over frames 10000..20000 with factors of its own and one repeat: the read notes
+// the change at the loop's start, and from there gives only the plain source (past the
+// loop's end without going back, past the song's end as silence, marking nothing),
+// until the worker starts the stretcher afresh at the new factors ahead of the change.
+// From the change on the plan holds again: the loop's two passes, spliced, then the
+// change back to the song's factors after the last one.
+void TestDiracBass::readCallbackStopsForAChangeOfFactors() {
+    RampRead r(m_dir.filePath("ramp3.wav"));
+    PassLoop loop;
+    loop.startFrame = 10000;
+    loop.endFrame = 20000;
+    loop.passesLeft = 1;
+    loop.ownFactors = true;
+    loop.factors = {1.189, 1.25};
+    r.plan.Reset({loop}, StretchFactors());
+    std::vector<float> all = r.ReadToChange(25000);
+    QVERIFY(r.info.bSwitchDue);
+    QCOMPARE(r.info.llSwitchFrame, 10000LL);
+    QCOMPARE(r.info.llSwitchIn, 10000LL);
+    QVERIFY(r.info.switchTo == loop.factors);
+    QVERIFY(long(all.size()) >= 35000);
+    for (long i = 0; i < long(all.size()); ++i)
+        QCOMPARE(all[size_t(i)], i < RampRead::kFrames ? Ramp(i) : 0.0f);
+    PassMark m;
+    QVERIFY(!r.marks.TakeEndedPass(1000000, &m));
+    QCOMPARE(r.plan.NextJump(10000)->passesLeft, 1);
+
+    // The worker's restart 500 frames ahead of the change.
+    r.info.factors = r.info.switchTo;
+    r.info.bSwitchDue = false;
+    r.info.llReadBytes = SourceFramesToBytes(9500, 1);
+    BASS_ChannelSetPosition(r.info.hsSource, QWORD(r.info.llReadBytes), 0);
+    r.info.llPlainUntil = 10000;
+    r.info.llInFrames = 0;
+    all = r.ReadToChange(0);
+    QVERIFY(r.info.bSwitchDue);
+    QCOMPARE(r.info.llSwitchFrame, 20000LL);
+    QCOMPARE(r.info.llSwitchIn, 500LL + 20000);
+    QVERIFY(r.info.switchTo == StretchFactors());
+    for (long i = 0; i < 10500 - RampRead::kSplice; ++i)
+        QCOMPARE(all[size_t(i)], Ramp(9500 + i));
+    for (long i = 0; i < 10000; ++i)
+        QCOMPARE(all[size_t(10500 + i)], Ramp(10000 + i));
+    QVERIFY(r.marks.TakeEndedPass(1000000, &m));
+    QCOMPARE(m.endFrame, int64_t(20000));
+    QVERIFY(m.factors == loop.factors);
 }
 
 QTEST_GUILESS_MAIN(TestDiracBass)

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -31,6 +32,32 @@ inline bool WriteSteps(const QString& path, std::initializer_list<double> freqs,
     for (double f : freqs) {
         testaudio::Append(mono, testaudio::Tone(f, seconds, kRate, 0.5, phase));
         phase += 2 * M_PI * f * seconds;
+    }
+    return testaudio::WriteWav(path.toStdString(), kRate, 2, testaudio::Interleave({mono, mono}));
+}
+
+// The chirp song of the loop tests: its frequency tells which moment of the song sounds.
+constexpr double kChirpSeconds = 3.0;
+constexpr double kChirpFrom = 200.0;  // Hz at 0 s
+constexpr double kChirpSlope = 400.0; // Hz per second
+
+inline double ChirpHz(double seconds) {
+    return kChirpFrom + kChirpSlope * seconds;
+}
+
+// A chirp of amplitude 0.5 over seeded noise of 0.05, the same on both channels. The
+// chirp is at its peak on every whole second: a cut there is a step of its whole
+// amplitude.
+inline bool WriteChirp(const QString& path) {
+    const long n = static_cast<long>(kChirpSeconds * kRate);
+    std::vector<float> mono(static_cast<size_t>(n));
+    uint32_t seed = 4711;
+    for (long i = 0; i < n; ++i) {
+        const double t = double(i) / kRate;
+        seed = seed * 1664525u + 1013904223u;
+        const double noise = 0.05 * (static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
+        const double phase = 2 * M_PI * (kChirpFrom * t + kChirpSlope * t * t / 2);
+        mono[size_t(i)] = static_cast<float>(0.5 * std::cos(phase) + noise);
     }
     return testaudio::WriteWav(path.toStdString(), kRate, 2, testaudio::Interleave({mono, mono}));
 }

@@ -18,36 +18,12 @@ using namespace transporttest;
 
 namespace {
 
-constexpr double kSongSeconds = 3.0;
-constexpr double kChirpFrom = 200.0;     // Hz at 0 s
-constexpr double kChirpSlope = 400.0;    // Hz per second
 constexpr double kLoopStart = 1.0;       // 600 Hz
 constexpr double kLoopEnd = 2.0;         // 1000 Hz
 constexpr double kMaxGapSeconds = 0.005; // a gap between passes the listener would hear
 // Below this a capture sample counts as silent: the sound never stays this quiet for
 // more than a few samples (the chirp's zero crossings inside the noise).
 constexpr float kSilent = 1e-3f;
-
-double ChirpHz(double seconds) {
-    return kChirpFrom + kChirpSlope * seconds;
-}
-
-// A chirp of amplitude 0.5 over seeded noise of 0.05, the same on both channels. The
-// chirp is at its peak on every whole second (the loop's edges): a cut there is a step
-// of its whole amplitude.
-bool WriteChirp(const QString& path) {
-    const long n = static_cast<long>(kSongSeconds * kRate);
-    std::vector<float> mono(static_cast<size_t>(n));
-    uint32_t seed = 4711;
-    for (long i = 0; i < n; ++i) {
-        const double t = double(i) / kRate;
-        seed = seed * 1664525u + 1013904223u;
-        const double noise = 0.05 * (static_cast<double>(seed >> 8) / 16777216.0 - 0.5);
-        const double phase = 2 * M_PI * (kChirpFrom * t + kChirpSlope * t * t / 2);
-        mono[size_t(i)] = static_cast<float>(0.5 * std::cos(phase) + noise);
-    }
-    return testaudio::WriteWav(path.toStdString(), kRate, 2, testaudio::Interleave({mono, mono}));
-}
 
 // The chirp's frequency in 10 ms windows every 5 ms (0 where the window is silent).
 std::vector<double> Track(const std::vector<float>& v) {
