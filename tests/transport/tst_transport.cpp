@@ -123,7 +123,12 @@ void TestTransport::processingStatusClearsOnceCaughtUp() {
     QVERIFY(SpinUntil([&] { return Heard(w) > 0.5; }, 5000));
     w.tempoSlider->setProperty("value", 8000);
     QVERIFY(w.m_pcdbPlayer->IsAudioFilePlayingOrStalled());
-    QVERIFY(SpinUntil([&] { return Text(w.processingPersentText).isEmpty(); }, 5000));
+    // The restarted worker's own catching up: the line may still be clear from before.
+    QVERIFY(SpinUntil(
+        [&] {
+            return w.m_pcdbPlayer->m_bCaughtUp.load() && Text(w.processingPersentText).isEmpty();
+        },
+        5000));
     // No percentage comes back while the song plays on.
     const double heard = Heard(w);
     QVERIFY(SpinUntil([&] { return Heard(w) > heard + 1.0; }, 5000));
