@@ -8,6 +8,8 @@
 //   resident peak (VmHWM) with the song open       (goal <= 130 MB)
 //   playing, whole-process CPU at tempo 80 %       vs  the stretcher alone on as much audio
 //   idle with the song open                        (goal ~0 %)
+// The opens here run in this process on the offscreen platform: bench_wavopen times the
+// real program's open under an X server, from the open dialog's answer to the drawing.
 // Usage: bench_longsong [minutes, default 60] [pairs, default 3]
 // Runs under a private HOME in a temporary folder; the song is generated there.
 #include "benchutil.h"

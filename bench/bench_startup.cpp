@@ -10,6 +10,7 @@
 // a first, unmeasured Quavoro run has set up.
 // Usage: bench_startup [pairs, default 15]; QUAVORO_BENCH_PROGRAM names another build of
 // the program to time instead of this one's.
+#include "benchprocess.h"
 #include "benchutil.h"
 
 #include <QByteArray>
@@ -17,88 +18,13 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-long long MonotonicNs() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
-}
-
-// A line from fd within timeoutMs; empty on timeout or end of file.
-std::string ReadLine(int fd, int timeoutMs) {
-    std::string line;
-    const long long end = MonotonicNs() + timeoutMs * 1000000LL;
-    for (;;) {
-        const long long left = (end - MonotonicNs()) / 1000000;
-        if (left <= 0)
-            return std::string();
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, int(left)) <= 0)
-            continue;
-        char c;
-        const ssize_t n = read(fd, &c, 1);
-        if (n <= 0)
-            return std::string();
-        if (c == '\n')
-            return line;
-        line += c;
-    }
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-    std::vector<char*> a, e;
-    for (const std::string& s : argv)
-        a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    for (const std::string& s : env)
-        e.push_back(const_cast<char*>(s.c_str()));
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The program's own output would only slow the pipe of the bench's terminal.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, a[0], &actions, nullptr, a.data(), e.data()) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void Stop(pid_t pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid)
-            return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-std::string Env(const char* name, const char* fallback) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : fallback;
-}
 
 struct Sample {
     double wall = -1; // seconds
@@ -141,29 +67,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(QString::fromStdString(home));
 
     // A display of our own: no window manager, nothing else drawing.
-    std::string display = Env("QUAVORO_BENCH_DISPLAY", "");
-    pid_t xvfb = -1;
-    if (display.empty()) {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return 1;
-        fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
-        xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                      "1280x800x24", "-nolisten", "tcp"},
-                     env);
-        close(fds[1]);
-        const std::string number = ReadLine(fds[0], 20000);
-        close(fds[0]);
-        if (xvfb <= 0 || number.empty()) {
-            std::fprintf(stderr, "bench_startup: Xvfb did not start\n");
-            Stop(xvfb);
-            return 1;
-        }
-        display = ":" + number;
-    }
+    std::string display;
+    const pid_t xvfb = StartXvfb("1280x800x24", &display);
+    if (xvfb < 0)
+        return 1;
 
     const std::vector<std::string> env = {
         "HOME=" + home,
