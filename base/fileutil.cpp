@@ -178,10 +178,20 @@ bool CopyFileInKernel(const QString& source, const QString& target, QString* err
         errno = EINVAL;
         return fail(source);
     }
-    const int out =
-        ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out = ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (out < 0) {
         ::close(in);
+        return fail(target);
+    }
+    // Only a target with content is truncated: a truncation marks the file for writing
+    // out at its close (ext4's guard for files replaced in place), and then the next sync
+    // of any small file waits until the whole copy is on the disk.
+    struct stat outSt {};
+    if (::fstat(out, &outSt) != 0 || (outSt.st_size > 0 && ::ftruncate(out, 0) != 0)) {
+        const int savedErrno = errno;
+        ::close(out);
+        ::close(in);
+        errno = savedErrno;
         return fail(target);
     }
     bool ok = ::ioctl(out, FICLONE, in) == 0;

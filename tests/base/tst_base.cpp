@@ -84,6 +84,32 @@ private slots:
         QVERIFY(!DirectoryExists(full));
     }
 
+    // The copy replaces whatever the target held, whatever its length.
+    void copyInKernelReplacesTheTarget_data() {
+        QTest::addColumn<QByteArray>("target"); // "-": no target file
+        QTest::addColumn<QByteArray>("source");
+        const QByteArray song = QByteArray(200000, 'a') + QByteArray(5, 'z');
+        QTest::newRow("no target") << QByteArray("-") << song;
+        QTest::newRow("empty target") << QByteArray() << song;
+        QTest::newRow("longer target") << QByteArray(300000, 'b') << song;
+        QTest::newRow("shorter target") << QByteArray(10, 'c') << song;
+        QTest::newRow("empty source over content") << QByteArray(1000, 'd') << QByteArray();
+    }
+    void copyInKernelReplacesTheTarget() {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, source);
+        QTemporaryDir dir;
+        const QString from = dir.filePath("source.wav");
+        const QString to = dir.filePath("target.wav");
+        writeFile(from, source);
+        if (target != "-")
+            writeFile(to, target);
+        QString error;
+        QVERIFY2(CopyFileInKernel(from, to, &error), qPrintable(error));
+        QCOMPARE(ReadAllBytes(to), source);
+        QCOMPARE(ReadAllBytes(from), source);
+    }
+
     void fileNameCharacters_data() {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
