@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -230,6 +231,9 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
                 return !cancel.load();
             });
             copyDone = true;
+            // Wakes the wait below at once.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
         // A long copy (a huge or sparse file) shows its progress and can be cancelled;
         // the dialog stands on its own, as the window is disabled while it opens. It is
@@ -264,15 +268,22 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         QObject::connect(&progressTimer, &QTimer::timeout, progress);
         progressTimer.start();
         progress();
-        // The copy dialog takes its Cancel while the scan runs, too.
+        // The copy dialog takes its Cancel while the scan runs, too. A pass of the event
+        // loop per second scanned would cost more than the scan itself (each one a round
+        // trip to the display): the passes come at the timer's pace.
+        QElapsedTimer sinceEvents;
+        sinceEvents.start();
         scanSourcePeaks(path, source, &cancel, [&](const char*) {
-            if (!dialog)
+            if (!dialog || sinceEvents.elapsed() < progressTimer.interval())
                 return;
+            sinceEvents.restart();
             QCoreApplication::processEvents();
             progress();
         });
+        // Sleeps between events (the timer's, the copier's last): a time limit here
+        // would make the wait a busy loop that takes the processor from the copy.
         while (!copyDone.load())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         copier.join();
         progressTimer.stop();
         progress(); // a Cancel pressed after the last look still counts
