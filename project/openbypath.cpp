@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "base/msgbox.h"
 #include "base/recentfiles.h"
+#include "project/deferredrelease.h"
 #include "project/droptarget.h"
 
 #include <QDebug>
@@ -11,6 +12,8 @@
 #include <QMimeData>
 
 void CQuavoro3Dlg::OpenUserSelectedFile(const QString& path) {
+    // The previous undo set's storage is freed once the new song is in place.
+    CDeferredStorageRelease release;
     openUserSelectedFile(path);
 }
 
@@ -36,6 +39,9 @@ void CQuavoro3Dlg::finishUserOpen(const QString& path, EOpenOutcome outcome) {
 }
 
 void CQuavoro3Dlg::openWithinFrame(const QString& path, EOpenKind kind) {
+    // The previous undo set's storage is freed once the new song is in place: its
+    // release would otherwise hold up the syncs of the open's own small files.
+    CDeferredStorageRelease release;
     const bool bWasSaved = IsProjectSaved();
     SetProjectSaved(true, SaveForUndoNone);
     EOpenOutcome outcome = OpenRefused;

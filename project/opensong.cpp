@@ -20,6 +20,7 @@
 #include "engine/vocalreductiondlg.h"
 #include "media/converter.h"
 #include "media/converterprobe.h"
+#include "project/deferredrelease.h"
 #include "project/peakcache.h"
 #include "project/projectsnapshots.h"
 #include "project/systemfilepath.h"
@@ -163,6 +164,7 @@ CQuavoro3Dlg::EOpenOutcome CQuavoro3Dlg::openSong(const QString& path, bool bWri
     qDebug() << "OpenAudioFileUser" << path << (bWriteUndoProject ? "true" : "false")
              << (bResetSettings ? "true" : "false");
     CSongOpenScope scope(this);
+    CDeferredStorageRelease release;
     SSongSource source;
     const EOpenOutcome outcome =
         prepareSong(path, source)

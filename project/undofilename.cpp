@@ -1,6 +1,7 @@
 #include "project/undofilename.h"
 
 #include "base/fileutil.h"
+#include "project/deferredrelease.h"
 
 #include <QDebug>
 #include <QFile>
@@ -55,7 +56,7 @@ void CUndoFileName::deleteFile(const QString& path) {
     if (path.isEmpty() || !anyFileAt(path))
         return;
     qDebug().noquote() << "Del: \"" + path + "\"";
-    QFile::remove(path);
+    RemoveFileLater(path);
 }
 
 bool CUndoFileName::GetUndoFirstPathFilenameExtension(const QString& folder, QString& project,

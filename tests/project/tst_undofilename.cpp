@@ -1,11 +1,15 @@
 // The undo namer: names, stepping, flags, lookups and deletion of the undo set.
 #include "project/undofilename.h"
 
+#include "project/deferredrelease.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 const QDateTime kStamp(QDate(2024, 1, 31), QTime(9, 45, 1, 7));
@@ -26,6 +30,7 @@ class TstUndoFileName : public QObject {
 private slots:
     void newNamerHasNothing();
     void namesFollowTheStamp();
+    void secondSongDeletesFirstSet_data();
     void secondSongDeletesFirstSet();
     void undoAndRedoAtTheEnds();
     void undoRedoOverProjectOnlyStep();
@@ -80,7 +85,18 @@ void TstUndoFileName::namesFollowTheStamp() {
     QCOMPARE(n.GetUndoNumberAsQString(7), QString("000007"));
 }
 
+void TstUndoFileName::secondSongDeletesFirstSet_data() {
+    QTest::addColumn<bool>("storageLater");
+    QTest::newRow("removed") << false;
+    // Within an open: the names go at once all the same.
+    QTest::newRow("storage released later") << true;
+}
+
 void TstUndoFileName::secondSongDeletesFirstSet() {
+    QFETCH(bool, storageLater);
+    std::optional<CDeferredStorageRelease> release;
+    if (storageLater)
+        release.emplace();
     QTemporaryDir dir;
     CUndoFileName n;
     QString p, w;

@@ -4,6 +4,7 @@
 
 #include "base/fileutil.h"
 #include "base/recentfiles.h"
+#include "common/filetestutil.h"
 #include "engine/audiostats.h"
 #include "engine/diracbass.h"
 #include "engine/vocalreduction.h"
@@ -405,6 +406,29 @@ private slots:
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
         verifyUnchanged(w, before);
         QCOMPARE(TempFiles(), tempBefore);
+    }
+
+    // A second song's open removes the first song's undo set at once and, once the open
+    // is done, holds nothing of it open: its storage is freed off the window's thread.
+    void secondOpenLetsGoOfTheFirstSet() {
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        w.OpenUserSelectedFile(song(QStringLiteral("a.wav")));
+        const QString first = w.m_cAppFilePaths.UndoFileName().GetUndoBase();
+        QVERIFY(FileExists(first + "-000000.wav"));
+        const QString firstName = QFileInfo(first).fileName();
+        const QString firstPrefix =
+            QFileInfo(QFileInfo(first).absolutePath()).canonicalFilePath() + '/' + firstName;
+
+        w.OpenUserSelectedFile(song(QStringLiteral("b.wav"), 2.0));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        QCOMPARE(w.m_dSongDuration, 2.0);
+        QVERIFY(w.m_cAppFilePaths.UndoFileName().GetUndoBase() != first);
+        for (const QString& name : TempFiles())
+            QVERIFY2(!name.startsWith(firstName), qPrintable(name));
+        // Descriptors of this process open on removed files of the first set.
+        QVERIFY(QTest::qWaitFor([&] { return OpenRemovedFiles(firstPrefix) == 0; }, 20000));
     }
 
     // Opening a song leaves the user's mouse pointer where it is.
