@@ -13,6 +13,19 @@ void setError(QString* errorText, const QString& text) {
 }
 } // namespace
 
+bool WriteWhole(QFileDevice& file, const QByteArray& bytes, QString* errorText) {
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+        if (n <= 0) {
+            setError(errorText, file.errorString());
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
 bool CommitSaveFileChecked(QSaveFile& file, qint64 expectedSize, QString* errorText) {
     auto fail = [&](const QString& why) {
         setError(errorText, why.isEmpty() ? QStringLiteral("Write error") : why);
@@ -21,7 +34,13 @@ bool CommitSaveFileChecked(QSaveFile& file, qint64 expectedSize, QString* errorT
     };
     if (!file.isOpen())
         return fail(file.errorString());
-    if (!file.flush() || file.error() != QFileDevice::NoError)
+    if (!file.flush()) {
+        // A flush the disk cut short says "Unknown error"; flushing the rest again gets
+        // the system's reason (a full disk's "No space left on device").
+        file.flush();
+        return fail(file.errorString());
+    }
+    if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     if (file.size() != expectedSize)
         return fail(QStringLiteral("Only %1 of %2 bytes were written (disk full?)")
@@ -45,8 +64,7 @@ bool WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* e
         setError(errorText, file.errorString());
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        setError(errorText, file.errorString());
+    if (!WriteWhole(file, bytes, errorText)) {
         file.cancelWriting();
         return false;
     }

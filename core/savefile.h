@@ -8,7 +8,13 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
 class QSaveFile;
+
+// Writes all of bytes to file. A write the disk cuts short reports no error of its own,
+// so the rest is written again until the system refuses it and says why. False, the
+// file's error text in errorText (optional), when not every byte went in.
+bool WriteWhole(QFileDevice& file, const QByteArray& bytes, QString* errorText = nullptr);
 
 // Finishes a QSaveFile opened for writing and written with expectedSize bytes: flush,
 // size check, data sync, then commit. On any failure the temporary file is dropped,

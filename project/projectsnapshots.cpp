@@ -66,8 +66,7 @@ bool copyReplacing(QFile& in, const QString& target, QString* errorText,
             }
             break;
         }
-        if (out.write(block) != block.size()) {
-            setError(errorText, out.errorString());
+        if (!WriteWhole(out, block, errorText)) {
             out.cancelWriting();
             return false;
         }
@@ -180,8 +179,7 @@ ESaveProjectResult SaveProjectFromSnapshots(CAppFilePaths& paths, const CProject
         return SaveAudioFileFailed;
     }
     const QByteArray saved = CProjectFile::ReplaceAudioFilePath(bytes, copyPath);
-    if (project.write(saved) != saved.size()) {
-        setError(errorText, project.errorString());
+    if (!WriteWhole(project, saved, errorText)) {
         project.cancelWriting();
         return SaveProjectFileFailed;
     }

@@ -1,6 +1,7 @@
 // The user's data on a disk that fills up: every write that replaces a file either
-// puts all of the new bytes in place or leaves the old file as it was. A file size
-// limit on the test process makes the disk "full" at a chosen size.
+// puts all of the new bytes in place or leaves the old file as it was, and says what the
+// system said. A file size limit on the test process makes the disk "full" at a chosen
+// size.
 #include "core/savefile.h"
 #include "core/wavheader.h"
 #include "engine/eqpresets.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -93,7 +95,8 @@ private slots:
             }
         }
         QVERIFY(!ok);
-        QVERIFY(!error.isEmpty());
+        // What the system said (a file over the limit is "too large"), never "Unknown error".
+        QCOMPARE(error, qt_error_string(EFBIG));
         QCOMPARE(read(target), QByteArray("old content"));
         // No temporary file is left beside it.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);

@@ -3,6 +3,8 @@
 // audio first and the project last; one that fails leaves the earlier project as it was.
 #include "songtestutil.h"
 
+#include "common/smalldisk.h"
+
 #include "project/projectfile.h"
 
 #include <QScopeGuard>
@@ -217,6 +219,40 @@ private slots:
         QCOMPARE(Read(copy), copyBytes);
         QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("*.qvp")}, QDir::Files),
                  QStringList{QStringLiteral("c.qvp")});
+    }
+
+    // A disk that fills up part of the way into the audio: Save and Save As say what the
+    // system said, and the project saved before stays as it was.
+    void fullDiskSaysWhatTheSystemSaid() {
+        SmallDisk disk(m_dir->path() + QStringLiteral("/full"), 256); // the audio takes 48 KB
+        if (!disk.mounted())
+            QSKIP("no file system can be mounted here");
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        WaitForStartUp(w, boxes);
+        openAndEdit(w, boxes, song(QStringLiteral("d.wav"), 2.0));
+        const QString first = disk.path() + QStringLiteral("/first.qvp");
+        QVERIFY(saveAs(w, first));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join("; ")));
+        const QByteArray firstBytes = Read(first);
+        const QByteArray firstAudio = Read(namedAudio(first));
+        QVERIFY(disk.fillAllBut(QStringLiteral("filler"), 16384));
+
+        QVERIFY(w.mcChartCtrl->AddMarker(QStringLiteral("later"), 0.25));
+        w.SetProjectSaved(false, SaveForUndoProject);
+        boxes.titles.clear();
+        boxes.texts.clear();
+        QVERIFY(!w.SaveProject(false));
+        QVERIFY(saveAs(w, disk.path() + QStringLiteral("/second.qvp")) == false);
+        QCOMPARE(boxes.titles, QStringList(2, QStringLiteral("Could Not Create Audio File")));
+        for (const QString& text : boxes.texts) {
+            QVERIFY2(text.endsWith(QStringLiteral("\n\nNo space left on device")),
+                     qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("Unknown error")), qPrintable(text));
+        }
+        QVERIFY(!w.IsProjectSaved());
+        QCOMPARE(Read(first), firstBytes);
+        QCOMPARE(Read(namedAudio(first)), firstAudio);
     }
 
     // A project file of garbage says why it cannot be opened.
