@@ -622,8 +622,10 @@ private:
 
 public:
     // --- import, export and CD (media/) ---
-    // Converter runs under the modal progress dialog (media/converterruns.h).
-    bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest);
+    // Converter runs under the modal progress dialog (media/converterruns.h); writing is
+    // told the file the converter writes until it is renamed to csDest.
+    bool ImportVideoFileToWAV(const QString& csSource, const QString& csDest,
+                              const std::function<void(const QString&)>& writing = {});
     bool ExportWavFileToAny(const QString& csSource, const QString& csDest,
                             const QString& csOptions);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -42,12 +43,20 @@ inline float FloatSample(const unsigned char* p) {
     return v;
 }
 
+// What path names beside the open file fd (whose status goes to *st).
+enum class Naming { Same, Nothing, Other };
+Naming NamedAs(int fd, const QByteArray& path, struct stat* st) {
+    struct stat named {};
+    if (::fstat(fd, st) != 0)
+        return Naming::Other;
+    if (::stat(path.constData(), &named) != 0)
+        return errno == ENOENT ? Naming::Nothing : Naming::Other;
+    return st->st_dev == named.st_dev && st->st_ino == named.st_ino ? Naming::Same : Naming::Other;
+}
+
 // True while fd is the file that path names.
 bool StillNamed(int fd, const QByteArray& path, struct stat* st) {
-    struct stat named {};
-    if (::fstat(fd, st) != 0 || ::stat(path.constData(), &named) != 0)
-        return false;
-    return st->st_dev == named.st_dev && st->st_ino == named.st_ino;
+    return NamedAs(fd, path, st) == Naming::Same;
 }
 
 bool ClaimKnown(qint64 claimed) {
@@ -70,10 +79,11 @@ GrowingWavPeakScan::~GrowingWavPeakScan() {
         m_thread.join();
 }
 
-void GrowingWavPeakScan::writerEnded() {
+void GrowingWavPeakScan::writerEnded(const QString& finalPath) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_bWriterEnded = true;
+        m_finalPath = finalPath.toUtf8();
     }
     m_wake.notify_all();
 }
@@ -179,13 +189,19 @@ bool GrowingWavPeakScan::follow() {
 
     for (;;) {
         bool ended;
+        QByteArray finalPath;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             if (m_bStop)
                 return false;
             ended = m_bWriterEnded;
+            finalPath = m_finalPath;
         }
-        if (!StillNamed(file.fd, m_path, &st))
+        // A file renamed into place is followed on until the writer's end names it; one
+        // that another file replaced is not.
+        const Naming naming =
+            NamedAs(file.fd, ended && !finalPath.isEmpty() ? finalPath : m_path, &st);
+        if (naming == Naming::Other || (ended && naming != Naming::Same))
             return false;
         if (ended) {
             // The header now holds the final length; the layout must not have moved.

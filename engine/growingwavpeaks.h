@@ -6,8 +6,11 @@
 //
 // Only plain PCM of 16, 24 or 32 bits and 32-bit float are followed; for anything else,
 // or a file that is replaced, shrinks or ends up with another layout, finish() says no
-// and the caller scans the finished file as before. Bytes near the growing end are left
-// until the writer has ended, as a writer may put something after the samples then.
+// and the caller scans the finished file as before. The writer may rename its file into
+// place when it ends (a path that names nothing any more does not end the follow); the
+// file must then be found under the name writerEnded gives. Bytes near the growing end
+// are left until the writer has ended, as a writer may put something after the samples
+// then.
 
 #include <QByteArray>
 #include <QString>
@@ -31,8 +34,9 @@ public:
     GrowingWavPeakScan& operator=(const GrowingWavPeakScan&) = delete;
 
     // Tells the thread the writer has ended: it scans the rest up to the length the
-    // header now gives. Call once, after the writer's process is gone.
-    void writerEnded();
+    // header now gives. finalPath: the file's name now, when the writer renamed it into
+    // place (empty: the path followed). Call once, after the writer's process is gone.
+    void writerEnded(const QString& finalPath = QString());
     // Waits up to ms milliseconds for the thread to be done; true when it is.
     bool waitDone(int ms);
     // After waitDone: true, with arrays owned by the caller (free()), when the whole
@@ -67,6 +71,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_bWriterEnded = false;
+    QByteArray m_finalPath; // the name writerEnded gave; empty: m_path
     bool m_bStop = false;
     bool m_bDone = false;
     std::thread m_thread;

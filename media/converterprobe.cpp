@@ -3,6 +3,7 @@
 #include "base/datafolders.h"
 #include "base/globals.h"
 #include "media/converter.h"
+#include "media/converterprocess.h"
 
 #include <QDebug>
 #include <QFile>
@@ -15,6 +16,7 @@ constexpr int kProbeTimeoutMs = 30000;
 QString describe(const QString& path) {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    EndWithThisProgram(process);
     process.start(ConverterProgram(), {QStringLiteral("-i"), AbsoluteMediaPath(path)},
                   QIODevice::ReadWrite);
     if (!process.waitForStarted(kProbeTimeoutMs))

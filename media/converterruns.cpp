@@ -34,10 +34,13 @@ void showCanceled(QWidget* parent) {
 
 // Runs one job under the progress dialog; 1 success, 0 failure, -1 cancelled.
 int runUnderDialog(QWidget* parent, const QString& title, const QString& typeLabel,
-                   const QString& source, const QString& dest, const QStringList& command) {
+                   const QString& source, const QString& dest, const QStringList& command,
+                   const WritingObserver& writing = {}) {
     auto* dlg =
         new QuavoroImportProgressDlg(title, typeLabel, QStringLiteral("Saving to \"%1\"").arg(dest),
                                      commandFilePath(), source, dest, g_csFFMpegAud, parent);
+    if (writing)
+        QObject::connect(dlg, &QuavoroImportProgressDlg::writingTo, dlg, writing);
     dlg->init(command);
     const int result = dlg->exec();
     const bool succeeded = dlg->m_bSucceeded;
@@ -49,10 +52,11 @@ int runUnderDialog(QWidget* parent, const QString& title, const QString& typeLab
 
 } // namespace
 
-bool ImportVideoFileToWAV(QWidget* parent, const QString& source, const QString& dest) {
+bool ImportVideoFileToWAV(QWidget* parent, const QString& source, const QString& dest,
+                          const WritingObserver& writing) {
     qDebug() << "ImportVideoFileToWAV " << source << dest;
     switch (runUnderDialog(parent, QStringLiteral("Extracting Audio"), QStringLiteral("Importing:"),
-                           source, dest, QStringList())) {
+                           source, dest, QStringList(), writing)) {
     case 1:
         return true;
     case -1:

@@ -12,11 +12,17 @@ class QWidget;
 
 namespace media {
 
+// Told the file the converter is about to write: dest's content until the run succeeds,
+// when it is renamed to dest.
+using WritingObserver = std::function<void(const QString& writingPath)>;
+
 // Extracts source's sound into the WAV dest (two channels, the configured audio options).
 // True when the converter succeeded; after a cancel (the box "Import canceled." is shown)
 // or a failure (the converter's listing of the source goes to standard output) nothing is
-// left at dest and the result is false.
-bool ImportVideoFileToWAV(QWidget* parent, const QString& source, const QString& dest);
+// left at dest and the result is false. writing (optional) is told the file written
+// before the converter starts.
+bool ImportVideoFileToWAV(QWidget* parent, const QString& source, const QString& dest,
+                          const WritingObserver& writing = {});
 
 // Converts the WAV source into dest, whose extension names the format, with the output
 // options (such as "-ab 192k"). True on success. A cancel shows "Import canceled.", a

@@ -4,9 +4,10 @@
 #include "media/converterruns.h"
 #include "media/songbusy.h"
 
-bool CQuavoro3Dlg::ImportVideoFileToWAV(const QString& csSource, const QString& csDest) {
+bool CQuavoro3Dlg::ImportVideoFileToWAV(const QString& csSource, const QString& csDest,
+                                        const std::function<void(const QString&)>& writing) {
     SongBusyScope busy(m_nSongBusy);
-    return media::ImportVideoFileToWAV(this, csSource, csDest);
+    return media::ImportVideoFileToWAV(this, csSource, csDest, writing);
 }
 
 bool CQuavoro3Dlg::ExportWavFileToAny(const QString& csSource, const QString& csDest,

@@ -3,6 +3,7 @@
 #include "base/fileutil.h"
 #include "base/globals.h"
 #include "media/converterprobe.h"
+#include "media/converterprocess.h"
 #include "media/pendingsource.h"
 #include "ui_quavoroimportprogressdlg.h"
 
@@ -40,24 +41,13 @@ QuavoroImportProgressDlg::~QuavoroImportProgressDlg() {
         }
     }
     // A run that never finished leaves nothing behind.
-    if (m_bOwnsDest && !m_bSucceeded)
-        QFile::remove(m_csDestPath);
+    removeWrittenFile();
     delete ui;
 }
 
 bool QuavoroImportProgressDlg::init(const QStringList& command) {
     GetVideoDuration(m_csSourcePath, &m_dDuration);
     qDebug() << "Diration:" << m_dDuration;
-
-    QStringList run = command;
-    if (run.isEmpty())
-        run = DefaultImportCommand(ConverterProgram(), m_csSourcePath, m_csAudioOptions,
-                                   m_csDestPath);
-    else
-        run[0] = ResolveToolPath(run.at(0));
-
-    if (!m_csScriptPath.isEmpty())
-        WriteStringToFile(m_csScriptPath, CommandRecordLine(run, m_csSourcePath, m_csDestPath));
 
     showLabels();
 
@@ -69,9 +59,35 @@ bool QuavoroImportProgressDlg::init(const QStringList& command) {
     }
     // A file from before the run must never pass for its result.
     QFile::remove(m_csDestPath);
-    m_bOwnsDest = true;
+    QString why;
+    m_csWritingPath = CreateConverterOutputFile(m_csDestPath, &why);
+    if (m_csWritingPath.isEmpty()) {
+        m_csFailure = QStringLiteral("no file can be made beside the destination: %1").arg(why);
+        qWarning().noquote() << "QuavoroImportProgressDlg:" << m_csDestPath << "-" << m_csFailure;
+        endWithoutRun();
+        return false;
+    }
+
+    QStringList run = command;
+    if (run.isEmpty()) {
+        run = DefaultImportCommand(ConverterProgram(), m_csSourcePath, m_csAudioOptions,
+                                   m_csWritingPath);
+    } else {
+        run[0] = ResolveToolPath(run.at(0));
+        const QString absoluteDest = AbsoluteMediaPath(m_csDestPath);
+        for (int i = 1; i < run.size(); ++i) {
+            if (run.at(i) == m_csDestPath || run.at(i) == absoluteDest)
+                run[i] = m_csWritingPath;
+        }
+    }
+
+    if (!m_csScriptPath.isEmpty())
+        WriteStringToFile(m_csScriptPath, CommandRecordLine(run, m_csSourcePath, m_csWritingPath));
+
+    emit writingTo(m_csWritingPath);
 
     m_pProcess = new QProcess(this);
+    EndWithThisProgram(*m_pProcess);
     connect(m_pProcess, &QProcess::finished, this, &QuavoroImportProgressDlg::onImportFinished);
     connect(m_pProcess, &QProcess::readyReadStandardError, this,
             &QuavoroImportProgressDlg::onReadyReadStandardError);
@@ -140,6 +156,13 @@ void QuavoroImportProgressDlg::endWithoutRun() {
         this, [this] { QDialog::accept(); }, Qt::QueuedConnection);
 }
 
+void QuavoroImportProgressDlg::removeWrittenFile() {
+    if (m_csWritingPath.isEmpty())
+        return;
+    QFile::remove(m_csWritingPath);
+    m_csWritingPath.clear();
+}
+
 void QuavoroImportProgressDlg::onReadyReadStandardError() {
     if (!m_pProcess)
         return;
@@ -163,9 +186,20 @@ void QuavoroImportProgressDlg::onImportFinished(int exitCode) {
     onReadyReadStandardError();
     const bool normalExit = m_pProcess->exitStatus() == QProcess::NormalExit;
     m_nExitCode = normalExit ? exitCode : -1;
-    m_bSucceeded = ConverterRunSucceeded(normalExit, exitCode, m_csDestPath);
-    if (!m_bSucceeded)
-        QFile::remove(m_csDestPath);
+    m_bSucceeded = ConverterRunSucceeded(normalExit, exitCode, m_csWritingPath);
+    if (m_bSucceeded) {
+        QString why;
+        if (PutConverterOutputInPlace(m_csWritingPath, m_csDestPath, &why)) {
+            m_csWritingPath.clear();
+        } else {
+            m_bSucceeded = false;
+            m_csFailure =
+                QStringLiteral("the converted file could not be renamed into place: %1").arg(why);
+            qWarning().noquote() << "QuavoroImportProgressDlg:" << m_csDestPath << "-"
+                                 << m_csFailure;
+        }
+    }
+    removeWrittenFile();
     accept();
 }
 
@@ -189,7 +223,6 @@ void QuavoroImportProgressDlg::reject() {
         m_pProcess->kill();
         m_pProcess->waitForFinished(kKillWaitMs);
     }
-    if (m_bOwnsDest)
-        QFile::remove(m_csDestPath);
+    removeWrittenFile();
     QDialog::reject();
 }

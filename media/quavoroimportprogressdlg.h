@@ -4,9 +4,14 @@
 // Order of use: construct, init, exec, read m_bSucceeded, destroy. exec returns Accepted
 // when the converter ended by itself or could not be started, Rejected when the user
 // cancelled (Cancel, Escape or the close control). A run succeeded (m_bSucceeded) when the
-// converter exited with code 0 and left a destination of at least one byte; after any
-// other end nothing the run made is left at the destination. The destination is never
-// the source: such a run is refused before anything is deleted.
+// converter exited with code 0 and left a file of at least one byte; after any other end
+// nothing the run made is left at the destination. The destination is never the source:
+// such a run is refused before anything is deleted.
+//
+// The converter writes a temporary file beside the destination (CreateConverterOutputFile)
+// that becomes the destination only when the run succeeded; a run that fails or is
+// cancelled removes it. The converter ends with the program (EndWithThisProgram), so
+// whatever ends the program, no half-written file is ever under the destination's name.
 //
 // The converter is started directly with its argument list, never through a shell; the
 // script file only records the command line. The dialog owns its form and its process.
@@ -34,11 +39,13 @@ public:
                              const QString& csAudioOptions, QWidget* parent = nullptr);
     ~QuavoroImportProgressDlg() override;
 
-    // Probes the source's duration, records the command line, removes an old destination
-    // and starts the converter. command is the program followed by its arguments; empty
-    // means the default import command (-y -i source, audio options, -ac 2, destination).
-    // Returns false when nothing was started (the destination is the source, or the
-    // program cannot be started); exec then ends at once as Accepted. Call once.
+    // Probes the source's duration, removes an old destination, makes the temporary file,
+    // records the command line and starts the converter. command is the program followed
+    // by its arguments, the destination among them (the run gives the converter the
+    // temporary file in its place); empty means the default import command (-y -i source,
+    // audio options, -ac 2, destination). Returns false when nothing was started (the
+    // destination is the source, no file can be made beside it, or the program cannot be
+    // started); exec then ends at once as Accepted. Call once.
     bool init(const QStringList& command = QStringList());
     // As init, once source (the converter's source still being made) has finished: until
     // then the bar shows how far it is, and Cancel cancels it. A source that fails ends the
@@ -53,7 +60,15 @@ public:
     // Outcome, valid after exec.
     bool m_bSucceeded = false;
     int m_nExitCode = -1; // the converter's exit code; -1 when it did not exit normally
-    QString m_csFailure;  // why the source could not be made (initAfter); else empty
+    // Why the run failed where the converter cannot say: the source could not be made
+    // (initAfter), no file could be made beside the destination, or the converted file
+    // could not be renamed into place. Else empty.
+    QString m_csFailure;
+
+signals:
+    // The file the converter is about to write (the destination's content until the run
+    // succeeds, when it is renamed to the destination). Sent from init, before the start.
+    void writingTo(const QString& path);
 
 private slots:
     void onReadyReadStandardError();
@@ -62,6 +77,7 @@ private slots:
 
 private:
     void endWithoutRun();
+    void removeWrittenFile();
     void showLabels();
     void onPendingTick();
 
@@ -81,7 +97,7 @@ private:
     double m_dDuration = 1.0;    // seconds; 1.0 until the duration probe succeeds
 
     ConverterProgressReader m_progress;
-    bool m_bOwnsDest = false;  // the run removed the old destination and may write a new one
+    QString m_csWritingPath;   // the temporary file until it is renamed or removed
     bool m_bEnded = false;     // the converter ended by itself (or never started)
     bool m_bCancelled = false; // reject() has begun
 };

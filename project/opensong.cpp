@@ -312,11 +312,16 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
 
     // The converter's progress probes the source once; its report gives the bit rate.
     // The peaks are scanned while the converter writes, so the open waits for the
-    // conversion and little more.
+    // conversion and little more: the scan follows the temporary file the converter
+    // writes and is told when it has become the WAV.
     g_csCommandOutput.clear();
-    GrowingWavPeakScan peaks(source.m_csTempWav, sourceSeconds);
-    const bool bConverted = ImportVideoFileToWAV(path, source.m_csTempWav);
-    peaks.writerEnded();
+    std::unique_ptr<GrowingWavPeakScan> peaks;
+    const bool bConverted =
+        ImportVideoFileToWAV(path, source.m_csTempWav, [&](const QString& writing) {
+            peaks = std::make_unique<GrowingWavPeakScan>(writing, sourceSeconds);
+        });
+    if (peaks)
+        peaks->writerEnded(source.m_csTempWav);
     if (!FileExists(source.m_csTempWav)) {
         showUnrecognised();
         return false;
@@ -341,10 +346,10 @@ bool CQuavoro3Dlg::prepareSong(const QString& path, SSongSource& source) {
         g_csCommandOutput.isEmpty() ? getBitRate(path) : ParseBitrateText(g_csCommandOutput);
     // What is left of the scan: the converter's last moments (the window is repainted
     // meanwhile, without user input).
-    while (!peaks.waitDone(50))
+    while (peaks && !peaks->waitDone(50))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (!peaks.takePeaks(source.m_nChannels, source.m_nSampleRate, &source.m_psPeaksLeft,
-                         &source.m_psPeaksRight, &source.m_nPeakCount)) {
+    if (!peaks || !peaks->takePeaks(source.m_nChannels, source.m_nSampleRate, &source.m_psPeaksLeft,
+                                    &source.m_psPeaksRight, &source.m_nPeakCount)) {
         qDebug() << "OpenAudioFileUser: peaks scanned after the conversion";
         scanSourcePeaks(source.m_csTempWav, source);
     }

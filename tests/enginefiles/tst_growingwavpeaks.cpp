@@ -309,6 +309,56 @@ private slots:
         QVERIFY(!Take(scan, 2, 44100, &out));
     }
 
+    // The converter writes a temporary file that is renamed into place when it ends: the
+    // scan follows it there. A file removed instead, or another file under the final
+    // name, is refused.
+    void renamedWhenTheWriterEnds_data() {
+        QTest::addColumn<int>("end"); // 0 renamed into place, 1 removed, 2 another file there
+        QTest::addRow("renamed into place") << 0;
+        QTest::addRow("removed") << 1;
+        QTest::addRow("another file under the final name") << 2;
+    }
+
+    void renamedWhenTheWriterEnds() {
+        QFETCH(int, end);
+        const QString writing = path(".song.part-abc123.wav");
+        const QString final = path("song.wav");
+        QFile::remove(writing);
+        QFile::remove(final);
+        const qint64 frames = 44100 * 24;
+        const QByteArray bytes =
+            Encode(MakeNoise(frames, 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5), 16, false);
+        GrowingWavPeakScan scan(writing, double(frames) / 44100);
+        Writer writer;
+        QVERIFY(writer.start(writing, 1, 2, 44100, 16, false));
+        const qint64 half = bytes.size() / 2;
+        QVERIFY(writer.write(bytes.left(int(half))));
+        QVERIFY(QTest::qWaitFor([&] { return scan.scannedBytes() > 0; }, 30000));
+        QVERIFY(writer.write(bytes.mid(int(half))));
+        QVERIFY(writer.finish());
+        if (end == 0) {
+            QVERIFY(QFile::rename(writing, final));
+        } else {
+            QVERIFY(QFile::remove(writing));
+            if (end == 2) {
+                Writer other;
+                QVERIFY(other.start(final, 1, 2, 44100, 16, false));
+                QVERIFY(other.write(bytes));
+                QVERIFY(other.finish());
+            }
+        }
+        scan.writerEnded(final);
+        QVERIFY(WaitDone(scan));
+        Arrays followed, finished;
+        QCOMPARE(Take(scan, 2, 44100, &followed), end == 0);
+        if (end == 0) {
+            QCOMPARE(scan.scannedBytes(), qint64(bytes.size()));
+            QVERIFY(LibraryScan(final, 2, 44100, &finished));
+            QVERIFY(followed.left == finished.left);
+            QVERIFY(followed.right == finished.right);
+        }
+    }
+
     // A writer that never comes (a converter that could not start): the scan ends when
     // told, and its owner can always let it go.
     void writerThatNeverComes() {

@@ -1,18 +1,22 @@
-// Converter command lines, progress/duration/bitrate parsing, success rule, export
-// format rules and the blocking probes (with fake converters written as scripts).
+// Converter command lines, progress/duration/bitrate parsing, success rule, the temporary
+// output file, export format rules and the blocking probes (with fake converters written
+// as scripts).
 #include "base/datafolders.h"
 #include "base/globals.h"
 #include "media/converter.h"
 #include "media/converterprobe.h"
+#include "media/converterprocess.h"
 #include "media/exportformats.h"
 #include "mediatestutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestConverter : public QObject {
@@ -45,6 +49,10 @@ private slots:
 
     void successRule_data();
     void successRule();
+    void outputFileBesideTheDestination_data();
+    void outputFileBesideTheDestination();
+    void outputFileWhereNoneCanBeMade();
+    void outputPutInPlace();
     void sameFile();
 
     void probesRunTheConverterWithTwoArguments();
@@ -365,6 +373,83 @@ void TestConverter::successRule() {
         f.write(content);
     }
     QCOMPARE(ConverterRunSucceeded(normalExit, exitCode, dest), succeeded);
+}
+
+void TestConverter::outputFileBesideTheDestination_data() {
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("aif") << "1 Long 1.aif"
+                         << "^\\.1 Long 1\\.part-[A-Za-z0-9]{6}\\.aif$";
+    QTest::newRow("two dots") << "song.mp3.wav"
+                              << "^\\.song\\.mp3\\.part-[A-Za-z0-9]{6}\\.wav$";
+    QTest::newRow("no extension") << "song"
+                                  << "^\\.song\\.part-[A-Za-z0-9]{6}$";
+    QTest::newRow("already hidden") << ".x.m4a"
+                                    << "^\\.\\.x\\.part-[A-Za-z0-9]{6}\\.m4a$";
+}
+
+void TestConverter::outputFileBesideTheDestination() {
+    QFETCH(QString, dest);
+    QFETCH(QString, pattern);
+    const QString folder = m_dir.filePath("beside");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = folder + "/" + dest;
+    QString why;
+    const QString first = CreateConverterOutputFile(target, &why);
+    const QString second = CreateConverterOutputFile(target, &why);
+    for (const QString& made : {first, second}) {
+        QVERIFY2(!made.isEmpty(), qPrintable(why));
+        QCOMPARE(QFileInfo(made).absolutePath(), folder);
+        QVERIFY2(QRegularExpression(pattern).match(QFileInfo(made).fileName()).hasMatch(),
+                 qPrintable(made));
+        QCOMPARE(QFileInfo(made).size(), qint64(0));
+        // Permissions of any new file: the converter's result keeps them.
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
+    }
+    QVERIFY(first != second);
+    QVERIFY(!QFile::exists(target));
+    QDir(folder).removeRecursively();
+}
+
+void TestConverter::outputFileWhereNoneCanBeMade() {
+    QString why;
+    QCOMPARE(CreateConverterOutputFile(m_dir.filePath("no such folder/a.aif"), &why), QString());
+    QVERIFY(!why.isEmpty());
+}
+
+void TestConverter::outputPutInPlace() {
+    const QString written = m_dir.filePath(".new.part-abcdef.wav");
+    const QString dest = m_dir.filePath("new.wav");
+    QFile f(written);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("converted");
+    f.close();
+    QFile old(dest);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QVERIFY(PutConverterOutputInPlace(written, dest));
+    QVERIFY(!QFile::exists(written));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("converted"));
+    old.close();
+
+    // A folder in the way: refused, with the system's reason, and nothing moved.
+    QVERIFY(QDir(m_dir.path()).mkpath("taken.wav/inside"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("converted");
+    f.close();
+    QString why;
+    QVERIFY(!PutConverterOutputInPlace(written, m_dir.filePath("taken.wav"), &why));
+    QVERIFY(!why.isEmpty());
+    QVERIFY(QFileInfo(m_dir.filePath("taken.wav/inside")).isDir());
+    QCOMPARE(QFileInfo(written).size(), qint64(9));
+    QFile::remove(written);
+    QFile::remove(dest);
 }
 
 void TestConverter::sameFile() {

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -30,6 +31,24 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
 }
 QPushButton* cancelButton(QWidget* dlg) {
     return dlg->findChild<QPushButton*>(QStringLiteral("pbCancel"));
+}
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+// Every file of folder, hidden ones too, in code-point order.
+QStringList allFiles(const QString& folder) {
+    return sorted(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System));
+}
+// True when writing is the kind of temporary file a run writes in dest's place: hidden, in
+// dest's folder, with dest's extension.
+bool isWritingPathFor(const QString& writing, const QString& dest) {
+    const QFileInfo d(dest), w(writing);
+    const QRegularExpression name(QStringLiteral("^\\.") +
+                                  QRegularExpression::escape(d.completeBaseName()) +
+                                  QStringLiteral("\\.part-[A-Za-z0-9]{6}\\.") +
+                                  QRegularExpression::escape(d.suffix()) + QLatin1Char('$'));
+    return w.path() == d.path() && name.match(w.fileName()).hasMatch();
 }
 } // namespace
 
@@ -54,6 +73,8 @@ private slots:
     void oldDestinationGoneBeforeStart();
     void destinationIsSourceIsRefused_data();
     void destinationIsSourceIsRefused();
+    void noFileBesideTheDestination();
+    void destinationTakenDuringTheRun();
 
     void importCancelShowsBox();
     void importFailureReturnsFalse();
@@ -121,6 +142,8 @@ void TestDialogs::initShowsTheRun() {
     QVERIFY(writeBytes(src, "x"));
     QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "Saving to \"/a//b///c.wav\"",
                                  path("record.bat"), src, dest, "-ab 192k");
+    QString writing;
+    connect(&dlg, &QuavoroImportProgressDlg::writingTo, [&](const QString& p) { writing = p; });
     QVERIFY(dlg.init());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Extracting Audio"));
     QCOMPARE(dlg.findChild<QLabel*>("lbType")->text(), QStringLiteral("Importing:"));
@@ -134,8 +157,14 @@ void TestDialogs::initShowsTheRun() {
     QVERIFY(dlg.m_bSucceeded);
     QCOMPARE(dlg.m_nExitCode, 0);
     QCOMPARE(readAll(dest), QByteArray("data"));
-    QCOMPARE(QString::fromUtf8(readAll(path("record.bat"))),
-             "\"" + g_csFFMpegExe + "\" -y -i \"" + src + "\" -ab 192k -ac 2 \"" + dest + "\"\n");
+    // The record names the file the converter wrote, renamed to the destination since.
+    const QString record = QString::fromUtf8(readAll(path("record.bat")));
+    const QString head = "\"" + g_csFFMpegExe + "\" -y -i \"" + src + "\" -ab 192k -ac 2 \"";
+    QVERIFY2(record.startsWith(head) && record.endsWith("\"\n"), qPrintable(record));
+    const QString written = record.mid(head.size()).chopped(2);
+    QVERIFY2(isWritingPathFor(written, dest), qPrintable(written));
+    QCOMPARE(writing, written);
+    QCOMPARE(allFiles(m_dir.path()), (QStringList{"in.mp3", "ok", "out.wav", "record.bat"}));
 }
 
 void TestDialogs::defaultCommandReachesConverterWhole_data() {
@@ -179,8 +208,13 @@ void TestDialogs::defaultCommandReachesConverterWhole() {
     QStringList expected{"-y", "-i", src};
     expected += SplitConverterOptions(options);
     expected << "-ac"
-             << "2" << dst;
-    QCOMPARE(readRecordedArguments(args), expected);
+             << "2";
+    QStringList got = readRecordedArguments(args);
+    QVERIFY(!got.isEmpty());
+    const QString written = got.takeLast();
+    QCOMPARE(got, expected);
+    QVERIFY2(isWritingPathFor(written, dst), qPrintable(written));
+    QVERIFY(!QFile::exists(written));
     QCOMPARE(readAll(dst), QByteArray("data"));
     QVERIFY(!QFile::exists(path("pwned")));
 }
@@ -198,23 +232,33 @@ void TestDialogs::progressMovesTheBar() {
     const QString src = path("in.mp3"), dest = path("out.wav");
     QVERIFY(writeBytes(src, "x"));
     QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "", "", src, dest, "");
+    QString writing;
+    connect(&dlg, &QuavoroImportProgressDlg::writingTo, [&](const QString& p) { writing = p; });
     dlg.init();
     auto* bar = dlg.findChild<QProgressBar*>("progressBar");
     int seen = -1;
+    bool destWhileWriting = true;
+    QByteArray written;
     QTimer poll;
     QElapsedTimer clock;
     clock.start();
     connect(&poll, &QTimer::timeout, [&] {
         if (bar->value() != 0 || clock.elapsed() > 10000) {
             seen = bar->value();
+            // The converter has written: all of it is in the temporary file.
+            destWhileWriting = QFile::exists(dest);
+            written = readAll(writing);
             cancelButton(&dlg)->click();
         }
     });
     poll.start(10);
     QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     QCOMPARE(seen, 2500); // 12.5 s of a 50-second source
+    QVERIFY(!destWhileWriting);
+    QCOMPARE(written, QByteArray("partial"));
     QVERIFY(!dlg.m_bSucceeded);
     QVERIFY(!QFile::exists(dest));
+    QCOMPARE(allFiles(m_dir.path()), (QStringList{"in.mp3", "slow"}));
     QVERIFY(clock.elapsed() < 10000);
 }
 
@@ -242,6 +286,7 @@ void TestDialogs::escapeAndCloseCancel() {
     QCOMPARE(dlg.exec(), int(QDialog::Rejected));
     QVERIFY(!dlg.m_bSucceeded);
     QVERIFY(!QFile::exists(dest));
+    QCOMPARE(allFiles(m_dir.path()), (QStringList{"in.mp3", "slow"}));
     QVERIFY(clock.elapsed() < 10000);
 }
 
@@ -263,6 +308,7 @@ void TestDialogs::failedRunLeavesNoFile() {
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(!dlg.m_bSucceeded);
     QVERIFY(!QFile::exists(dest));
+    QCOMPARE(allFiles(m_dir.path()), (QStringList{"fail", "in.mp3"}));
     QCOMPARE(readAll(src), QByteArray("x"));
 }
 
@@ -282,9 +328,9 @@ void TestDialogs::missingConverterEndsAtOnce() {
 }
 
 void TestDialogs::oldDestinationGoneBeforeStart() {
-    makeFake("check", "if [ -e \"$last\" ]; then echo existed > " + shellQuote(path("flag")) +
-                          "; fi\nprintf new > \"$last\"");
     const QString src = path("in.mp3"), dest = path("out.wav");
+    makeFake("check", "if [ -e " + shellQuote(dest) + " ]; then echo existed > " +
+                          shellQuote(path("flag")) + "; fi\nprintf new > \"$last\"");
     QVERIFY(writeBytes(src, "x"));
     QVERIFY(writeBytes(dest, "old"));
     QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "", "", src, dest, "");
@@ -319,6 +365,38 @@ void TestDialogs::destinationIsSourceIsRefused() {
     QVERIFY(!QFile::exists(path("flag")));
     QCOMPARE(readAll(src), QByteArray("the song"));
     QFile::remove(path("link.wav"));
+}
+
+void TestDialogs::noFileBesideTheDestination() {
+    makeFake("ran", "echo ran > " + shellQuote(path("flag")) + "\nprintf new > \"$last\"");
+    const QString src = path("in.mp3");
+    QVERIFY(writeBytes(src, "x"));
+    QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "", "", src,
+                                 path("no such folder/out.wav"), "");
+    QVERIFY(!dlg.init());
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+    QVERIFY(!dlg.m_bSucceeded);
+    QVERIFY2(dlg.m_csFailure.startsWith("no file can be made beside the destination: "),
+             qPrintable(dlg.m_csFailure));
+    QVERIFY(!QFile::exists(path("flag")));
+}
+
+// Something that takes the destination's name while the converter runs (here a folder
+// with a file in it) is never replaced, and the run is no success.
+void TestDialogs::destinationTakenDuringTheRun() {
+    const QString src = path("in.mp3"), dest = path("out.wav");
+    makeFake("taker", "mkdir " + shellQuote(dest) + " && echo kept > " +
+                          shellQuote(dest + "/inside") + "\nprintf new > \"$last\"");
+    QVERIFY(writeBytes(src, "x"));
+    QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "", "", src, dest, "");
+    dlg.init();
+    QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+    QVERIFY(!dlg.m_bSucceeded);
+    QVERIFY2(dlg.m_csFailure.startsWith("the converted file could not be renamed into place: "),
+             qPrintable(dlg.m_csFailure));
+    QCOMPARE(readAll(dest + "/inside"), QByteArray("kept\n"));
+    QCOMPARE(allFiles(m_dir.path()), (QStringList{"in.mp3", "taker"}));
+    QDir(dest).removeRecursively();
 }
 
 void TestDialogs::importCancelShowsBox() {
@@ -467,10 +545,13 @@ void TestDialogs::exportByType() {
     }));
     QCOMPARE(shownList, listSize);
     QCOMPARE(rendered, QStringList{dst + ".wav"});
-    QCOMPARE(readRecordedArguments(args),
-             (QStringList{"-y", "-i", dst + ".wav", "-ab", QString::number(kbps) + "k", dst}));
+    QStringList got = readRecordedArguments(args);
+    QVERIFY(!got.isEmpty());
+    const QString written = got.takeLast();
+    QCOMPARE(got, (QStringList{"-y", "-i", dst + ".wav", "-ab", QString::number(kbps) + "k"}));
+    QVERIFY2(isWritingPathFor(written, dst), qPrintable(written));
     QCOMPARE(readAll(dst), QByteArray("data"));
-    QVERIFY(!QFile::exists(dst + ".wav"));
+    QCOMPARE(allFiles(m_dir.path()), sorted({"args", dest, "record"}));
 }
 
 void TestDialogs::exportBitrateCancelWritesNothing() {
@@ -487,7 +568,7 @@ void TestDialogs::exportBitrateCancelWritesNothing() {
         return true;
     }));
     QVERIFY(!renderCalled);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"ran"});
+    QCOMPARE(allFiles(m_dir.path()), QStringList{"ran"});
 }
 
 void TestDialogs::exportKeepsUsersTemporaryName() {
@@ -533,7 +614,7 @@ void TestDialogs::exportCancelLeavesNoFile() {
     QVERIFY(!media::ExportRenderedAudio(
         nullptr, path("a.aif"), [&](const QString& wav) { return writeToneWav(wav, 0.1, 2); }));
     QCOMPARE(responder.m_slBoxTexts, QStringList{"Import canceled."});
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"slow"});
+    QCOMPARE(allFiles(m_dir.path()), QStringList{"slow"});
 }
 
 QTEST_MAIN(TestDialogs)

@@ -618,11 +618,12 @@ private slots:
         QVERIFY(!w.OpenAudioFileUser(path.toUtf8().constData(), true, true));
         QCOMPARE(boxes.titles, QStringList{QStringLiteral("Read Error")});
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("Unrecognized file format.")});
-        // The conversion itself succeeded: it wrote the reserved file of the Temp folder.
-        QVERIFY(Read(script + ".ran").contains("/QuavoroOpen-"));
+        // The conversion itself succeeded: it wrote the temporary file beside the reserved
+        // file of the Temp folder, which then took its place.
+        QVERIFY(Read(script + ".ran").contains("/.QuavoroOpen-"));
         verifyUnchanged(w, before);
-        for (const QString& f : TempFiles())
-            QVERIFY2(!f.startsWith(QLatin1String("QuavoroOpen-")), qPrintable(f));
+        for (const QString& f : QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!f.contains(QLatin1String("QuavoroOpen-")), qPrintable(f));
     }
 
     // A file the converter cannot read ends with "Read Error" and keeps the open song.
@@ -641,8 +642,8 @@ private slots:
         QCOMPARE(boxes.titles, QStringList{QStringLiteral("Read Error")});
         QCOMPARE(boxes.texts, QStringList{QStringLiteral("Unrecognized file format.")});
         verifyUnchanged(w, before);
-        for (const QString& f : TempFiles())
-            QVERIFY2(!f.startsWith(QLatin1String("QuavoroOpen-")), qPrintable(f));
+        for (const QString& f : QDir(TempFolder()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!f.contains(QLatin1String("QuavoroOpen-")), qPrintable(f));
     }
 };
 
