@@ -7,6 +7,8 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 
 namespace {
@@ -262,6 +264,46 @@ int ParseBitrateText(const QString& text) {
     if (summary < 0)
         return 0;
     return secondPieceAsInt(lineFrom(text, summary));
+}
+
+namespace {
+// The texts of the system's error numbers as a program writes them: in the C locale (the
+// converter sets none) and in the one the environment names.
+QList<QByteArray> systemErrorTexts() {
+    QList<QByteArray> texts;
+    for (const char* name : {"C", ""}) {
+        const locale_t locale = newlocale(LC_ALL_MASK, name, locale_t(0));
+        if (!locale)
+            continue;
+        for (int e = 1; e < 256; ++e) {
+            const QByteArray text(strerror_l(e, locale));
+            if (!text.isEmpty() && !texts.contains(text))
+                texts << text;
+        }
+        freelocale(locale);
+    }
+    return texts;
+}
+} // namespace
+
+QString ConverterSystemError(const QByteArray& errorOutput) {
+    static const QList<QByteArray> texts = systemErrorTexts();
+    QByteArray output = errorOutput;
+    const qsizetype nul = output.indexOf('\0');
+    if (nul >= 0)
+        output.truncate(nul);
+    output.replace('\r', '\n');
+    const QList<QByteArray> lines = output.split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QByteArray trimmed = line->trimmed();
+        for (const QByteArray& text : texts) {
+            if (trimmed.endsWith(text) && trimmed.size() > text.size() + 1 &&
+                trimmed.at(trimmed.size() - text.size() - 2) == ':' &&
+                trimmed.at(trimmed.size() - text.size() - 1) == ' ')
+                return QString::fromLocal8Bit(text);
+        }
+    }
+    return QString();
 }
 
 bool ConverterRunSucceeded(bool normalExit, int exitCode, const QString& dest) {

@@ -69,6 +69,12 @@ bool ParseDurationText(const QString& text, double* seconds);
 // "bitrate: " on its line. 0 when neither holds a whole number.
 int ParseBitrateText(const QString& text);
 
+// The system's error that the converter's error output names last (such as "No space left
+// on device" when the disk is full): the text of an error number, in the converter's
+// words, at the end of a line after ": ". Lines end at "\r" or "\n"; text after a NUL is
+// not read. Empty when no line ends so.
+QString ConverterSystemError(const QByteArray& errorOutput);
+
 // The one rule for a converter run's success: it exited normally with code 0 and left a
 // destination of at least one byte.
 bool ConverterRunSucceeded(bool normalExit, int exitCode, const QString& dest);

@@ -17,6 +17,8 @@
 namespace {
 constexpr int kKillWaitMs = 30000;
 constexpr int kPendingPollMs = 50;
+// Enough of the converter's last words to hold the lines that say why it failed.
+constexpr qsizetype kErrorTailBytes = 16384;
 } // namespace
 
 QuavoroImportProgressDlg::QuavoroImportProgressDlg(
@@ -167,8 +169,12 @@ void QuavoroImportProgressDlg::onReadyReadStandardError() {
     if (!m_pProcess)
         return;
     m_pProcess->readAllStandardOutput(); // never used; read so it cannot pile up
+    const QByteArray text = m_pProcess->readAllStandardError();
+    m_errorTail += text;
+    if (m_errorTail.size() > kErrorTailBytes)
+        m_errorTail.remove(0, m_errorTail.size() - kErrorTailBytes);
     double seconds = 0.0;
-    if (!m_progress.feed(m_pProcess->readAllStandardError(), &seconds))
+    if (!m_progress.feed(text, &seconds))
         return;
     m_dCurrentTime = seconds;
     std::printf("(%.1f, %.1f)\n", m_dCurrentTime, m_dDuration);
@@ -198,6 +204,8 @@ void QuavoroImportProgressDlg::onImportFinished(int exitCode) {
             qWarning().noquote() << "QuavoroImportProgressDlg:" << m_csDestPath << "-"
                                  << m_csFailure;
         }
+    } else {
+        m_csSystemError = ConverterSystemError(m_errorTail);
     }
     removeWrittenFile();
     accept();

@@ -64,6 +64,9 @@ public:
     // (initAfter), no file could be made beside the destination, or the converted file
     // could not be renamed into place. Else empty.
     QString m_csFailure;
+    // The system's error the failed converter named last (such as "No space left on
+    // device"); empty when it named none.
+    QString m_csSystemError;
 
 signals:
     // The file the converter is about to write (the destination's content until the run
@@ -97,6 +100,7 @@ private:
     double m_dDuration = 1.0;    // seconds; 1.0 until the duration probe succeeds
 
     ConverterProgressReader m_progress;
+    QByteArray m_errorTail;    // the end of the converter's error output
     QString m_csWritingPath;   // the temporary file until it is renamed or removed
     bool m_bEnded = false;     // the converter ended by itself (or never started)
     bool m_bCancelled = false; // reject() has begun

@@ -279,6 +279,7 @@ bool CQuavoroRipCDTrackDlg::ImportCDFileToWAV(const char* source, const char* de
     const int result = dlg->exec();
     const bool succeeded = dlg->m_bSucceeded;
     const QString failure = dlg->m_csFailure;
+    const QString systemError = dlg->m_csSystemError;
     const int exitCode = dlg->m_nExitCode;
     delete dlg;
     if (result != QDialog::Accepted) {
@@ -289,6 +290,8 @@ bool CQuavoroRipCDTrackDlg::ImportCDFileToWAV(const char* source, const char* de
     if (!succeeded) {
         if (!failure.isEmpty())
             m_csFailure = failure;
+        else if (!systemError.isEmpty()) // such as a full disk: what the system said
+            m_csFailure = QStringLiteral("the converter failed: %1").arg(systemError);
         else if (exitCode > 0)
             m_csFailure = QStringLiteral("the converter failed (exit code %1)").arg(exitCode);
         else if (exitCode == 0)

@@ -4,6 +4,7 @@
 #include "base/datafolders.h"
 #include "base/globals.h"
 #include "common/boxcloser.h"
+#include "common/smalldisk.h"
 #include "engine/basicplayer.h"
 #include "engine/enginetestutil.h"
 #include "media/cdvolumes.h"
@@ -71,6 +72,7 @@ private slots:
     void failedTracksAreNamed_data();
     void failedTracksAreNamed();
     void unwritableDestinationIsRefused();
+    void ripOntoAFullDisk();
     void noVolumeOpensNoDialog();
     void cueBinImageRipsItsSamples();
     void ejectWithoutDriveDoesNothing();
@@ -354,6 +356,24 @@ void TestRipCD::unwritableDestinationIsRefused() {
     QVERIFY2(responder.m_slBoxTexts.first().startsWith(
                  "The destination folder can not be written:\n\n\t" + folder + "\n\n"),
              qPrintable(responder.m_slBoxTexts.first()));
+}
+
+// The real converter fills the disk: the rip says what the system said, and nothing of
+// the track is left, under its name or any other.
+void TestRipCD::ripOntoAFullDisk() {
+    SmallDisk disk(m_dir.filePath(QStringLiteral("full")), 256); // the track needs 530 KB
+    if (!disk.mounted())
+        QSKIP("no file system can be mounted here");
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    whereToSave(&dlg)->setText(disk.path());
+    tracks(&dlg)->item(0)->setSelected(true);
+    ModalResponder responder;
+    responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
+    QMetaObject::invokeMethod(&dlg, "riptrack");
+    QCOMPARE(responder.m_slBoxTexts,
+             QStringList{"1 of 1 tracks could not be ripped:\n\n"
+                         "\t01 Audio Track: the converter failed: No space left on device"});
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
 }
 
 void TestRipCD::noVolumeOpensNoDialog() {

@@ -1,5 +1,5 @@
 // The converter's error output as the program reads it: progress lines fed in pieces,
-// the listing's length and bitrate.
+// the listing's length and bitrate, the system's error a failed run names.
 #include "media/converter.h"
 
 #include <cstdint>
@@ -26,5 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double duration = -1.0;
     ParseDurationText(listing, &duration);
     ParseBitrateText(listing);
+    ConverterSystemError(QByteArray(text.data(), qsizetype(size)));
     return 0;
 }

@@ -1,6 +1,6 @@
-// Converter command lines, progress/duration/bitrate parsing, success rule, the temporary
-// output file, export format rules and the blocking probes (with fake converters written
-// as scripts).
+// Converter command lines, progress/duration/bitrate parsing, the system's error in its
+// output, success rule, the temporary output file, export format rules and the blocking
+// probes (with fake converters written as scripts).
 #include "base/datafolders.h"
 #include "base/globals.h"
 #include "media/converter.h"
@@ -46,6 +46,9 @@ private slots:
     void exportRules();
     void bitrateTables();
     void temporaryWavNeverTakesAnExistingFile();
+
+    void systemError_data();
+    void systemError();
 
     void successRule_data();
     void successRule();
@@ -346,6 +349,40 @@ void TestConverter::temporaryWavNeverTakesAnExistingFile() {
     QCOMPARE(CreateExportTemporaryWav(m_dir.filePath("no such folder/x.mp3")), QString());
     QFile::remove(first);
     QFile::remove(second);
+}
+
+void TestConverter::systemError_data() {
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QString>("error");
+    // The converter's own words on a full disk, its progress line and the error sharing a
+    // line end "\r".
+    QTest::newRow("full disk")
+        << QByteArray("Output #0, aiff, to '/r/.1 Long 1.part-abc123.aif':\n"
+                      "size=       4kB time=00:00:00.02 bitrate=1429.8kbits/s speed=N/A    "
+                      "av_interleaved_write_frame(): No space left on device\n"
+                      "Error writing trailer of /r/.1 Long 1.part-abc123.aif: No space left on "
+                      "device\r"
+                      "size=     256kB time=00:00:02.97 bitrate= 705.6kbits/s speed= 126x    \n"
+                      "video:0kB audio:512kB subtitle:0kB other streams:0kB global headers:0kB "
+                      "muxing overhead: unknown\n"
+                      "Error closing file /r/.1 Long 1.part-abc123.aif: No space left on device\n"
+                      "Conversion failed!\n")
+        << "No space left on device";
+    QTest::newRow("the last one named counts")
+        << QByteArray("/m/a.mp3: Permission denied\r/r/x.aif: Read-only file system\r\n")
+        << "Read-only file system";
+    QTest::newRow("the converter's own error is none of the system's")
+        << QByteArray("/m/a.mp3: Invalid data found when processing input\n") << "";
+    QTest::newRow("not after a colon") << QByteArray("Permission denied\n") << "";
+    QTest::newRow("inside a line") << QByteArray("x: No space left on device, retrying\n") << "";
+    QTest::newRow("after a NUL") << QByteArray("ok\n\0x: No space left on device\n", 31) << "";
+    QTest::newRow("nothing") << QByteArray() << "";
+}
+
+void TestConverter::systemError() {
+    QFETCH(QByteArray, output);
+    QFETCH(QString, error);
+    QCOMPARE(ConverterSystemError(output), error);
 }
 
 void TestConverter::successRule_data() {
