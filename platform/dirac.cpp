@@ -1,5 +1,7 @@
 #include "platform/dirac.h"
 
+#include "platform/midside.h"
+
 #include <rubberband/RubberBandStretcher.h>
 
 #include <algorithm>
@@ -41,9 +43,9 @@ struct Dirac {
 };
 
 RubberBandStretcher::Options OptionsFor(long lambda) {
-    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessRealTime |
-                                     RubberBandStretcher::OptionEngineFiner |
-                                     RubberBandStretcher::OptionThreadingNever;
+    RubberBandStretcher::Options o =
+        RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
+        RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionChannelsTogether;
     o |= lambda == kDiracLambdaTranscribe ? RubberBandStretcher::OptionWindowStandard
                                           : RubberBandStretcher::OptionWindowShort;
     return o;
@@ -229,6 +231,8 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             for (int c = 0; c < d->channels; ++c)
                 out[c] = audioOut[c] + produced;
             const size_t got = d->rb->retrieve(out, n);
+            if (d->channels == 2)
+                FromMidSide(out[0], out[1], got);
             produced += static_cast<long>(got);
             d->given += static_cast<int64_t>(got);
             continue;
@@ -262,6 +266,8 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             d->inputEnded = true;
             continue;
         }
+        if (d->channels == 2)
+            ToMidSide(d->inPtr[0], d->inPtr[1], frames);
         d->expectedOut += frames * d->time;
         d->rb->process(d->inPtr.data(), frames, false);
     }

@@ -11,6 +11,9 @@
 // processing starts (after create or reset); a change of factors away from 1 while
 // passing through starts stretching from the next input frame.
 //
+// Two channels keep their phases together through every start: what sounds in the
+// centre of the mix stays there (see platform/midside.h).
+//
 // In transcribe mode the stretcher always works on the source's own frequencies and a
 // shift is a resampling of its output, up or down. The choice is made when processing
 // starts; a change of pitch between process calls keeps the stretcher already started

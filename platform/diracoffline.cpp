@@ -1,6 +1,7 @@
 #include "platform/diracoffline.h"
 
 #include "platform/dirac.h"
+#include "platform/midside.h"
 
 #include <rubberband/RubberBandStretcher.h>
 
@@ -17,9 +18,9 @@ DiracOffline::DiracOffline(long lambda, int channels, double sampleRate, double 
         return;
     if (!(pitchFactor >= 0.25 && pitchFactor <= 4.0) || !(timeFactor >= 0.25 && timeFactor <= 10.0))
         return;
-    RubberBandStretcher::Options o = RubberBandStretcher::OptionProcessOffline |
-                                     RubberBandStretcher::OptionEngineFiner |
-                                     RubberBandStretcher::OptionThreadingNever;
+    RubberBandStretcher::Options o =
+        RubberBandStretcher::OptionProcessOffline | RubberBandStretcher::OptionEngineFiner |
+        RubberBandStretcher::OptionThreadingNever | RubberBandStretcher::OptionChannelsTogether;
     o |= lambda == kDiracLambdaTranscribe ? RubberBandStretcher::OptionWindowStandard
                                           : RubberBandStretcher::OptionWindowShort;
     m_rb = std::make_unique<RubberBandStretcher>(
@@ -31,17 +32,29 @@ DiracOffline::DiracOffline(long lambda, int channels, double sampleRate, double 
 
 DiracOffline::~DiracOffline() = default;
 
+// Stereo goes in as mid and side, as in playback.
+const float* const* DiracOffline::Input(const float* const* in, long frames) {
+    if (m_channels != 2)
+        return in;
+    for (int c = 0; c < 2; ++c)
+        m_midSide[c].assign(in[c], in[c] + frames);
+    ToMidSide(m_midSide[0].data(), m_midSide[1].data(), static_cast<size_t>(frames));
+    m_midSidePtr[0] = m_midSide[0].data();
+    m_midSidePtr[1] = m_midSide[1].data();
+    return m_midSidePtr;
+}
+
 void DiracOffline::Study(const float* const* in, long frames, bool final) {
     if (!m_rb || frames < 0)
         return;
-    m_rb->study(in, static_cast<size_t>(frames), final);
+    m_rb->study(Input(in, frames), static_cast<size_t>(frames), final);
     m_studied += frames;
 }
 
 void DiracOffline::Process(const float* const* in, long frames, bool final) {
     if (!m_rb || frames < 0 || m_processFinal)
         return;
-    m_rb->process(in, static_cast<size_t>(frames), final);
+    m_rb->process(Input(in, frames), static_cast<size_t>(frames), final);
     m_processed += frames;
     m_processFinal = final;
 }
@@ -70,6 +83,8 @@ long DiracOffline::Retrieve(float* const* out, long maxFrames) {
     long got = 0;
     if (avail > 0) {
         got = static_cast<long>(m_rb->retrieve(out, std::min<long>(want, avail)));
+        if (m_channels == 2)
+            FromMidSide(out[0], out[1], static_cast<size_t>(got));
     } else if (m_processFinal) {
         for (int c = 0; c < m_channels; ++c)
             std::fill(out[c], out[c] + want, 0.0f);

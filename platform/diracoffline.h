@@ -3,6 +3,7 @@
 // mode with the finer engine and the same window as the playback modes. The section is
 // given twice, whole: first to Study, then to Process. The output is aligned with the
 // input and exactly ExpectedOutputFrames() long: round(input frames x time factor).
+// Stereo keeps its channels' phases together, as in playback.
 // One thread uses an instance; it allocates freely (not for a real-time thread).
 
 #include <memory>
@@ -40,7 +41,12 @@ public:
     DiracOffline& operator=(const DiracOffline&) = delete;
 
 private:
+    // The input of a stereo section as mid and side (the caller's arrays stay as given).
+    const float* const* Input(const float* const* in, long frames);
+
     std::unique_ptr<RubberBand::RubberBandStretcher> m_rb;
+    std::vector<float> m_midSide[2];
+    const float* m_midSidePtr[2] = {nullptr, nullptr};
     int m_channels = 0;
     long long m_expected = 0;
     long long m_given = 0;

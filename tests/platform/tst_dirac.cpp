@@ -63,6 +63,87 @@ std::vector<float> Stretch(long lambda, Source& src, double pitch, double time, 
     return out;
 }
 
+// Two channels for the read callback.
+struct StereoSource {
+    std::vector<float> left, right;
+    long pos = 0;
+};
+
+long ReadStereo(float** out, long frames, void* user) {
+    auto* s = static_cast<StereoSource*>(user);
+    const long left = static_cast<long>(s->left.size()) - s->pos;
+    if (left <= 0)
+        return -1;
+    const long n = std::min(frames, left);
+    std::copy_n(s->left.begin() + s->pos, n, out[0]);
+    std::copy_n(s->right.begin() + s->pos, n, out[1]);
+    s->pos += n;
+    return n * 2 * 4;
+}
+
+struct StereoOut {
+    std::vector<float> left, right;
+};
+
+// The whole stereo input through the playback layer (offline false) or the export's
+// offline stretcher.
+StereoOut StretchStereo(long lambda, const StereoSource& in, double pitch, double time,
+                        bool offline) {
+    StereoOut out;
+    std::vector<float> l(8192), r(8192);
+    float* o[2] = {l.data(), r.data()};
+    auto take = [&](long n) {
+        out.left.insert(out.left.end(), l.begin(), l.begin() + n);
+        out.right.insert(out.right.end(), r.begin(), r.begin() + n);
+    };
+    if (!offline) {
+        StereoSource src = in;
+        void* d = DiracCreate(lambda, 303, 2, 44100.0f, ReadStereo, &src);
+        if (!d)
+            return out;
+        DiracSetProperty(kDiracPropertyPitchFactor, pitch, d);
+        DiracSetProperty(kDiracPropertyTimeFactor, time, d);
+        for (long n; (n = DiracProcess(o, 8192, d)) > 0;)
+            take(n);
+        DiracDestroy(d);
+        return out;
+    }
+    // As the export gives it: block by block, its output taken as it comes.
+    const long frames = static_cast<long>(in.left.size()), block = 4096;
+    DiracOffline d(lambda, 2, 44100, pitch, time, frames);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (long at = 0; at < frames; at += block) {
+            const float* p[2] = {in.left.data() + at, in.right.data() + at};
+            const long n = std::min(block, frames - at);
+            if (pass == 0) {
+                d.Study(p, n, at + n >= frames);
+                continue;
+            }
+            d.Process(p, n, at + n >= frames);
+            while (d.Available() > 0)
+                take(d.Retrieve(o, 8192));
+        }
+    }
+    while (!d.Finished()) {
+        const long n = d.Retrieve(o, 8192);
+        if (n <= 0)
+            break;
+        take(n);
+    }
+    return out;
+}
+
+// The channels' correlation over [begin, end).
+double Correlation(const std::vector<float>& a, const std::vector<float>& b, long begin, long end) {
+    double ab = 0, aa = 0, bb = 0;
+    for (long i = begin; i < end; ++i) {
+        ab += double(a[i]) * b[i];
+        aa += double(a[i]) * a[i];
+        bb += double(b[i]) * b[i];
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
 } // namespace
 
 class TestDirac : public QObject {
@@ -83,6 +164,8 @@ private slots:
     void offlineExactLength_data();
     void offlineExactLength();
     void offlineRefusesBadArguments();
+    void stereoStaysTogether_data();
+    void stereoStaysTogether();
 };
 
 void TestDirac::codes() {
@@ -394,6 +477,90 @@ void TestDirac::offlineRefusesBadArguments() {
     float* p[2] = {x, x + 2};
     QCOMPARE(bad.Retrieve(p, 2), 0L);
     QCOMPARE(bad.Available(), 0L);
+}
+
+void TestDirac::stereoStaysTogether_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::addColumn<int>("semitones");
+    QTest::addColumn<bool>("offline");
+    for (long lambda : {200L, 206L}) {
+        const char* mode = lambda == 200 ? "performance" : "transcribe";
+        for (int semitones : {0, -5, 3})
+            QTest::addRow("%s %+d", mode, semitones) << lambda << semitones << false;
+        QTest::addRow("%s %+d, export", mode, 3) << lambda << 3 << true;
+    }
+}
+
+// A chirp in the centre over noise of each channel's own (the channels correlate at
+// 0.6), stretched to 80 % tempo: in every 100 ms of the output the correlation stays
+// within 0.3 of the source's (a drift of the chirp's phase between the channels takes
+// it below zero). The playback layer gets the input as a loop gives it, jumping back
+// from 2 s to 1 s twice; the export a section of the song. A tone on the left alone
+// stays there: the right channel stays silent.
+void TestDirac::stereoStaysTogether() {
+    QFETCH(long, lambda);
+    QFETCH(int, semitones);
+    QFETCH(bool, offline);
+    const int rate = 44100;
+    const long n = 3 * rate;
+    StereoSource song;
+    song.left.resize(n);
+    song.right.resize(n);
+    uint32_t seed = 99;
+    auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return 0.3f * (2.0f * static_cast<float>(seed >> 8) / 16777216.0f - 1.0f);
+    };
+    for (long i = 0; i < n; ++i) {
+        const double t = double(i) / rate;
+        const auto chirp = static_cast<float>(0.3 * std::cos(2 * M_PI * (200 * t + 200 * t * t)));
+        song.left[i] = chirp + noise();
+        song.right[i] = chirp + noise();
+    }
+    const double source = Correlation(song.left, song.right, 0, n);
+    QVERIFY(std::fabs(source - 0.6) < 0.05);
+    StereoSource in;
+    if (offline) {
+        // A section from 0.5 s on: where the stretch of the section starts decides
+        // where the phases of a stretcher that keeps the channels apart drift (here,
+        // in transcribe mode, by 1 s of the output).
+        in.left.assign(song.left.begin() + rate / 2, song.left.end());
+        in.right.assign(song.right.begin() + rate / 2, song.right.end());
+    } else {
+        for (auto [from, to] : {std::pair{0, 2}, {1, 2}, {1, 2}, {2, 3}}) {
+            in.left.insert(in.left.end(), song.left.begin() + from * rate,
+                           song.left.begin() + to * rate);
+            in.right.insert(in.right.end(), song.right.begin() + from * rate,
+                            song.right.begin() + to * rate);
+        }
+    }
+    const double pitch = ConvertUserPitchToDirac(semitones);
+    const StereoOut out = StretchStereo(lambda, in, pitch, 1.25, offline);
+    const long m = static_cast<long>(out.left.size());
+    QVERIFY(m > rate);
+    double lowest = 1;
+    long lowestAt = 0;
+    for (long at = rate / 10; at + rate / 5 <= m; at += rate / 10) {
+        const double c = Correlation(out.left, out.right, at, at + rate / 10);
+        if (c < lowest) {
+            lowest = c;
+            lowestAt = at;
+        }
+    }
+    const QString figures = QStringLiteral("source %1, lowest %2 at %3 s")
+                                .arg(source, 0, 'f', 2)
+                                .arg(lowest, 0, 'f', 2)
+                                .arg(lowestAt / double(rate), 0, 'f', 1);
+    QVERIFY2(lowest >= source - 0.3, qPrintable(figures));
+
+    StereoSource left;
+    left.left = Tone(440, 1.0, rate, 0.5);
+    left.right.assign(left.left.size(), 0.0f);
+    const StereoOut panned = StretchStereo(lambda, left, pitch, 1.25, offline);
+    const long k = static_cast<long>(panned.left.size());
+    QVERIFY(Peak(panned.left, 0, k) > 0.3);
+    QVERIFY2(Peak(panned.right, 0, k) < 1e-4,
+             qPrintable(QString::number(Peak(panned.right, 0, k))));
 }
 
 QTEST_GUILESS_MAIN(TestDirac)
