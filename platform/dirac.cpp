@@ -17,6 +17,19 @@ namespace {
 constexpr int kMaxRead = 4096;       // frames per read request and per process() call
 constexpr int kMaxFlushBlocks = 256; // bound on the silent tail (over 20 s at 10x)
 
+// Rubber Band before 3.2 reckons its start pad and delay as if it resampled after
+// stretching, also where it resamples first (see Start).
+constexpr bool VersionBelow(const char* v, int major, int minor) {
+    int a = 0, b = 0;
+    for (; *v >= '0' && *v <= '9'; ++v)
+        a = a * 10 + (*v - '0');
+    if (*v == '.')
+        for (++v; *v >= '0' && *v <= '9'; ++v)
+            b = b * 10 + (*v - '0');
+    return a < major || (a == major && b < minor);
+}
+constexpr bool kStartReckonedAfter = VersionBelow(RUBBERBAND_VERSION, 3, 2);
+
 struct Dirac {
     // The stretcher in use since the last start: plain, or raise for a shift up in
     // transcribe mode (chosen at each start, see Start).
@@ -68,20 +81,42 @@ void Start(Dirac& d) {
     d.passThrough = Unity(d);
     if (d.passThrough)
         return;
-    // In real time the library shifts up by resampling the input before stretching,
-    // unless asked for its high-quality shift: that one stretches the source's own
-    // partials and resamples the output, as the plain stretcher already does for a
-    // shift down (where the option would turn it round). Measured, it is the cleaner
-    // way up for single notes with their harmonics and for chords of partials far apart
-    // (chords of close partials lose a few dB), and the library's start pad and delay
-    // are exact for it: the sound is not early.
-    d.rb = d.raise && d.pitch > 1.0 ? d.raise.get() : d.plain.get();
+    // In real time the library shifts by resampling either before or after it
+    // stretches: the plain stretcher resamples first for a shift up and last for a shift
+    // down, its high-quality shift the other way round. Measured on steady tones (a
+    // sparse chord, triads, notes with their harmonics) at 1 to 12 semitones and 100 %,
+    // 80 % and 50 % tempo: up, the high-quality shift is the cleaner one with the
+    // standard window (transcribe: a sparse chord gains 20 dB, chords of close partials
+    // lose up to 15), the plain one with the short window (performance). Down, the
+    // high-quality shift wins on sparse chords and low notes (up to 17 dB) but loses up
+    // to 40 dB (standard window) and 60 dB (short) on triads, whose partials come closer
+    // than the window tells apart once resampled first: the plain shift down in both
+    // modes.
+    const bool raise = d.raise && d.pitch > 1.0;
+    d.rb = raise ? d.raise.get() : d.plain.get();
     d.rb->setTimeRatio(d.time);
     d.rb->setPitchScale(d.pitch);
     // A reset takes the hops it continues from out of the ratios set then: after them,
     // every start sounds the same, whatever the stretcher played before.
     d.rb->reset();
     size_t pad = d.rb->getPreferredStartPad();
+    size_t delay = d.rb->getStartDelay();
+    // The plain stretcher shifting up (performance mode) resamples first.
+    if (!raise && d.pitch > 1.0 && kStartReckonedAfter) {
+        // Resampled first, the input reaches the stretcher at 1/pitch of its length and
+        // the stretcher's output is the output. The stretcher's own share of the pad (the
+        // largest power of two in it; the quarter more of the short window's pad is not
+        // resampled, as found by measuring) is then pitch times as long in input frames,
+        // and its delay pitch times the one the library gives for it. Measured against
+        // the shift that resamples after stretching, with noise bursts, up to +24
+        // semitones and at 25..400 % tempo: within 5 ms at 22 to 96 kHz (up to 80 ms
+        // early reckoned the library's way).
+        double own = 1.0;
+        while (own * 2.0 <= static_cast<double>(pad))
+            own *= 2.0;
+        pad = static_cast<size_t>(std::lround(static_cast<double>(pad) - own + own * d.pitch));
+        delay = static_cast<size_t>(std::lround(static_cast<double>(delay) - own / d.pitch + own));
+    }
     for (auto& v : d.in)
         std::fill(v.begin(), v.end(), 0.0f);
     while (pad > 0) {
@@ -89,7 +124,7 @@ void Start(Dirac& d) {
         d.rb->process(d.inPtr.data(), n, false);
         pad -= n;
     }
-    d.discard = d.rb->getStartDelay();
+    d.discard = delay;
 }
 
 // Pass-through: the input frames themselves, straight into the caller's buffers.

@@ -245,17 +245,24 @@ void TestDirac::pitchDoublesFrequency() {
 }
 
 void TestDirac::shiftedClicksAligned_data() {
+    QTest::addColumn<long>("lambda");
     QTest::addColumn<int>("semitones");
     QTest::addColumn<double>("time");
-    for (int semitones : {5, -5, 12, -12})
-        for (double time : {1.0, 2.0})
-            QTest::addRow("%+d semitones, time %.0f", semitones, time) << semitones << time;
+    for (long lambda : {200L, 206L})
+        for (int semitones : {5, -5, 12, -12})
+            for (double time : {1.0, 1.25, 2.0})
+                QTest::addRow("%s %+d semitones, time %.2f",
+                              lambda == 200 ? "performance" : "transcribe", semitones, time)
+                    << lambda << semitones << time;
 }
 
-// Transcribe mode, shifted up or down: each click comes out where its input time maps
-// to. Its onset is where a tenth of the energy within 50 ms of that place has come; a
-// stretched click is smeared a few milliseconds early at half tempo even unshifted.
+// Both modes, shifted up or down: each click comes out where its input time maps to.
+// Where it lies is the centre of its energy within 50 ms of that place: a shift that
+// resamples before stretching smears a click ahead of itself at slow tempos (its first
+// tenth of energy comes up to 45 ms early at an octave up and half tempo), so an onset
+// would not tell.
 void TestDirac::shiftedClicksAligned() {
+    QFETCH(long, lambda);
     QFETCH(int, semitones);
     QFETCH(double, time);
     const int rate = 44100;
@@ -265,26 +272,20 @@ void TestDirac::shiftedClicksAligned() {
     for (long at : clicks)
         for (int i = 0; i < 32; ++i)
             src.data[at + i] = 0.5f * (1.0f - i / 32.0f);
-    const std::vector<float> out =
-        Stretch(kDiracLambdaTranscribe, src, ConvertUserPitchToDirac(semitones), time);
+    const std::vector<float> out = Stretch(lambda, src, ConvertUserPitchToDirac(semitones), time);
     QCOMPARE(long(out.size()), std::lround(src.data.size() * time));
     for (long at : clicks) {
         const long expect = std::lround(at * time), w = rate / 20;
-        double total = 0;
-        for (long i = expect - w; i < expect + w; ++i)
+        double total = 0, moment = 0;
+        for (long i = expect - w; i < expect + w; ++i) {
             total += double(out[i]) * out[i];
-        QVERIFY(total > 0);
-        double sum = 0;
-        long onset = expect + w;
-        for (long i = expect - w; i < expect + w && onset == expect + w; ++i) {
-            sum += double(out[i]) * out[i];
-            if (sum >= 0.1 * total)
-                onset = i;
+            moment += double(out[i]) * out[i] * (i - expect);
         }
-        // Measured within 12.5 ms; a shift up resampled before stretching came 30..50 ms
-        // early.
-        const double ms = (onset - expect) * 1000.0 / rate;
-        QVERIFY2(std::fabs(ms) < 15, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QVERIFY(total > 0);
+        // Measured within 10.5 ms; with the start the library reckons for a resampling
+        // before stretching, 15 to 27 ms early.
+        const double ms = moment / total * 1000.0 / rate;
+        QVERIFY2(std::fabs(ms) < 12, qPrintable(QStringLiteral("%1 ms").arg(ms)));
     }
 }
 
