@@ -27,27 +27,32 @@ bool ParseRegions::grow() {
     return true;
 }
 
+bool NextLineToken(const char*& p, const char** start, const char** end) {
+    while (*p == ' ')
+        ++p;
+    if (*p == '\0')
+        return false;
+    char delimiter = ' ';
+    if (*p == '"') {
+        delimiter = '"';
+        ++p;
+    }
+    const char* e = p;
+    while (*e != '\0' && *e != delimiter)
+        ++e;
+    *start = p;
+    *end = e;
+    p = *e == '\0' ? e : e + 1;
+    return true;
+}
+
 ParseRegions::ParseRegions(const char* line) {
     if (!line || !grow())
         return;
     const char* p = line;
-    for (;;) {
-        while (*p == ' ')
-            ++p;
-        if (*p == '\0')
-            return;
-        char delimiter = ' ';
-        if (*p == '"') {
-            delimiter = '"';
-            ++p;
-        }
-        const char* start = p;
-        const char* end = p;
-        if (*end != '\0' && *end != delimiter) {
-            ++end;
-            while (*end != '\0' && *end != delimiter)
-                ++end;
-        }
+    const char* start = nullptr;
+    const char* end = nullptr;
+    while (NextLineToken(p, &start, &end)) {
         const long length = end - start;
         if (length > kMax16 || m_nCount == kMax16)
             return;
@@ -63,9 +68,6 @@ ParseRegions::ParseRegions(const char* line) {
         m_pnRegionStart[m_nCount] = static_cast<int32_t>(start - line);
         m_pnRegionEnd[m_nCount] = static_cast<int32_t>(end - line);
         ++m_nCount;
-        if (*end == '\0')
-            return;
-        p = end + 1;
     }
 }
 

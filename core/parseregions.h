@@ -16,6 +16,12 @@
 
 #include <cstdint>
 
+// The rule itself, without limits: the token at or after p (blanks skipped). False at
+// the line's end. Otherwise [*start, *end) is the token's text (without quotes), *end
+// the blank, closing quote or NUL that ended it, and p moves past that delimiter (or
+// onto the NUL).
+bool NextLineToken(const char*& p, const char** start, const char** end);
+
 class ParseRegions {
 public:
     explicit ParseRegions(const char* line);

@@ -33,6 +33,12 @@ constexpr long kFadeFrames = 256;
 // as if it had played at them all along.
 constexpr double kSwitchLeadSeconds = 0.125;
 
+// The output frame where a due change of factors is heard: the old stretcher's output
+// for the frames given to it before the change.
+long long SwitchOutFrame(const DiracBassInfo& info) {
+    return info.llOutBase + std::llround(info.llSwitchIn * info.factors.time);
+}
+
 } // namespace
 
 void CDIRACBASS::PauseFaded() {
@@ -153,7 +159,7 @@ bool CDIRACBASS::DeliverOutput(long offset, long n, unsigned maxQueued) {
     const int c = static_cast<int>(info.ciSource.chans);
     if (info.bSwitchDue) {
         // The frames from the change on are its old side.
-        const long long change = info.llOutBase + std::llround(info.llSwitchIn * info.factors.time);
+        const long long change = SwitchOutFrame(info);
         const long before =
             static_cast<long>(std::clamp<long long>(change - info.llSamplesDone / c, 0, n));
         const long held = std::min(n - before, info.nSpliceFrames - info.nSwitchTailLen);
@@ -301,8 +307,7 @@ void CDiracBassThread::run() {
         long want = block;
         if (info.bSwitchDue) {
             // Only up to the end of the old side of the change.
-            const long long change =
-                info.llOutBase + std::llround(info.llSwitchIn * info.factors.time);
+            const long long change = SwitchOutFrame(info);
             want = static_cast<long>(std::clamp<long long>(
                 change + info.nSpliceFrames - info.llSamplesDone / c - info.nSwitchTailLen, 1,
                 block));

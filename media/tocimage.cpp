@@ -79,7 +79,7 @@ private:
 
     bool copyLine(const QByteArray& line) {
         // The rest of a left-out block that began on a line before goes first.
-        int i = skipLanguageMap(line, 0);
+        int i = skipLeftOutBlock(line, 0);
         if (i < 0)
             return false;
         const int first = skipBlanks(line, i);
@@ -108,7 +108,7 @@ private:
                     m_awaitBlock = true;
                     m_blockLine = m_lineNo;
                     m_blockName = word.toUpper();
-                    i = skipLanguageMap(line, end);
+                    i = skipLeftOutBlock(line, end);
                     if (i < 0)
                         return false;
                     continue;
@@ -123,7 +123,7 @@ private:
     // Inside a left-out block (or waiting for it to open): drops the line from i up to the
     // block's closing brace. The index after it; the line's size while the block goes on; -1
     // when something else stands where the block should open.
-    int skipLanguageMap(const QByteArray& line, int i) {
+    int skipLeftOutBlock(const QByteArray& line, int i) {
         while (i < line.size() && (m_awaitBlock || m_depth > 0)) {
             const char c = line.at(i);
             if (isBlank(c)) {

@@ -30,40 +30,17 @@ QList<QByteArray> splitLines(const QByteArray& bytes) {
 }
 
 // The line's tokens by the tokenizer's rules, up to the line's first NUL. The tokenizer
-// stops before a token of 32,768 bytes or more (its lengths are 16-bit), but a label
-// field takes 32,767 characters of up to three UTF-8 bytes each: such a token is taken
-// here by the same rules, and tokenizing goes on after it.
+// itself stops before a token of 32,768 bytes or more (its lengths are 16-bit), but a
+// label field takes 32,767 characters of up to three UTF-8 bytes each: the reader takes
+// tokens of any length by the same rule.
 QList<QByteArray> lineTokens(const QByteArray& line) {
     QList<QByteArray> tokens;
     const char* p = line.constData();
-    for (;;) {
-        const ParseRegions t(p);
-        for (int i = 0; i < t.m_nCount; ++i)
-            tokens.append(QByteArray(t.m_ppcRegions[i]));
-        if (t.m_nCount > 0) {
-            const char* end = p + t.m_pnRegionEnd[t.m_nCount - 1];
-            if (*end == '\0')
-                return tokens;
-            p = end + 1;
-        }
-        while (*p == ' ')
-            ++p;
-        if (*p == '\0')
-            return tokens;
-        // The tokenizer stopped before this token.
-        char delimiter = ' ';
-        if (*p == '"') {
-            delimiter = '"';
-            ++p;
-        }
-        const char* end = p;
-        while (*end != '\0' && *end != delimiter)
-            ++end;
-        tokens.append(QByteArray(p, end - p));
-        if (*end == '\0')
-            return tokens;
-        p = end + 1;
-    }
+    const char* start = nullptr;
+    const char* end = nullptr;
+    while (NextLineToken(p, &start, &end))
+        tokens.append(QByteArray(start, end - start));
+    return tokens;
 }
 
 QByteArray firstToken(const QByteArray& line) {

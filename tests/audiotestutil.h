@@ -136,6 +136,30 @@ inline long LastAbove(const std::vector<float>& v, float threshold) {
     return -1;
 }
 
+// The channels' correlation over [begin, end): 1 for the same sound, 0 for unrelated
+// ones, -1 for one the other's negative.
+inline double Correlation(const std::vector<float>& a, const std::vector<float>& b, long begin,
+                          long end) {
+    begin = std::max(0L, begin);
+    end = std::min({end, long(a.size()), long(b.size())});
+    double ma = 0, mb = 0;
+    for (long i = begin; i < end; ++i) {
+        ma += a[size_t(i)];
+        mb += b[size_t(i)];
+    }
+    const double n = std::max(1L, end - begin);
+    ma /= n;
+    mb /= n;
+    double ab = 0, aa = 0, bb = 0;
+    for (long i = begin; i < end; ++i) {
+        const double x = a[size_t(i)] - ma, y = b[size_t(i)] - mb;
+        ab += x * y;
+        aa += x * x;
+        bb += y * y;
+    }
+    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
 // Per-window frequencies (window hop = win), for finding where a tone step lies.
 inline std::vector<double> FrequencyTrack(const std::vector<float>& v, int rate, long win) {
     std::vector<double> out;

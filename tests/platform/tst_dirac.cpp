@@ -133,17 +133,6 @@ StereoOut StretchStereo(long lambda, const StereoSource& in, double pitch, doubl
     return out;
 }
 
-// The channels' correlation over [begin, end).
-double Correlation(const std::vector<float>& a, const std::vector<float>& b, long begin, long end) {
-    double ab = 0, aa = 0, bb = 0;
-    for (long i = begin; i < end; ++i) {
-        ab += double(a[i]) * b[i];
-        aa += double(a[i]) * a[i];
-        bb += double(b[i]) * b[i];
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
 } // namespace
 
 class TestDirac : public QObject {
@@ -518,7 +507,7 @@ void TestDirac::stereoStaysTogether() {
         song.left[i] = chirp + noise();
         song.right[i] = chirp + noise();
     }
-    const double source = Correlation(song.left, song.right, 0, n);
+    const double source = testaudio::Correlation(song.left, song.right, 0, n);
     QVERIFY(std::fabs(source - 0.6) < 0.05);
     StereoSource in;
     if (offline) {
@@ -542,7 +531,7 @@ void TestDirac::stereoStaysTogether() {
     double lowest = 1;
     long lowestAt = 0;
     for (long at = rate / 10; at + rate / 5 <= m; at += rate / 10) {
-        const double c = Correlation(out.left, out.right, at, at + rate / 10);
+        const double c = testaudio::Correlation(out.left, out.right, at, at + rate / 10);
         if (c < lowest) {
             lowest = c;
             lowestAt = at;

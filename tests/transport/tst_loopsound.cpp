@@ -133,8 +133,8 @@ void TestLoopSound::passesFollowWithoutAGap_data() {
     QTest::newRow("transcribe 100 %") << true << 10000 << 10000;
     QTest::newRow("performance 80 %") << false << 8000 << 8000;
     QTest::newRow("transcribe 80 %") << true << 8000 << 8000;
-    // The loop's own tempo sounds from its first pass on (a restart at the heard
-    // position when it is entered); its passes follow one another all the same.
+    // The loop's own tempo sounds from its first pass on (the engine changes to it where
+    // the loop begins); its passes follow one another all the same.
     QTest::newRow("transcribe, loop at 80 %") << true << 8000 << 10000;
 }
 

@@ -60,29 +60,6 @@ bool WriteStereoChirp(const QString& path, std::vector<float>* left, std::vector
                                testaudio::Interleave({*left, *right}));
 }
 
-// The channels' correlation over [begin, end): 1 for the same sound, 0 for unrelated
-// ones, -1 for one the other's negative.
-double Correlation(const std::vector<float>& a, const std::vector<float>& b, long begin, long end) {
-    begin = std::max(0L, begin);
-    end = std::min({end, long(a.size()), long(b.size())});
-    double ma = 0, mb = 0;
-    for (long i = begin; i < end; ++i) {
-        ma += a[size_t(i)];
-        mb += b[size_t(i)];
-    }
-    const double n = std::max(1L, end - begin);
-    ma /= n;
-    mb /= n;
-    double ab = 0, aa = 0, bb = 0;
-    for (long i = begin; i < end; ++i) {
-        const double x = a[size_t(i)] - ma, y = b[size_t(i)] - mb;
-        ab += x * y;
-        aa += x * x;
-        bb += y * y;
-    }
-    return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0.0;
-}
-
 // Both channels with the output's stalls cut out: a stall is silence on both at once,
 // longer than 2 ms, inside the sound (see testaudio::WithoutUnderruns).
 void CutStalls(std::vector<float>* left, std::vector<float>* right) {
@@ -173,8 +150,9 @@ private slots:
         // As the file holds it (16 bits), over the loop.
         const testaudio::Audio written = testaudio::ReadWav(m_csSong.toStdString());
         QCOMPARE(written.channels, 2);
-        m_dSourceCorrelation = Correlation(written.channel(0), written.channel(1),
-                                           long(kLoopStart * kRate), long(kLoopEnd * kRate));
+        m_dSourceCorrelation =
+            testaudio::Correlation(written.channel(0), written.channel(1), long(kLoopStart * kRate),
+                                   long(kLoopEnd * kRate));
         qInfo("source: channels correlate at %.2f", m_dSourceCorrelation);
         QVERIFY(std::fabs(m_dSourceCorrelation - 0.6) < 0.05);
     }
@@ -246,7 +224,7 @@ void TestStereoPasses::channelsStayTogetherInEveryPass() {
     bool together = true;
     for (const auto& p : parts) {
         QVERIFY2(p.end - p.begin > 4 * margin, qPrintable(heard));
-        const double c = Correlation(left, right, p.begin + margin, p.end - margin);
+        const double c = testaudio::Correlation(left, right, p.begin + margin, p.end - margin);
         heard += QStringLiteral("%1: %2; ").arg(QLatin1String(p.name)).arg(c, 0, 'f', 2);
         together = together && c >= m_dSourceCorrelation - 0.3;
     }
