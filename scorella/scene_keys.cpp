@@ -39,6 +39,18 @@ void ScorellaScene::keyPressEvent(QKeyEvent* e) {
         QGraphicsScene::keyPressEvent(e);
         return;
     }
+    // Copy and paste act as the keys go down, as in any editor: by the letter's release
+    // Ctrl may be up already. An edited text block still gets the key for its own text.
+    if (e->matches(QKeySequence::Copy)) {
+        copySelection();
+        QGraphicsScene::keyPressEvent(e);
+        return;
+    }
+    if (e->matches(QKeySequence::Paste)) {
+        onPaste();
+        QGraphicsScene::keyPressEvent(e);
+        return;
+    }
     const int key = e->key();
     if (g_pMainWin->m_bQuickTextMode && key >= 0x20 && key <= 0x5A) {
         if (!anyEdited(items()))
@@ -96,21 +108,6 @@ void ScorellaScene::keyReleaseEvent(QKeyEvent* e) {
         g_pMainWin->notifyQV();
         return;
     }
-    if (e->matches(QKeySequence::Copy)) {
-        const QList<QGraphicsItem*> selected = selectedItems();
-        // A copy replaces what an earlier one left, so a paste makes only these.
-        if (!selected.isEmpty()) {
-            m_slClipboard.clear();
-            for (QGraphicsItem* it : selected)
-                m_slClipboard.append(lineOf(it));
-        }
-        qDebug() << "copy" << m_slClipboard;
-        return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        onPaste();
-        return;
-    }
     if (key == Qt::Key_Control) {
         g_pMainWin->setRestMode(false);
         return;
@@ -152,6 +149,17 @@ void ScorellaScene::startQuickTextBlock() {
     block->setFocus();
     block->adjustSize();
     block->updateFrame();
+}
+
+void ScorellaScene::copySelection() {
+    const QList<QGraphicsItem*> selected = selectedItems();
+    // A copy replaces what an earlier one left, so a paste makes only these.
+    if (!selected.isEmpty()) {
+        m_slClipboard.clear();
+        for (QGraphicsItem* it : selected)
+            m_slClipboard.append(lineOf(it));
+    }
+    qDebug() << "copy" << m_slClipboard;
 }
 
 void ScorellaScene::onPaste() {

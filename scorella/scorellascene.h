@@ -58,6 +58,8 @@ public:
     // to the line's x and y. Lines that are not whole or known build nothing.
     static constexpr int kOffsetAtPointer = -65535;
     void constructItem(const QString& line, bool isNew, int offset);
+    // Keeps the selected items' lines for a paste; an empty selection keeps the last copy.
+    void copySelection();
     // Builds every copied line again, 30 units right of and below where it was.
     void onPaste();
 

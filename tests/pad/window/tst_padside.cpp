@@ -40,6 +40,8 @@ private slots:
     void arrowsNudgeAndReportOnRelease();
     void deleteRemovesAndReportsOnce();
     void copyAndPaste();
+    void quickCopyAndPaste_data();
+    void quickCopyAndPaste();
     void spaceRepeatsTheLastItem();
     void everyKindRoundTrips_data();
     void everyKindRoundTrips();
@@ -304,6 +306,46 @@ void TestPadLinkSide::copyAndPaste() {
     key(m_pWin, Qt::Key_C, Qt::ControlModifier);
     key(m_pWin, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(bitmaps().size(), 5);
+}
+
+void TestPadLinkSide::quickCopyAndPaste_data() {
+    QTest::addColumn<bool>("controlUpFirst");
+    QTest::newRow("letter let go first") << false;
+    QTest::newRow("Ctrl let go first") << true;
+}
+
+// A cut made as copy and Delete, then a paste, brings the items back however quickly
+// the keys are let go: copy and paste act as the letter goes down.
+void TestPadLinkSide::quickCopyAndPaste() {
+    QFETCH(bool, controlUpFirst);
+    QWidget* view = m_pWin->ui->graphicsView;
+    view->setFocus();
+    const auto chord = [&](Qt::Key letter) {
+        QTest::keyPress(view, Qt::Key_Control);
+        QTest::keyPress(view, letter, Qt::ControlModifier);
+        if (controlUpFirst) {
+            QTest::keyRelease(view, Qt::Key_Control);
+            QTest::keyRelease(view, letter);
+        } else {
+            QTest::keyRelease(view, letter, Qt::ControlModifier);
+            QTest::keyRelease(view, Qt::Key_Control);
+        }
+    };
+    ScorellaBitmap* a = PlaceSymbol(*m_pWin, 19, QPointF(100, 100));
+    ScorellaBitmap* b = PlaceSymbol(*m_pWin, 4, QPointF(200, 100));
+    a->setSelected(true);
+    b->setSelected(true);
+    chord(Qt::Key_C);
+    key(m_pWin, Qt::Key_Delete);
+    QCOMPARE(bitmaps().size(), 0);
+    QSignalSpy reports(m_pWin, &ScorellaMainWin::qvNotified);
+    chord(Qt::Key_V);
+    QCOMPARE(reports.count(), 1);
+    QList<int> ids;
+    for (ScorellaBitmap* it : bitmaps())
+        ids << it->symbolId();
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, (QList<int>{4, 19}));
 }
 
 void TestPadLinkSide::spaceRepeatsTheLastItem() {
