@@ -37,6 +37,7 @@ struct Dirac {
     std::unique_ptr<RubberBandStretcher> plain;
     std::unique_ptr<RubberBandStretcher> raise;
     int channels = 0;
+    bool midSide = false; // stereo goes to the stretcher as mid and side (see midside.h)
     DiracReadCallback read = nullptr;
     void* user = nullptr;
     double pitch = 1.0;
@@ -174,6 +175,7 @@ void* DiracCreate(long lambda, long quality, long numChannels, float sampleRate,
         return nullptr;
     auto d = std::make_unique<Dirac>();
     d->channels = static_cast<int>(numChannels);
+    d->midSide = StereoAsMidSide(lambda, d->channels);
     d->read = readFromChannelsFunction;
     d->user = userData;
     const auto rate = static_cast<size_t>(sampleRate);
@@ -266,7 +268,7 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             for (int c = 0; c < d->channels; ++c)
                 out[c] = audioOut[c] + produced;
             const size_t got = d->rb->retrieve(out, n);
-            if (d->channels == 2)
+            if (d->midSide)
                 FromMidSide(out[0], out[1], got);
             produced += static_cast<long>(got);
             d->given += static_cast<int64_t>(got);
@@ -301,7 +303,7 @@ long DiracProcess(float** audioOut, long numFrames, void* dirac) {
             d->inputEnded = true;
             continue;
         }
-        if (d->channels == 2)
+        if (d->midSide)
             ToMidSide(d->inPtr[0], d->inPtr[1], frames);
         d->expectedOut += frames * d->time;
         d->rb->process(d->inPtr.data(), frames, false);

@@ -12,7 +12,8 @@
 // passing through starts stretching from the next input frame.
 //
 // Two channels keep their phases together through every start: what sounds in the
-// centre of the mix stays there (see platform/midside.h).
+// centre of the mix stays there. In performance mode a sound panned to one side also
+// stays there alone (see platform/midside.h).
 //
 // In transcribe mode the stretcher always works on the source's own frequencies and a
 // shift is a resampling of its output, up or down. The choice is made when processing

@@ -27,14 +27,15 @@ DiracOffline::DiracOffline(long lambda, int channels, double sampleRate, double 
         static_cast<size_t>(sampleRate), static_cast<size_t>(channels), o, timeFactor, pitchFactor);
     m_rb->setExpectedInputDuration(static_cast<size_t>(inputFrames));
     m_channels = channels;
+    m_asMidSide = StereoAsMidSide(lambda, channels);
     m_expected = std::llround(static_cast<double>(inputFrames) * timeFactor);
 }
 
 DiracOffline::~DiracOffline() = default;
 
-// Stereo goes in as mid and side, as in playback.
+// Stereo goes in as playback gives it (see platform/midside.h).
 const float* const* DiracOffline::Input(const float* const* in, long frames) {
-    if (m_channels != 2)
+    if (!m_asMidSide)
         return in;
     for (int c = 0; c < 2; ++c)
         m_midSide[c].assign(in[c], in[c] + frames);
@@ -83,7 +84,7 @@ long DiracOffline::Retrieve(float* const* out, long maxFrames) {
     long got = 0;
     if (avail > 0) {
         got = static_cast<long>(m_rb->retrieve(out, std::min<long>(want, avail)));
-        if (m_channels == 2)
+        if (m_asMidSide)
             FromMidSide(out[0], out[1], static_cast<size_t>(got));
     } else if (m_processFinal) {
         for (int c = 0; c < m_channels; ++c)

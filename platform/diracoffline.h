@@ -41,13 +41,15 @@ public:
     DiracOffline& operator=(const DiracOffline&) = delete;
 
 private:
-    // The input of a stereo section as mid and side (the caller's arrays stay as given).
+    // The input of a stereo section as the stretcher takes it (the caller's arrays stay
+    // as given).
     const float* const* Input(const float* const* in, long frames);
 
     std::unique_ptr<RubberBand::RubberBandStretcher> m_rb;
     std::vector<float> m_midSide[2];
     const float* m_midSidePtr[2] = {nullptr, nullptr};
     int m_channels = 0;
+    bool m_asMidSide = false; // stereo as mid and side (see platform/midside.h)
     long long m_expected = 0;
     long long m_given = 0;
     long long m_studied = 0;

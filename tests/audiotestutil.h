@@ -228,6 +228,92 @@ inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, i
     return 10 * std::log10(partials / std::max(total - partials - low, 1e-30));
 }
 
+// Energy of v[begin, begin + n) in the bins within halfBandHz of the partials freqs,
+// through a four-term Blackman-Harris window (sidelobes under -92 dB, main lobe +-4
+// bins): a partial further than halfBandHz plus four bins from all of them adds nothing
+// measurable.
+inline double PartialsEnergy(const std::vector<float>& v, long begin, long n, int rate,
+                             const std::vector<double>& freqs, double halfBandHz) {
+    std::vector<double> x(n), cosTable(n), sinTable(n);
+    for (long i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * i / n;
+        cosTable[i] = std::cos(a);
+        sinTable[i] = std::sin(a);
+        const double w =
+            0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+        x[i] = w * v[static_cast<size_t>(begin + i)];
+    }
+    double energy = 0;
+    for (long k = 0; k <= n / 2; ++k) {
+        const double f = double(k) * rate / n;
+        bool near = false;
+        for (double p : freqs)
+            near = near || std::fabs(f - p) < halfBandHz;
+        if (!near)
+            continue;
+        double re = 0, im = 0;
+        long m = 0;
+        for (long i = 0; i < n; ++i) {
+            re += x[i] * cosTable[m];
+            im -= x[i] * sinTable[m];
+            m = (m + k) % n;
+        }
+        energy += re * re + im * im;
+    }
+    return energy;
+}
+
+// Two instruments panned hard apart: on the left 220 Hz with its harmonics up to the
+// sixth, on the right 311.1 Hz with its harmonics up to the fifth, each partial at 0.1.
+// No partial of one lies within 37 Hz of one of the other's (25 Hz seven semitones down).
+struct PannedPair {
+    std::vector<float> left, right;
+};
+
+inline std::vector<double> PannedPartials(bool right, double pitch = 1.0) {
+    std::vector<double> f;
+    for (int k = 1; k <= (right ? 5 : 6); ++k)
+        f.push_back((right ? 311.1 : 220.0) * k * pitch);
+    return f;
+}
+
+inline PannedPair PannedSong(double seconds, int rate) {
+    PannedPair p;
+    const auto n = static_cast<size_t>(std::llround(seconds * rate));
+    p.left.assign(n, 0.0f);
+    p.right.assign(n, 0.0f);
+    for (int side = 0; side < 2; ++side) {
+        std::vector<float>& v = side ? p.right : p.left;
+        for (double f : PannedPartials(side == 1))
+            for (size_t i = 0; i < n; ++i)
+                v[i] += static_cast<float>(0.1 * std::sin(2 * M_PI * f * double(i) / rate));
+    }
+    return p;
+}
+
+// How loud each instrument of PannedSong (shifted by pitch) is in the wrong channel, in
+// dB against its level in its own, over n frames from begin: its partials' energy within
+// 6 Hz in both channels. A window of 2^14 frames at 44.1 kHz keeps the other
+// instrument's partials (25 Hz away or more) out of the bands.
+struct PannedLeak {
+    double rightIntoLeft = 0;
+    double leftIntoRight = 0;
+};
+
+inline PannedLeak MeasurePannedLeak(const std::vector<float>& left, const std::vector<float>& right,
+                                    long begin, long n, int rate, double pitch) {
+    const auto l = PannedPartials(false, pitch), r = PannedPartials(true, pitch);
+    const auto db = [](double wrong, double own) {
+        return 10 * std::log10(std::max(wrong, 1e-30) / std::max(own, 1e-30));
+    };
+    PannedLeak leak;
+    leak.rightIntoLeft = db(PartialsEnergy(left, begin, n, rate, r, 6.0),
+                            PartialsEnergy(right, begin, n, rate, r, 6.0));
+    leak.leftIntoRight = db(PartialsEnergy(right, begin, n, rate, l, 6.0),
+                            PartialsEnergy(left, begin, n, rate, l, 6.0));
+    return leak;
+}
+
 // The output plays silence when the engine's queue runs dry, as on a starved machine
 // right after Play, before the worker has filled its queue. Such a gap is exact zeros,
 // which a played tone never holds for 2 ms. The device takes only what the queue holds

@@ -231,6 +231,76 @@ private slots:
         QVERIFY2(std::fabs(f / 880.0 - 1.0) < 0.01, qPrintable(QString::number(f)));
     }
 
+    void eachSideStaysApart_data() {
+        QTest::addColumn<int>("tempo"); // hundredths of a percent
+        QTest::addColumn<int>("pitch"); // hundredths of a semitone
+        QTest::newRow("performance, 50 %") << 5000 << 0;
+        QTest::newRow("performance, 80 %") << 8000 << 0;
+        QTest::newRow("performance, 120 %") << 12000 << 0;
+        QTest::newRow("performance, +7") << 10000 << 700;
+        QTest::newRow("performance, -7") << 10000 << -700;
+    }
+    // An instrument on each side (testaudio::PannedSong): in the export, each channel
+    // holds the other side's instrument 50 dB or more below its own level (the stretch's
+    // own smear of a channel's partials measures -59 dB or lower there; stretched as mid
+    // and side, the other side's instrument was exported at -9 to -27 dB).
+    void eachSideStaysApart() {
+        QFETCH(int, tempo);
+        QFETCH(int, pitch);
+        const QString src = path("panned.wav");
+        const testaudio::PannedPair song = testaudio::PannedSong(1.0, kRate);
+        QVERIFY(testaudio::WriteWav(src.toStdString(), kRate, 2,
+                                    testaudio::Interleave({song.left, song.right})));
+        const QString dest = path("panned-out.wav");
+        ExportRenderSettings s;
+        s.nMasterTempo = tempo;
+        s.nMasterPitch = pitch;
+        s.nLambda = kDiracLambdaPerformance;
+        QCOMPARE(Render(src, dest, -1, s).result, 1);
+        const testaudio::Audio out = testaudio::ReadWav(dest.toStdString());
+        QCOMPARE(out.channels, 2);
+        const long n = 1 << 14;
+        QVERIFY(out.frames() >= n + kRate / 5);
+        const testaudio::PannedLeak leak =
+            testaudio::MeasurePannedLeak(out.channel(0), out.channel(1), (out.frames() - n) / 2, n,
+                                         kRate, std::pow(2.0, pitch / 1200.0));
+        const QString figures = QStringLiteral("right into left %1 dB, left into right %2 dB")
+                                    .arg(leak.rightIntoLeft, 0, 'f', 1)
+                                    .arg(leak.leftIntoRight, 0, 'f', 1);
+        QVERIFY2(leak.rightIntoLeft <= -50 && leak.leftIntoRight <= -50, qPrintable(figures));
+    }
+
+    void monoStaysExactlyMono_data() {
+        QTest::addColumn<int>("lambda");
+        QTest::newRow("performance") << 200;
+        QTest::newRow("transcribe") << 206;
+    }
+    // A mono song in two channels is exported exactly the same on both, stretched and
+    // shifted.
+    void monoStaysExactlyMono() {
+        QFETCH(int, lambda);
+        const QString src = path("mono.wav");
+        const std::vector<float> mono = exporttest::Signal(kRate, 1, kRate);
+        QVERIFY(
+            testaudio::WriteWav(src.toStdString(), kRate, 2, testaudio::Interleave({mono, mono})));
+        const QString dest = path("mono-out.wav");
+        ExportRenderSettings s;
+        s.nMasterTempo = 8000;
+        s.nMasterPitch = -500;
+        s.nLambda = lambda;
+        QCOMPARE(Render(src, dest, -1, s).result, 1);
+        const Pcm16 out = ReadPcm16(dest);
+        QCOMPARE(out.channels, 2);
+        QVERIFY(out.frames() > kRate);
+        long differ = 0, loud = 0;
+        for (long long i = 0; i < out.frames(); ++i) {
+            differ += out.samples[size_t(2 * i)] != out.samples[size_t(2 * i + 1)];
+            loud += std::abs(out.samples[size_t(2 * i)]) > 3000;
+        }
+        QVERIFY(loud > kRate / 10);
+        QCOMPARE(differ, 0L);
+    }
+
     void allLoopsInTimeOrder() {
         // Three tones in a row; the loops are defined latest first.
         const QString src = path("steps.wav");

@@ -155,6 +155,10 @@ private slots:
     void offlineRefusesBadArguments();
     void stereoStaysTogether_data();
     void stereoStaysTogether();
+    void eachSideStaysApart_data();
+    void eachSideStaysApart();
+    void monoInStereoStaysExact_data();
+    void monoInStereoStaysExact();
 };
 
 void TestDirac::codes() {
@@ -551,6 +555,81 @@ void TestDirac::stereoStaysTogether() {
     QVERIFY(Peak(panned.left, 0, k) > 0.3);
     QVERIFY2(Peak(panned.right, 0, k) < 1e-4,
              qPrintable(QString::number(Peak(panned.right, 0, k))));
+}
+
+void TestDirac::eachSideStaysApart_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::addColumn<int>("tempo");
+    QTest::addColumn<int>("semitones");
+    QTest::addColumn<bool>("offline");
+    for (long lambda : {200L, 206L})
+        for (bool offline : {false, true})
+            for (auto [tempo, semitones] :
+                 {std::pair{50, 0}, {80, 0}, {120, 0}, {100, 7}, {100, -7}})
+                QTest::addRow("%s %d %% %+d%s", lambda == 200 ? "performance" : "transcribe", tempo,
+                              semitones, offline ? ", export" : "")
+                    << lambda << tempo << semitones << offline;
+}
+
+// An instrument on each side (testaudio::PannedSong): each stays in its own channel,
+// the other channel holding its partials 50 dB or more below their level in their own.
+// Without any leak the figure is the stretch's own smear of a channel's partials into
+// the other's bands: -59 to -97 dB measured in performance mode (the library's tool
+// gives the same). Stretched as mid and side, each channel's sound steers the other's
+// stretch and it leaks: -9 to -35 dB.
+void TestDirac::eachSideStaysApart() {
+    QFETCH(long, lambda);
+    QFETCH(int, tempo);
+    QFETCH(int, semitones);
+    QFETCH(bool, offline);
+    const int rate = 44100;
+    const PannedPair song = PannedSong(1.0, rate);
+    StereoSource in;
+    in.left = song.left;
+    in.right = song.right;
+    const double pitch = ConvertUserPitchToDirac(semitones);
+    const StereoOut out = StretchStereo(lambda, in, pitch, ConvertUserTempoToDirac(tempo), offline);
+    const long n = 1 << 14, m = static_cast<long>(out.left.size());
+    QVERIFY(m >= n + rate / 5);
+    // The middle of the output, clear of the start.
+    const PannedLeak leak = MeasurePannedLeak(out.left, out.right, (m - n) / 2, n, rate, pitch);
+    const QString figures = QStringLiteral("right into left %1 dB, left into right %2 dB")
+                                .arg(leak.rightIntoLeft, 0, 'f', 1)
+                                .arg(leak.leftIntoRight, 0, 'f', 1);
+    if (lambda == kDiracLambdaTranscribe)
+        QEXPECT_FAIL("", "the standard window keeps the centre only as mid and side (midside.h)",
+                     Abort);
+    QVERIFY2(leak.rightIntoLeft <= -50 && leak.leftIntoRight <= -50, qPrintable(figures));
+}
+
+void TestDirac::monoInStereoStaysExact_data() {
+    QTest::addColumn<long>("lambda");
+    QTest::addColumn<bool>("offline");
+    for (long lambda : {200L, 206L})
+        for (bool offline : {false, true})
+            QTest::addRow("%s%s", lambda == 200 ? "performance" : "transcribe",
+                          offline ? ", export" : "")
+                << lambda << offline;
+}
+
+// A mono song in two channels stays exactly the same in both, through a stretch and a
+// shift.
+void TestDirac::monoInStereoStaysExact() {
+    QFETCH(long, lambda);
+    QFETCH(bool, offline);
+    const int rate = 44100;
+    StereoSource in;
+    in.left = Tone(440, 1.0, rate, 0.3);
+    uint32_t seed = 7;
+    for (float& v : in.left) {
+        seed = seed * 1664525u + 1013904223u;
+        v += 0.1f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    }
+    in.right = in.left;
+    const StereoOut out = StretchStereo(lambda, in, ConvertUserPitchToDirac(-5), 1.25, offline);
+    QVERIFY(out.left.size() > size_t(rate));
+    QVERIFY(Peak(out.left, 0, long(out.left.size())) > 0.2);
+    QVERIFY(out.left == out.right);
 }
 
 QTEST_GUILESS_MAIN(TestDirac)

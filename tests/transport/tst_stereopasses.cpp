@@ -159,6 +159,10 @@ private slots:
 
     void channelsStayTogetherInEveryPass_data();
     void channelsStayTogetherInEveryPass();
+    void eachSideStaysApart_data();
+    void eachSideStaysApart();
+    void monoStaysExactlyMono_data();
+    void monoStaysExactlyMono();
 };
 
 void TestStereoPasses::channelsStayTogetherInEveryPass_data() {
@@ -230,6 +234,86 @@ void TestStereoPasses::channelsStayTogetherInEveryPass() {
     }
     qInfo("%s", qPrintable(heard));
     QVERIFY2(together, qPrintable(heard));
+}
+
+void TestStereoPasses::eachSideStaysApart_data() {
+    QTest::addColumn<int>("tempo"); // hundredths of a percent
+    QTest::addColumn<int>("pitch"); // hundredths of a semitone
+    QTest::newRow("performance, 50 %") << 5000 << 0;
+    QTest::newRow("performance, 80 %") << 8000 << 0;
+    QTest::newRow("performance, 120 %") << 12000 << 0;
+    QTest::newRow("performance, +7") << 10000 << 700;
+    QTest::newRow("performance, -7") << 10000 << -700;
+}
+
+// An instrument on each side (testaudio::PannedSong) as the listener hears it: muting
+// one channel leaves the other side's instrument 50 dB or more below its own level (the
+// stretch's own smear of a channel's partials measures -59 dB or lower there; stretched
+// as mid and side, the other side's instrument was heard at -9 to -27 dB).
+void TestStereoPasses::eachSideStaysApart() {
+    QFETCH(int, tempo);
+    QFETCH(int, pitch);
+    const QString path = m_dir.filePath("panned.wav");
+    const testaudio::PannedPair song = testaudio::PannedSong(1.0, kRate);
+    QVERIFY(testaudio::WriteWav(path.toStdString(), kRate, 2,
+                                testaudio::Interleave({song.left, song.right})));
+    Session s(m_dir.filePath("capture.wav"));
+    QVERIFY(s.Open(path));
+    CQuavoro3Dlg& w = s.w();
+    w.tempoSlider->setProperty("value", tempo);
+    w.pitchSlider->setProperty("value", pitch);
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 30000));
+
+    const testaudio::Audio cap = s.Finish();
+    QCOMPARE(cap.channels, 2);
+    std::vector<float> left = cap.channel(0), right = cap.channel(1);
+    CutStalls(&left, &right);
+    const long first = testaudio::FirstAbove(left, 0.01f);
+    const long heard = std::lround(kRate * 10000.0 / tempo), n = 1 << 14;
+    QVERIFY(first >= 0 && first + heard <= long(left.size()));
+    const testaudio::PannedLeak leak = testaudio::MeasurePannedLeak(
+        left, right, first + (heard - n) / 2, n, kRate, std::pow(2.0, pitch / 1200.0));
+    const QString figures = QStringLiteral("right into left %1 dB, left into right %2 dB")
+                                .arg(leak.rightIntoLeft, 0, 'f', 1)
+                                .arg(leak.leftIntoRight, 0, 'f', 1);
+    qInfo("%s", qPrintable(figures));
+    QVERIFY2(leak.rightIntoLeft <= -50 && leak.leftIntoRight <= -50, qPrintable(figures));
+}
+
+void TestStereoPasses::monoStaysExactlyMono_data() {
+    QTest::addColumn<bool>("transcribe");
+    QTest::newRow("performance") << false;
+    QTest::newRow("transcribe") << true;
+}
+
+// A mono song in two channels is heard exactly the same on both, stretched and shifted.
+void TestStereoPasses::monoStaysExactlyMono() {
+    QFETCH(bool, transcribe);
+    const QString path = m_dir.filePath("mono.wav");
+    std::vector<float> mono = Noise(size_t(kRate), 99);
+    const std::vector<float> tone = testaudio::Tone(440, 1.0, kRate, 0.3);
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = 0.5f * mono[i] + tone[i];
+    QVERIFY(testaudio::WriteWav(path.toStdString(), kRate, 2, testaudio::Interleave({mono, mono})));
+    Session s(m_dir.filePath("capture.wav"));
+    QVERIFY(s.Open(path));
+    CQuavoro3Dlg& w = s.w();
+    if (transcribe)
+        QVERIFY(QMetaObject::invokeMethod(w.qmlObject("ptButton"), "clicked"));
+    w.tempoSlider->setProperty("value", 8000);
+    w.pitchSlider->setProperty("value", -500);
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 30000));
+
+    const testaudio::Audio cap = s.Finish();
+    QCOMPARE(cap.channels, 2);
+    const std::vector<float> left = cap.channel(0), right = cap.channel(1);
+    QVERIFY(testaudio::Rms(left, 0, long(left.size())) > 0.05);
+    long differ = 0;
+    for (size_t i = 0; i < left.size(); ++i)
+        differ += left[i] != right[i];
+    QCOMPARE(differ, 0L);
 }
 
 QTEST_MAIN(TestStereoPasses)
