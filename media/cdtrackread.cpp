@@ -1,5 +1,7 @@
 #include "media/cdtrackread.h"
 
+#include "platform/audiolib.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -34,7 +36,7 @@ public:
         m_expected = 0;
         for (const CdFileSpan& s : spans) {
             qint64 bytes = s.bytes;
-            if (bytes < 0) {
+            if (bytes < 0 && !s.decoded && !s.path.isEmpty()) {
                 const QFileInfo fi(s.path);
                 bytes = fi.isFile() ? std::max<qint64>(0, fi.size() - s.offset) : -1;
             }
@@ -54,11 +56,16 @@ public:
         qint64 total = 0;
         while (total < maxBytes && m_span < m_spans.size() && m_problem.isEmpty()) {
             const CdFileSpan& s = m_spans[m_span];
-            if (m_fd < 0 && !openSpan(s))
+            if (!m_open && !openSpan(s))
                 break;
             const qint64 want = std::min(maxBytes - total, m_spanBytes - m_inSpan);
             qint64 got = 0;
-            if (want > 0) {
+            if (want > 0 && s.path.isEmpty()) {
+                std::memset(buffer + total, 0, size_t(want));
+                got = want;
+            } else if (want > 0 && s.decoded) {
+                got = readDecoded(buffer + total, want);
+            } else if (want > 0) {
                 got = ::pread(m_fd, buffer + total, size_t(want), off_t(s.offset + m_inSpan));
                 if (got < 0) {
                     m_problem = QStringLiteral("\"%1\" could not be read: %2")
@@ -67,7 +74,8 @@ public:
                 }
             }
             if (s.bigEndian) {
-                // MOTOROLA images hold big-endian samples; offsets are whole frames.
+                // MOTOROLA images and cdrdao's raw files hold big-endian samples; offsets
+                // are whole frames.
                 char* p = buffer + total;
                 for (qint64 i = 0; i + 1 < got; i += 2)
                     std::swap(p[i], p[i + 1]);
@@ -96,7 +104,63 @@ public:
 private:
     static QString fileName(const CdFileSpan& s) { return QFileInfo(s.path).fileName(); }
 
+    // Up to want bytes of the open decoded file's samples; fewer at its end.
+    qint64 readDecoded(char* buffer, qint64 want) {
+        qint64 got = 0;
+        while (got < want) {
+            const DWORD n = BASS_ChannelGetData(m_stream, buffer + got, DWORD(want - got));
+            if (n == DWORD(-1) || n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    }
+
+    // A sound file, positioned at the span's first sample. Its samples are taken as they
+    // are: a disc's are 16-bit stereo at 44.1 kHz, and nothing here resamples.
+    bool openDecoded(const CdFileSpan& s) {
+        if (!QFileInfo(s.path).isFile()) {
+            m_problem = QFileInfo::exists(s.path)
+                            ? QStringLiteral("\"%1\" is not a regular file").arg(fileName(s))
+                            : QStringLiteral("\"%1\" is missing").arg(fileName(s));
+            return false;
+        }
+        m_stream =
+            BASS_StreamCreateFile(FALSE, s.path.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
+        BASS_CHANNELINFO info{};
+        if (!m_stream || !BASS_ChannelGetInfo(m_stream, &info)) {
+            m_problem = QStringLiteral("\"%1\" can not be decoded").arg(fileName(s));
+            closeFile();
+            return false;
+        }
+        if (info.freq != 44100 || info.chans != 2) {
+            m_problem = QStringLiteral("\"%1\" is not stereo at 44.1 kHz").arg(fileName(s));
+            closeFile();
+            return false;
+        }
+        const QWORD length = BASS_ChannelGetLength(m_stream, BASS_POS_BYTE);
+        const qint64 available =
+            length == QWORD(-1) ? 0 : std::max<qint64>(0, qint64(length) - s.offset);
+        m_spanBytes = s.bytes >= 0 ? s.bytes : available & ~qint64(3);
+        if (available <= 0 || !BASS_ChannelSetPosition(m_stream, QWORD(s.offset), BASS_POS_BYTE)) {
+            m_problem = m_read == 0
+                            ? QStringLiteral("\"%1\" ends before this track").arg(fileName(s))
+                            : QStringLiteral("\"%1\" ends inside this track").arg(fileName(s));
+            closeFile();
+            return false;
+        }
+        m_open = true;
+        return true;
+    }
+
     bool openSpan(const CdFileSpan& s) {
+        if (s.path.isEmpty()) {
+            m_spanBytes = std::max<qint64>(0, s.bytes);
+            m_open = true;
+            return true;
+        }
+        if (s.decoded)
+            return openDecoded(s);
         // Non-blocking, so a FIFO in the sheet's place cannot hold the reader.
         m_fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0) {
@@ -121,6 +185,7 @@ private:
             closeFile();
             return false;
         }
+        m_open = true;
         return true;
     }
 
@@ -128,6 +193,10 @@ private:
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
+        if (m_stream)
+            BASS_StreamFree(m_stream);
+        m_stream = 0;
+        m_open = false;
     }
 
     QVector<CdFileSpan> m_spans;
@@ -137,6 +206,8 @@ private:
     qint64 m_inSpan = 0;
     qint64 m_read = 0;
     int m_fd = -1;
+    HSTREAM m_stream = 0; // a decoded span's
+    bool m_open = false;  // the span m_span is open
 };
 
 struct CdioCloser {

@@ -35,16 +35,20 @@ protected:
 };
 
 // A stretch of a raw image file: path, first byte, length (-1: to the end of the file),
-// and the sample byte order.
+// and the sample byte order. decoded: a sound file (WAV...) read through the audio
+// library, offset and bytes counting its samples as 16-bit stereo. An empty path is
+// silence of a known length.
 struct CdFileSpan {
     QString path;
     qint64 offset = 0;
     qint64 bytes = -1;
     bool bigEndian = false;
+    bool decoded = false;
 };
 
 // Reads a track laid out in stretches of image files. Only regular files are opened,
-// read-only. A file that ends inside a stretch of known length cuts the track there.
+// read-only. A file that ends inside a stretch of known length cuts the track there; a
+// decoded file must hold 16-bit-compatible stereo at 44.1 kHz.
 std::unique_ptr<CdTrackReader> MakeFileSpanReader(const QVector<CdFileSpan>& spans);
 
 // Reads sectors first..last of a disc in a drive or a libcdio image (image true).

@@ -6,6 +6,7 @@
 #include "media/cuesheet.h"
 #include "media/nrgimage.h"
 #include "media/tocimage.h"
+#include "platform/audiolib.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -180,16 +181,59 @@ QByteArray readSheet(const QString& path, const char* kind, QString* problem) {
     return file.read(kMaxSheetBytes);
 }
 
-// libcdio reads a copy of the TOC that names its files by absolute paths (see
-// media/tocimage.h), written to copyPath.
+// The length in bytes of 16-bit stereo audio a file a TOC names holds: its size when raw,
+// its decoded samples' when a sound file.
+qint64 tocFileLength(const QByteArray& path, bool decoded, QString* error) {
+    const QFileInfo fi(QFile::decodeName(path));
+    if (!fi.isFile()) {
+        *error = fi.exists()
+                     ? QStringLiteral("\"%1\" is not a regular file").arg(fi.fileName())
+                     : QStringLiteral("\"%1\" is missing: no %2").arg(fi.fileName(), fi.filePath());
+        return -1;
+    }
+    if (!decoded)
+        return fi.size();
+    const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.constData(), 0, 0, BASS_STREAM_DECODE);
+    BASS_CHANNELINFO info{};
+    qint64 bytes = -1;
+    if (!stream || !BASS_ChannelGetInfo(stream, &info))
+        *error = QStringLiteral("\"%1\" can not be decoded").arg(fi.fileName());
+    else if (info.freq != 44100 || info.chans != 2)
+        *error = QStringLiteral("\"%1\" is not stereo at 44.1 kHz, as a disc's audio is")
+                     .arg(fi.fileName());
+    else if (const QWORD length = BASS_ChannelGetLength(stream, BASS_POS_BYTE); length != QWORD(-1))
+        bytes = qint64(length);
+    else
+        *error = QStringLiteral("\"%1\" can not be decoded").arg(fi.fileName());
+    if (stream)
+        BASS_StreamFree(stream);
+    return bytes;
+}
+
+// The CD-TEXT titles libcdio reads from a TOC's copy (see media/tocimage.h): the album's
+// at 0. Empty when libcdio can not read the copy; the tracks are ours either way.
+QHash<int, QString> tocTitles(const QString& copyPath, int tracks) {
+    QHash<int, QString> titles;
+    CdioPtr p(cdio_open(QFile::encodeName(copyPath).constData(), DRIVER_CDRDAO));
+    const cdtext_t* text = p ? cdio_get_cdtext(p.get()) : nullptr;
+    if (!text)
+        return titles;
+    for (int t = 0; t <= tracks; ++t)
+        titles.insert(t, cdioText(text, CDTEXT_FIELD_TITLE, track_t(t)));
+    return titles;
+}
+
+// A TOC's tracks are read by our own reader where its lines put them (media/tocimage.h);
+// libcdio, reading a copy that names its files by absolute paths written to copyPath,
+// gives the titles.
 DiscContents readToc(const QString& tocPath, const QString& copyPath) {
     DiscContents disc;
     const QByteArray toc = readSheet(tocPath, "TOC", &disc.problem);
     if (!disc.problem.isEmpty())
         return disc;
+    const QByteArray folder = QFile::encodeName(QFileInfo(tocPath).absolutePath());
     TocCopy copy;
-    if (!MakeTocCopyForLibcdio(toc, QFile::encodeName(QFileInfo(tocPath).absolutePath()), &copy,
-                               &disc.problem))
+    if (!MakeTocCopyForLibcdio(toc, folder, &copy, &disc.problem))
         return disc;
     for (const QByteArray& file : copy.files) {
         const QFileInfo fi(QFile::decodeName(file));
@@ -199,6 +243,9 @@ DiscContents readToc(const QString& tocPath, const QString& copyPath) {
             return disc;
         }
     }
+    TocImage image;
+    if (!ParseTocImage(toc, folder, tocFileLength, &image, &disc.problem))
+        return disc;
     QFile old(copyPath);
     if (!old.open(QIODevice::ReadOnly) || old.readAll() != copy.text) {
         QSaveFile out(copyPath);
@@ -209,13 +256,48 @@ DiscContents readToc(const QString& tocPath, const QString& copyPath) {
             return disc;
         }
     }
-    return readThroughCdio(copyPath, DRIVER_CDRDAO,
-                           QStringLiteral("libcdio can not read it (or a file it names)"));
+    const QHash<int, QString> titles = tocTitles(copyPath, image.tracks.size());
+    disc.title = titles.value(0);
+    int audio = 0;
+    for (const TocTrack& t : image.tracks) {
+        if (!t.audio)
+            continue;
+        ++audio;
+        CdTrack track;
+        track.number = t.number;
+        track.fileName = trackFileName(t.number, titles.value(t.number));
+        qint64 bytes = 0;
+        disc.key += QStringLiteral("%1:").arg(t.number);
+        for (const TocPiece& p : t.pieces) {
+            const QString path = QFile::decodeName(p.file);
+            track.spans << CdFileSpan{path, p.offset, p.bytes, p.bigEndian, p.decoded};
+            bytes += p.bytes;
+            disc.key += QStringLiteral("%1@%2+%3%4/%5;")
+                            .arg(path)
+                            .arg(p.offset)
+                            .arg(p.bytes)
+                            .arg(p.bigEndian ? "b"
+                                 : p.decoded ? "d"
+                                             : "")
+                            .arg(path.isEmpty() ? 0 : QFileInfo(path).size());
+        }
+        if (bytes < 4) {
+            disc.notes << QStringLiteral("track %1: it holds no audio").arg(t.number);
+            continue;
+        }
+        disc.tracks << track;
+    }
+    if (audio == 0)
+        disc.problem = QStringLiteral("it holds no audio track");
+    else if (disc.tracks.isEmpty())
+        disc.problem = disc.notes.join(QStringLiteral("; "));
+    return disc;
 }
 
 // An NRG image's tracks are read from the image by our own reader, where its table puts
 // them: libcdio's table of a track-at-once image holds gaps that the file does not, and
-// its reads there succeed without reading. libcdio gives the CD-TEXT.
+// its reads there succeed without reading. The CD-TEXT comes from the same reader, so
+// libcdio never sees an NRG image (media/nrgimage.h says why).
 DiscContents readNrg(const QString& path) {
     DiscContents disc;
     if (!QFileInfo(path).isFile()) {
@@ -239,9 +321,7 @@ DiscContents readNrg(const QString& path) {
     NrgImage image;
     if (!ParseNrgImage(tail, size, &image, &disc.problem))
         return disc;
-    CdioPtr p(cdio_open(QFile::encodeName(path).constData(), DRIVER_NRG));
-    const cdtext_t* text = p ? cdio_get_cdtext(p.get()) : nullptr;
-    disc.title = cdioText(text, CDTEXT_FIELD_TITLE, 0);
+    disc.title = DecodeCdText(image.titles.value(0));
     int audio = 0;
     for (const NrgTrack& t : image.tracks) {
         if (!t.audio)
@@ -255,7 +335,7 @@ DiscContents readNrg(const QString& path) {
         }
         CdTrack track;
         track.number = t.number;
-        track.fileName = trackFileName(t.number, cdioText(text, CDTEXT_FIELD_TITLE, t.number));
+        track.fileName = trackFileName(t.number, DecodeCdText(image.titles.value(t.number)));
         track.spans << CdFileSpan{path, t.offset, t.bytes, false};
         disc.key += QStringLiteral("%1@%2+%3;").arg(t.number).arg(t.offset).arg(t.bytes);
         disc.tracks << track;

@@ -14,10 +14,11 @@
 // the sheet's FILE lines put them, relative to the sheet's folder (never outside it) or
 // at an absolute path the sheet names; a name not found as written is found in another
 // letter case, and a Windows path by its last part beside the sheet. NRG images are read
-// where their own track table (media/nrgimage.h) puts each track. Only regular files are
-// read. Drives and TOC images are read through libcdio, a TOC through a copy that names
-// its files by absolute paths (media/tocimage.h). CD-TEXT of drives, TOC and NRG images
-// comes from libcdio.
+// where their own track table (media/nrgimage.h) puts each track, with their CD-TEXT;
+// TOC images where their own lines put each track (media/tocimage.h), raw files
+// big-endian unless SWAP, sound files (WAV...) decoded by the audio library. Only
+// regular files are read. Drives are read through libcdio; the CD-TEXT of drives and of
+// TOC images (through a copy that names its files by absolute paths) comes from libcdio.
 //
 // GUI thread only. Lists (colon-separated) are read at every call, so a disc inserted or
 // removed between two calls is seen by the next one.

@@ -68,6 +68,7 @@ public:
                                 .arg(e.sectorBytes);
             image->tracks << t;
         }
+        image->titles = m_titles;
         return true;
     }
 
@@ -126,6 +127,8 @@ private:
                 ok = dao(data, bytes, id == "DAOX");
             else if (id == "ETNF" || id == "ETN2")
                 ok = etn(data, bytes, id == "ETN2");
+            else if (id == "CDTX")
+                cdText(data, bytes);
             // CUES/CUEX (positions on the disc), SINF, MTYP, CDTX and the rest say nothing
             // about where a track lies in the file.
             if (!ok)
@@ -133,6 +136,43 @@ private:
             pos += 8 + bytes;
         }
         return true;
+    }
+
+    // The TITLE packs (18 bytes each: type, track, sequence, block and character flags,
+    // 12 bytes of text, CRC) of block 0: NUL-ended texts one after another from the
+    // first pack's track on; a lone tab repeats the text before. Damaged packs give
+    // wrong titles at worst, never a refusal: the tracks do not depend on them.
+    void cdText(const char* data, quint64 bytes) {
+        constexpr int kPackBytes = 18;
+        constexpr int kTitle = 0x80;
+        QByteArray text;
+        int track = -1;
+        for (quint64 at = 0; at + kPackBytes <= bytes; at += kPackBytes) {
+            const auto* pack = reinterpret_cast<const uchar*>(data + at);
+            const int block = (pack[3] >> 4) & 7;
+            const bool doubleByte = (pack[3] & 0x80) != 0;
+            if (pack[0] != kTitle || block != 0 || (pack[1] & 0x80) != 0)
+                continue;
+            if (doubleByte) {
+                m_titles.clear();
+                return;
+            }
+            if (text.isEmpty())
+                track = pack[1] & 0x7f;
+            for (int i = 4; i < 16 && track <= 99; ++i) {
+                if (pack[i] != 0) {
+                    text += char(pack[i]);
+                    continue;
+                }
+                if (text == "\t")
+                    text = m_titles.value(track - 1);
+                // NULs pad the last pack: no title there.
+                if (!text.isEmpty() && !m_titles.contains(track))
+                    m_titles.insert(track, text);
+                text.clear();
+                ++track;
+            }
+        }
     }
 
     bool add(const Entry& e) {
@@ -196,6 +236,7 @@ private:
     quint64 m_dataEnd = 0;
     QString m_error;
     QVector<Entry> m_entries;
+    QHash<int, QByteArray> m_titles;
 };
 
 } // namespace

@@ -3,13 +3,19 @@
 // The table is a chain of chunks near the file's end, found through the footer ("NERO"
 // and a 32-bit offset, or "NER5" and a 64-bit one; numbers big-endian). Disc-at-once
 // images describe their tracks in DAOI/DAOX chunks (pregap, start and end offsets),
-// track-at-once ones in ETNF/ETN2 chunks (offset and length). Pure logic on the bytes
-// given: no file is touched here. Any thread.
+// track-at-once ones in ETNF/ETN2 chunks (offset and length); a CDTX chunk holds the
+// CD-TEXT packs. Pure logic on the bytes given: no file is touched here. Any thread.
+//
+// The CD-TEXT is read here too, not through libcdio: libcdio's NRG reader asserts on
+// tables that this reader accepts (a CUES chunk before an ETNF one, a track-at-once
+// track whose start sector is not its place in the file), and its default log handler
+// ends the program there.
 //
 // A track-at-once image holds only each track's own sectors: the two-second gaps that
 // separate the tracks on a disc are not in the file, so a track is exactly its stretch.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
@@ -27,6 +33,10 @@ struct NrgTrack {
 
 struct NrgImage {
     QVector<NrgTrack> tracks;
+    // CD-TEXT titles from the CDTX chunk, as its bytes: the album's at 0, a track's at its
+    // number. Those of block 0 in a one-byte character set; none when there is no such
+    // block.
+    QHash<int, QByteArray> titles;
 };
 
 // Reads the table. tail: the file's last bytes (the whole file, or at least its last

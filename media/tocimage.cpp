@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <memory>
+
 namespace {
 
 bool isBlank(char c) {
@@ -38,6 +40,31 @@ bool sameWord(const QByteArray& word, const char* keyword) {
 // Paths are handled as Latin-1 text so that every byte of a name stays as it is.
 QByteArray cleaned(const QByteArray& path) {
     return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+}
+
+// A file's name in a TOC as an absolute path: a relative one against folder, never out
+// of it. Empty, with *error, when it can not be one.
+QByteArray resolveName(const QByteArray& folder, const QByteArray& name, int lineNo,
+                       QString* error) {
+    if (name.trimmed().isEmpty()) {
+        *error = QStringLiteral("line %1: a file is named by nothing").arg(lineNo);
+        return QByteArray();
+    }
+    if (name.contains('\0')) {
+        *error = QStringLiteral("line %1: a file name holds a NUL byte").arg(lineNo);
+        return QByteArray();
+    }
+    if (name.startsWith('/'))
+        return cleaned(name);
+    const QByteArray path = cleaned(folder + '/' + name);
+    const QByteArray inside = folder.endsWith('/') ? folder : folder + '/';
+    if (!path.startsWith(inside) || path.size() == inside.size()) {
+        *error = QStringLiteral("line %1: \"%2\" lies outside the TOC's folder")
+                     .arg(lineNo)
+                     .arg(QString::fromUtf8(name));
+        return QByteArray();
+    }
+    return path;
 }
 
 class Copier {
@@ -165,31 +192,21 @@ private:
             name = line.mid(i, end - i);
             rest = end;
         }
-        const QByteArray path = resolve(name);
+        const QByteArray path = resolveName(m_folder, name, m_lineNo, &m_error);
         if (path.isEmpty())
             return false;
         if (!m_files.contains(path))
             m_files << path;
-        m_text += '"' + path + '"' + line.mid(rest);
+        m_text += '"' + path + '"';
+        // libcdio refuses SWAP; the byte order is ours to mind, not libcdio's.
+        for (int i = rest; i < line.size();) {
+            const int end = endsWord(line.at(i)) ? i + 1 : wordEnd(line, i);
+            const QByteArray word = line.mid(i, end - i);
+            if (!sameWord(word, "SWAP"))
+                m_text += word;
+            i = end;
+        }
         return true;
-    }
-
-    QByteArray resolve(const QByteArray& name) {
-        if (name.trimmed().isEmpty()) {
-            m_error = QStringLiteral("line %1: a file is named by nothing").arg(m_lineNo);
-            return QByteArray();
-        }
-        if (name.startsWith('/'))
-            return cleaned(name);
-        const QByteArray path = cleaned(m_folder + '/' + name);
-        const QByteArray inside = m_folder.endsWith('/') ? m_folder : m_folder + '/';
-        if (!path.startsWith(inside) || path.size() == inside.size()) {
-            m_error = QStringLiteral("line %1: \"%2\" lies outside the TOC's folder")
-                          .arg(m_lineNo)
-                          .arg(QString::fromUtf8(name));
-            return QByteArray();
-        }
-        return path;
     }
 
     QByteArray m_folder;
@@ -212,5 +229,534 @@ bool MakeTocCopyForLibcdio(const QByteArray& toc, const QByteArray& folder, TocC
         return false;
     if (copy)
         *copy = made;
+    return true;
+}
+
+namespace {
+
+constexpr qint64 kSectorBytes = 2352;
+constexpr qint64 kFrameBytes = 4;
+constexpr qint64 kMaxCount = qint64(1) << 40; // samples or bytes: far beyond any disc
+constexpr int kMaxTracks = 99;
+
+struct Token {
+    enum Kind { Word, Text, Number, Msf, Offset, Open, Close, Other, End } kind = End;
+    QByteArray text;  // a word, a quoted text (unescaped), another character
+    qint64 value = 0; // a number, an MM:SS:FF in sectors, an offset in bytes
+    int line = 0;
+};
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || isDigit(c);
+}
+
+class Lexer {
+public:
+    explicit Lexer(const QByteArray& text) : m_text(text) {}
+
+    // The next token; false, with *error, for one cdrdao would not read.
+    bool next(Token* t, QString* error) {
+        skipSpace();
+        *t = Token();
+        t->line = m_line;
+        if (m_pos >= m_text.size())
+            return true;
+        const char c = m_text.at(m_pos);
+        if (c == '"')
+            return text(t, error);
+        if (c == '{' || c == '}') {
+            t->kind = c == '{' ? Token::Open : Token::Close;
+            ++m_pos;
+            return true;
+        }
+        if (c == '#' && m_pos + 1 < m_text.size() && isDigit(m_text.at(m_pos + 1))) {
+            ++m_pos;
+            t->kind = Token::Offset;
+            return number(&t->value, error);
+        }
+        if (isDigit(c))
+            return numberOrTime(t, error);
+        if (isWordChar(c)) {
+            const int start = m_pos;
+            while (m_pos < m_text.size() && isWordChar(m_text.at(m_pos)))
+                ++m_pos;
+            t->kind = Token::Word;
+            t->text = m_text.mid(start, m_pos - start);
+            return true;
+        }
+        t->kind = Token::Other;
+        t->text = QByteArray(1, c);
+        ++m_pos;
+        return true;
+    }
+
+private:
+    void skipSpace() {
+        while (m_pos < m_text.size()) {
+            const char c = m_text.at(m_pos);
+            if (c == '\n') {
+                ++m_line;
+                ++m_pos;
+            } else if (isBlank(c)) {
+                ++m_pos;
+            } else if (c == '/' && m_pos + 1 < m_text.size() && m_text.at(m_pos + 1) == '/') {
+                while (m_pos < m_text.size() && m_text.at(m_pos) != '\n')
+                    ++m_pos;
+            } else {
+                return;
+            }
+        }
+    }
+
+    bool fail(QString* error, const QString& why) {
+        *error = QStringLiteral("line %1: %2").arg(m_line).arg(why);
+        return false;
+    }
+
+    // A quoted text with cdrdao's escapes: \" and \\, and \ooo for a byte in octal.
+    bool text(Token* t, QString* error) {
+        const int line = m_line;
+        ++m_pos;
+        t->kind = Token::Text;
+        while (m_pos < m_text.size()) {
+            char c = m_text.at(m_pos++);
+            if (c == '"')
+                return true;
+            if (c == '\n') {
+                ++m_line;
+            } else if (c == '\\' && m_pos < m_text.size()) {
+                c = m_text.at(m_pos++);
+                if (c >= '0' && c <= '7') {
+                    int v = c - '0';
+                    for (int i = 0; i < 2 && m_pos < m_text.size(); ++i) {
+                        const char d = m_text.at(m_pos);
+                        if (d < '0' || d > '7')
+                            break;
+                        v = v * 8 + (d - '0');
+                        ++m_pos;
+                    }
+                    c = char(v & 0xff);
+                } else if (c == '\n') {
+                    ++m_line;
+                }
+            }
+            t->text += c;
+        }
+        m_line = line;
+        return fail(error, QStringLiteral("a quoted text is not closed"));
+    }
+
+    bool number(qint64* value, QString* error) {
+        qint64 v = 0;
+        if (m_pos >= m_text.size() || !isDigit(m_text.at(m_pos)))
+            return fail(error, QStringLiteral("a number is missing"));
+        while (m_pos < m_text.size() && isDigit(m_text.at(m_pos))) {
+            v = v * 10 + (m_text.at(m_pos++) - '0');
+            if (v > kMaxCount)
+                return fail(error, QStringLiteral("a number is too large"));
+        }
+        *value = v;
+        return true;
+    }
+
+    // 1234 (a count) or MM:SS:FF (in sectors).
+    bool numberOrTime(Token* t, QString* error) {
+        qint64 m = 0;
+        if (!number(&m, error))
+            return false;
+        if (m_pos >= m_text.size() || m_text.at(m_pos) != ':') {
+            t->kind = Token::Number;
+            t->value = m;
+            return true;
+        }
+        qint64 s = 0;
+        qint64 f = 0;
+        ++m_pos;
+        if (!number(&s, error) || m_pos >= m_text.size() || m_text.at(m_pos) != ':')
+            return fail(error, QStringLiteral("a time is not MM:SS:FF"));
+        ++m_pos;
+        if (!number(&f, error))
+            return false;
+        if (s > 59 || f > 74 || m > 99999)
+            return fail(error, QStringLiteral("the time %1:%2:%3 is out of range")
+                                   .arg(m, 2, 10, QLatin1Char('0'))
+                                   .arg(s, 2, 10, QLatin1Char('0'))
+                                   .arg(f, 2, 10, QLatin1Char('0')));
+        t->kind = Token::Msf;
+        t->value = (m * 60 + s) * 75 + f;
+        return true;
+    }
+
+    const QByteArray& m_text;
+    int m_pos = 0;
+    int m_line = 1;
+};
+
+bool isSoundFileName(const QByteArray& path) {
+    const QByteArray lower = path.toLower();
+    for (const char* ext : {".wav", ".wave", ".aif", ".aiff", ".flac", ".mp3", ".ogg"}) {
+        if (lower.endsWith(ext))
+            return true;
+    }
+    return false;
+}
+
+bool isWord(const Token& t, const char* word) {
+    return t.kind == Token::Word && t.text == word;
+}
+
+bool isTime(const Token& t) {
+    return t.kind == Token::Number || t.kind == Token::Msf;
+}
+
+// A time token's bytes of audio: MM:SS:FF counts sectors, a number samples.
+qint64 audioBytes(const Token& t) {
+    return t.kind == Token::Msf ? t.value * kSectorBytes : t.value * kFrameBytes;
+}
+
+struct Building {
+    TocTrack track;
+    QVector<TocPiece> pieces; // from the track's start, pregap included
+    qint64 bytes = 0;
+    qint64 start = -1; // INDEX 01, bytes from the track's start; -1: at its start
+    int startLine = 0;
+};
+
+class TocParser {
+public:
+    TocParser(const QByteArray& toc, const QByteArray& folder, const TocFileLength& length)
+        : m_lexer(toc), m_folder(cleaned(folder)), m_length(length) {}
+
+    bool run(TocImage* image, QString* error) {
+        if (!advance())
+            return finish(error);
+        while (m_tok.kind != Token::End) {
+            if (!statement())
+                return finish(error);
+        }
+        if (!endTrack())
+            return finish(error);
+        if (m_image.tracks.isEmpty()) {
+            m_error = QStringLiteral("it lists no track");
+            return finish(error);
+        }
+        *image = m_image;
+        return true;
+    }
+
+private:
+    bool finish(QString* error) {
+        *error = m_error;
+        return false;
+    }
+
+    // An error of the statement being read, at its keyword's line.
+    bool fail(const QString& why) {
+        m_error = QStringLiteral("line %1: %2").arg(m_line).arg(why);
+        return false;
+    }
+
+    bool advance() { return m_lexer.next(&m_tok, &m_error); }
+
+    QString shown(const Token& t) const {
+        switch (t.kind) {
+        case Token::Text:
+            return QStringLiteral("\"%1\"").arg(QString::fromUtf8(t.text));
+        case Token::Number:
+        case Token::Msf:
+        case Token::Offset:
+            return QStringLiteral("a number");
+        case Token::Open:
+            return QStringLiteral("\"{\"");
+        case Token::Close:
+            return QStringLiteral("\"}\"");
+        case Token::End:
+            return QStringLiteral("the end");
+        default:
+            return QString::fromLatin1(t.text);
+        }
+    }
+
+    bool statement() {
+        const Token t = m_tok;
+        m_line = t.line;
+        if (t.kind != Token::Word)
+            return fail(QStringLiteral("%1 where a keyword belongs").arg(shown(t)));
+        const QByteArray& w = t.text;
+        if (!advance())
+            return false;
+        if (w == "TRACK")
+            return track();
+        if (w == "CD_TEXT")
+            return skipBlock();
+        if (w == "CATALOG" || w == "ISRC")
+            return text(w);
+        if (!m_building) {
+            if (w == "CD_DA" || w == "CD_ROM" || w == "CD_ROM_XA" || w == "CD_I")
+                return true;
+            return fail(QStringLiteral("%1 before any TRACK").arg(QString::fromLatin1(w)));
+        }
+        if (w == "NO" || w == "COPY" || w == "PRE_EMPHASIS" || w == "TWO_CHANNEL_AUDIO" ||
+            w == "FOUR_CHANNEL_AUDIO")
+            return true;
+        if (w == "INDEX")
+            return time(w, nullptr);
+        if (w == "SILENCE")
+            return silence(w);
+        if (w == "ZERO") {
+            while (m_tok.kind == Token::Word && (isMode(m_tok.text) || isSubChannel(m_tok.text))) {
+                if (!advance())
+                    return false;
+            }
+            return silence(w);
+        }
+        if (w == "FILE" || w == "AUDIOFILE" || w == "DATAFILE")
+            return file(w);
+        if (w == "START")
+            return start();
+        if (w == "PREGAP")
+            return pregap();
+        if (w == "FIFO")
+            return fail(QStringLiteral("a FIFO is not read"));
+        return fail(QStringLiteral("unknown word %1").arg(QString::fromLatin1(w)));
+    }
+
+    static bool isMode(const QByteArray& w) {
+        for (const char* m : {"AUDIO", "MODE0", "MODE1", "MODE1_RAW", "MODE2", "MODE2_FORM1",
+                              "MODE2_FORM2", "MODE2_FORM_MIX", "MODE2_RAW"}) {
+            if (w == m)
+                return true;
+        }
+        return false;
+    }
+
+    static bool isSubChannel(const QByteArray& w) { return w == "RW" || w == "RW_RAW"; }
+
+    bool text(const QByteArray& w) {
+        if (m_tok.kind != Token::Text)
+            return fail(QStringLiteral("%1 without its text").arg(QString::fromLatin1(w)));
+        return advance();
+    }
+
+    bool time(const QByteArray& w, qint64* bytes) {
+        if (!isTime(m_tok))
+            return fail(QStringLiteral("%1 without its time").arg(QString::fromLatin1(w)));
+        if (bytes)
+            *bytes = audioBytes(m_tok);
+        return advance();
+    }
+
+    bool skipBlock() {
+        if (m_tok.kind != Token::Open)
+            return fail(QStringLiteral("CD_TEXT without its block"));
+        int depth = 0;
+        do {
+            if (m_tok.kind == Token::End)
+                return fail(QStringLiteral("the CD_TEXT block is not closed"));
+            if (m_tok.kind == Token::Open)
+                ++depth;
+            else if (m_tok.kind == Token::Close)
+                --depth;
+            if (!advance())
+                return false;
+        } while (depth > 0);
+        return true;
+    }
+
+    bool track() {
+        if (!endTrack())
+            return false;
+        if (m_tok.kind != Token::Word || !isMode(m_tok.text))
+            return fail(QStringLiteral("TRACK without a track mode"));
+        if (m_image.tracks.size() >= kMaxTracks)
+            return fail(QStringLiteral("more than %1 tracks").arg(kMaxTracks));
+        m_building = std::make_unique<Building>();
+        m_building->track.number = m_number + 1;
+        m_building->track.audio = m_tok.text == "AUDIO";
+        if (!advance())
+            return false;
+        if (m_tok.kind == Token::Word && isSubChannel(m_tok.text))
+            return advance();
+        return true;
+    }
+
+    void add(const TocPiece& piece) {
+        if (piece.bytes <= 0 || !m_building->track.audio)
+            return;
+        m_building->pieces << piece;
+        m_building->bytes += piece.bytes;
+    }
+
+    bool silence(const QByteArray& w) {
+        TocPiece piece;
+        if (!time(w, &piece.bytes))
+            return false;
+        add(piece);
+        return true;
+    }
+
+    bool file(const QByteArray& w) {
+        const int line = m_line;
+        if (m_tok.kind != Token::Text)
+            return fail(QStringLiteral("%1 without its file's name").arg(QString::fromLatin1(w)));
+        TocPiece piece;
+        piece.file = resolveName(m_folder, m_tok.text, line, &m_error);
+        if (piece.file.isEmpty() || !advance())
+            return false;
+        bool swap = false;
+        qint64 offset = -1;
+        qint64 start = 0;
+        qint64 length = 0;
+        if (isWord(m_tok, "SWAP")) {
+            swap = true;
+            if (!advance())
+                return false;
+        }
+        if (m_tok.kind == Token::Offset) {
+            offset = m_tok.value;
+            if (!advance())
+                return false;
+        }
+        if (w != "DATAFILE") {
+            if (!isTime(m_tok))
+                return fail(QStringLiteral("%1 without its start").arg(QString::fromLatin1(w)));
+            start = audioBytes(m_tok);
+            if (!advance())
+                return false;
+        }
+        if (isTime(m_tok)) {
+            length = audioBytes(m_tok);
+            if (!advance())
+                return false;
+        }
+        if (isWord(m_tok, "SWAP")) {
+            swap = true;
+            if (!advance())
+                return false;
+        }
+        if (!m_building->track.audio)
+            return true; // data: not ripped
+        piece.decoded = w != "DATAFILE" && isSoundFileName(piece.file);
+        if (piece.decoded && offset >= 0)
+            return failAt(line, QStringLiteral("a byte offset (#) is only for raw files, not "
+                                               "for \"%1\"")
+                                    .arg(fileName(piece.file)));
+        piece.bigEndian = !piece.decoded && !swap;
+        piece.offset = qMax<qint64>(offset, 0) + start;
+        if (length > 0) {
+            piece.bytes = length;
+        } else {
+            QString why;
+            const qint64 size = m_length ? m_length(piece.file, piece.decoded, &why) : -1;
+            if (size < 0)
+                return failAt(
+                    line, why.isEmpty()
+                              ? QStringLiteral("\"%1\" can not be read").arg(fileName(piece.file))
+                              : why);
+            piece.bytes = qMax<qint64>(0, size - piece.offset) & ~(kFrameBytes - 1);
+        }
+        add(piece);
+        return true;
+    }
+
+    bool failAt(int line, const QString& why) {
+        m_error = QStringLiteral("line %1: %2").arg(line).arg(why);
+        return false;
+    }
+
+    static QString fileName(const QByteArray& path) {
+        return QString::fromUtf8(path.mid(path.lastIndexOf('/') + 1));
+    }
+
+    bool start() {
+        if (m_building->start >= 0)
+            return fail(QStringLiteral("a second START or PREGAP in the track"));
+        m_building->startLine = m_line;
+        if (!isTime(m_tok)) {
+            m_building->start = m_building->bytes;
+            return true;
+        }
+        m_building->start = audioBytes(m_tok);
+        return advance();
+    }
+
+    bool pregap() {
+        if (m_building->start >= 0)
+            return fail(QStringLiteral("a second START or PREGAP in the track"));
+        if (!m_building->pieces.isEmpty())
+            return fail(QStringLiteral("PREGAP after the track's audio"));
+        m_building->startLine = m_line;
+        TocPiece silence;
+        if (!time("PREGAP", &silence.bytes))
+            return false;
+        add(silence);
+        m_building->start = silence.bytes;
+        return true;
+    }
+
+    // The track being read is complete: what comes before its START ends the track before
+    // (as on the disc), the rest is its own.
+    bool endTrack() {
+        if (!m_building)
+            return true;
+        Building& b = *m_building;
+        const qint64 start = qMax<qint64>(b.start, 0);
+        if (start > b.bytes) {
+            m_error = QStringLiteral("line %1: START lies beyond the track's end").arg(b.startLine);
+            return false;
+        }
+        QVector<TocPiece> before;
+        qint64 at = 0;
+        for (const TocPiece& p : b.pieces) {
+            const qint64 cut = qBound<qint64>(0, start - at, p.bytes);
+            if (cut > 0) {
+                TocPiece head = p;
+                head.bytes = cut;
+                before << head;
+            }
+            if (cut < p.bytes) {
+                TocPiece rest = p;
+                rest.offset += p.file.isEmpty() ? 0 : cut;
+                rest.bytes -= cut;
+                b.track.pieces << rest;
+            }
+            at += p.bytes;
+        }
+        if (!m_image.tracks.isEmpty() && m_image.tracks.last().audio && b.track.audio)
+            m_image.tracks.last().pieces << before;
+        m_image.tracks << b.track;
+        m_number = b.track.number;
+        m_building.reset();
+        return true;
+    }
+
+    Lexer m_lexer;
+    QByteArray m_folder;
+    const TocFileLength& m_length;
+    Token m_tok;
+    TocImage m_image;
+    std::unique_ptr<Building> m_building;
+    int m_number = 0;
+    int m_line = 0; // of the statement being read
+    QString m_error;
+};
+
+} // namespace
+
+bool ParseTocImage(const QByteArray& toc, const QByteArray& folder, const TocFileLength& length,
+                   TocImage* image, QString* error) {
+    TocImage parsed;
+    QString why;
+    if (!TocParser(toc, folder, length).run(&parsed, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    if (image)
+        *image = parsed;
     return true;
 }

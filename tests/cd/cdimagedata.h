@@ -1,6 +1,6 @@
 #pragma once
 // CD audio made in code and the image files that hold it: raw sectors as in BIN and
-// MOTOROLA files, and NRG images as Nero writes them. Any thread.
+// MOTOROLA files, WAV files, and NRG images as Nero writes them. Any thread.
 
 #include <QByteArray>
 #include <QFile>
@@ -57,6 +57,20 @@ inline QByteArray rawAudio(const Pcm& pcm, bool bigEndian = false) {
     return out;
 }
 
+inline QByteArray le(quint32 v, int bytes) {
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian<quint32>(v, b.data());
+    return b.left(bytes);
+}
+
+// A 16-bit PCM WAV file: its 44-byte header, then the samples.
+inline QByteArray wavFile(const Pcm& pcm, int rate = 44100, int channels = 2) {
+    const QByteArray data = rawAudio(pcm);
+    return "RIFF" + le(quint32(36 + data.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+           le(quint32(channels), 2) + le(quint32(rate), 4) + le(quint32(rate * channels * 2), 4) +
+           le(quint32(channels * 2), 2) + le(16, 2) + "data" + le(quint32(data.size()), 4) + data;
+}
+
 inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
@@ -81,6 +95,31 @@ inline QByteArray nrgTail(const QByteArray& chunks, qint64 tableOffset, bool v2)
     return chunks + nrgChunk("END!", QByteArray()) +
            (v2 ? QByteArray("NER5") + be64(quint64(tableOffset))
                : QByteArray("NERO") + be32(quint32(tableOffset)));
+}
+
+// CD-TEXT TITLE packs of block 0 as a CDTX chunk holds them: the album's title, then each
+// track's, NUL-ended, 12 bytes a pack. flags: or-ed into each pack's fourth byte (0x80:
+// double-byte characters; 0x10: block 1).
+inline QByteArray cdTextTitles(const QList<QByteArray>& titles, char flags = 0) {
+    QByteArray text;
+    QList<int> owner; // the track each byte belongs to
+    for (int t = 0; t < titles.size(); ++t) {
+        text += titles[t] + '\0';
+        for (int i = 0; i <= titles[t].size(); ++i)
+            owner << t;
+    }
+    QByteArray packs;
+    for (int i = 0, seq = 0; i < text.size(); i += 12, ++seq) {
+        int position = 0;
+        for (int j = i - 1; j >= 0 && owner[j] == owner[i]; --j)
+            ++position;
+        packs += char(0x80);
+        packs += char(owner[i]);
+        packs += char(seq);
+        packs += char(flags | char(std::min(position, 15)));
+        packs += text.mid(i, 12).leftJustified(12, '\0') + QByteArray(2, '\0');
+    }
+    return packs;
 }
 
 // Track-at-once, version 1 (ETNF): each track's own sectors one after another; the

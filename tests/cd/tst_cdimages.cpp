@@ -87,6 +87,10 @@ private slots:
     void nrgImagesRipTheirOwnSamples();
     void discReadsHandOnOnlyWhatWasRead();
     void tocImageAsCdrdaoWritesIt();
+    void tocLayoutsRipTheirOwnSamples_data();
+    void tocLayoutsRipTheirOwnSamples();
+    void damagedNrgTablesListAndRip_data();
+    void damagedNrgTablesListAndRip();
     void titlesDecodedAndCleaned();
     void longTitleCutAtACharacter();
     void tocImageTitlesDecoded();
@@ -261,8 +265,8 @@ void TestCdImages::discReadsHandOnOnlyWhatWasRead() {
 }
 
 void TestCdImages::tocImageAsCdrdaoWritesIt() {
-    // Relative file names, CD-TEXT with its language map and pack sizes; the program's working
-    // folder is not the TOC's.
+    // Relative file names, CD-TEXT with its language map and pack sizes, big-endian samples
+    // as cdrdao reads and writes them; the program's working folder is not the TOC's.
     const Pcm one = trackPcm(150, 440);
     const Pcm two = trackPcm(120, 550);
     const Pcm three = trackPcm(90, 660);
@@ -272,7 +276,7 @@ void TestCdImages::tocImageAsCdrdaoWritesIt() {
                title + "\"\n    PERFORMER \"Band\"\n  }\n}\nFILE \"disc.bin\" " + file + "\n";
     };
     const QString toc = makeImage(
-        {{"disc.bin", rawAudio(joined(joined(one, two), three))},
+        {{"disc.bin", rawAudio(joined(joined(one, two), three), true)},
          {"disc.toc", "CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
                       "    TITLE \"Album\"\n    PERFORMER \"Band\"\n"
                       "    SIZE_INFO { 0,  1,  3,  0, 12, 10,  0,  0,  0,  0,  0,  0,\n"
@@ -289,6 +293,117 @@ void TestCdImages::tocImageAsCdrdaoWritesIt() {
     QCOMPARE(readPcm(m_out + "/1 One.wav"), one);
     QCOMPARE(readPcm(m_out + "/2 Two.wav"), two);
     QCOMPARE(readPcm(m_out + "/3 Three.wav"), three);
+}
+
+void TestCdImages::tocLayoutsRipTheirOwnSamples_data() {
+    QTest::addColumn<QList<ImageFile>>("files");
+    QTest::addColumn<QByteArray>("toc");
+    QTest::addColumn<QList<QByteArray>>("tracks"); // each track's samples, little-endian
+    const Pcm one = trackPcm(75, 440);
+    const Pcm two = trackPcm(60, 880);
+    const Pcm other = trackPcm(90, 330);
+    QTest::newRow("SWAP: little-endian samples")
+        << QList<ImageFile>{{"disc.bin", rawAudio(joined(one, two))}}
+        << QByteArray("CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" SWAP 0 00:01:00\n"
+                      "TRACK AUDIO\nFILE \"disc.bin\" SWAP 00:01:00\n")
+        << QList<QByteArray>{rawAudio(one), rawAudio(two)};
+    QTest::newRow("one file per track")
+        << QList<ImageFile>{{"one.bin", rawAudio(one, true)}, {"two.bin", rawAudio(two, true)}}
+        << QByteArray("CD_DA\nTRACK AUDIO\nFILE \"one.bin\" 0\nTRACK AUDIO\n"
+                      "FILE \"two.bin\" 0\n")
+        << QList<QByteArray>{rawAudio(one), rawAudio(two)};
+    // Their samples, not their headers.
+    QTest::newRow("one WAV file per track")
+        << QList<ImageFile>{{"a.wav", wavFile(one)}, {"b.wav", wavFile(two)}}
+        << QByteArray("CD_DA\nTRACK AUDIO\nAUDIOFILE \"a.wav\" 0\nTRACK AUDIO\n"
+                      "AUDIOFILE \"b.wav\" 0\n")
+        << QList<QByteArray>{rawAudio(one), rawAudio(two)};
+    // One second of something else before track 1, ten sectors of it between the tracks.
+    QTest::newRow("bytes between the tracks of one file")
+        << QList<ImageFile>{{"data.bin", rawAudio(joined(joined(head(other, 75 * 588), one),
+                                                         joined(tail(other, 80 * 588), two)),
+                                                  true)}}
+        << QByteArray("CD_DA\nTRACK AUDIO\nFILE \"data.bin\" 00:01:00 00:01:00\n"
+                      "TRACK AUDIO\nFILE \"data.bin\" 00:02:10 00:00:60\n")
+        << QList<QByteArray>{rawAudio(one), rawAudio(two)};
+    // Track 2's pregap, silence and the start of its file, ends track 1 as on the disc.
+    QTest::newRow("a pregap before START")
+        << QList<ImageFile>{{"one.bin", rawAudio(one, true)},
+                            {"two.bin", rawAudio(joined(other, two), true)}}
+        << QByteArray("CD_DA\nTRACK AUDIO\nFILE \"one.bin\" 0\nTRACK AUDIO\n"
+                      "SILENCE 00:00:10\nFILE \"two.bin\" 0\nSTART 00:01:25\n")
+        << QList<QByteArray>{rawAudio(one) + QByteArray(10 * 2352, '\0') + rawAudio(other),
+                             rawAudio(two)};
+}
+
+void TestCdImages::tocLayoutsRipTheirOwnSamples() {
+    QFETCH(QList<ImageFile>, files);
+    QFETCH(QByteArray, toc);
+    QFETCH(QList<QByteArray>, tracks);
+    files << ImageFile{"disc.toc", toc};
+    makeImage(files, "disc.toc");
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->currentText(), QStringLiteral("disc.toc"));
+    QCOMPARE(listedTexts(cdtest::tracks(&dlg)), (QStringList{"01 Audio Track", "02 Audio Track"}));
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    // Compared as bytes: a sample out of place or swapped shows where it is.
+    QCOMPARE(rawAudio(readPcm(m_out + "/1 Audio Track.wav")), tracks[0]);
+    QCOMPARE(rawAudio(readPcm(m_out + "/2 Audio Track.wav")), tracks[1]);
+}
+
+void TestCdImages::damagedNrgTablesListAndRip_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QStringList>("listed");
+    const Pcm one = trackPcm(30, 440);
+    const Pcm two = trackPcm(20, 880);
+    const QByteArray titles = nrgChunk("CDTX", cdTextTitles({"Album", "One", "Two"}));
+    auto etn = [](qint64 offset, const Pcm& pcm, bool wide, quint32 start) {
+        const quint64 bytes = pcm.size() * 2;
+        return wide
+                   ? be64(quint64(offset)) + be64(bytes) + be32(7) + be32(start) + be64(0)
+                   : be32(quint32(offset)) + be32(quint32(bytes)) + be32(7) + be32(start) + be32(0);
+    };
+    // libcdio's NRG reader asserts on each, and its default log handler aborts.
+    const QByteArray afterSector = rawAudio(trackPcm(1, 100)) + rawAudio(one);
+    QTest::newRow("track at byte 2352, start sector 0")
+        << afterSector +
+               nrgTail(nrgChunk("ETNF", etn(2352, one, false, 0)), afterSector.size(), false)
+        << QStringList{"01 Audio Track"};
+    const QByteArray both = rawAudio(one) + rawAudio(two);
+    QTest::newRow("CUES before ETNF")
+        << both + nrgTail(nrgChunk("CUES", QByteArray::fromHex("0100000000000000010101000000"
+                                                               "0200")) +
+                              nrgChunk("ETNF", etn(0, one, false, 0) +
+                                                   etn(qint64(one.size() * 2), two, false, 30)) +
+                              titles,
+                          both.size(), false)
+        << QStringList{"01 One", "02 Two"};
+    QTest::newRow("ETN2 after CUEX")
+        << both + nrgTail(nrgChunk("CUEX", QByteArray::fromHex("01000000ffffff6a01010100"
+                                                               "00000000")) +
+                              nrgChunk("ETN2", etn(0, one, true, 0) +
+                                                   etn(qint64(one.size() * 2), two, true, 30)) +
+                              titles,
+                          both.size(), true)
+        << QStringList{"01 One", "02 Two"};
+}
+
+void TestCdImages::damagedNrgTablesListAndRip() {
+    QFETCH(QByteArray, image);
+    QFETCH(QStringList, listed);
+    const Pcm one = trackPcm(30, 440);
+    const Pcm two = trackPcm(20, 880);
+    makeImage({{"disc.nrg", image}}, "disc.nrg");
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(listedTexts(tracks(&dlg)), listed);
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    const QStringList files = QDir(m_out).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), listed.size());
+    QCOMPARE(readPcm(m_out + "/" + files[0]), one);
+    if (listed.size() > 1)
+        QCOMPARE(readPcm(m_out + "/" + files[1]), two);
 }
 
 void TestCdImages::titlesDecodedAndCleaned() {

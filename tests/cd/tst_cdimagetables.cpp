@@ -1,6 +1,7 @@
-// The track tables of NRG images (where each track lies in the file) and the copy of a
-// TOC that libcdio reads (files by absolute paths, no language map): the layouts other
-// tools write, and the damaged ones refused with their reason.
+// The track tables of NRG images (where each track lies in the file, their CD-TEXT
+// titles), the tracks of TOC images and the copy of a TOC that libcdio reads (files by
+// absolute paths, no language map): the layouts other tools write, and the damaged ones
+// refused with their reason.
 #include "cd/cdimagedata.h"
 #include "media/nrgimage.h"
 #include "media/tocimage.h"
@@ -47,11 +48,12 @@ QByteArray daoChunk(int first, const QByteArray& entries, bool wide) {
     return nrgChunk(wide ? "DAOX" : "DAOI", header + entries);
 }
 
-QByteArray etnEntry(quint64 offset, quint64 length, quint32 mode, bool wide) {
+// start: the entry's start sector; by default the track's place in the file.
+QByteArray etnEntry(quint64 offset, quint64 length, quint32 mode, bool wide, qint64 start = -1) {
+    const quint32 sector = quint32(start >= 0 ? quint64(start) : offset / kSector);
     if (wide)
-        return be64(offset) + be64(length) + be32(mode) + be32(quint32(offset / kSector)) + be64(0);
-    return be32(quint32(offset)) + be32(quint32(length)) + be32(mode) +
-           be32(quint32(offset / kSector)) + be32(0);
+        return be64(offset) + be64(length) + be32(mode) + be32(sector) + be64(0);
+    return be32(quint32(offset)) + be32(quint32(length)) + be32(mode) + be32(sector) + be32(0);
 }
 
 QByteArray sectors(int n) {
@@ -98,6 +100,24 @@ private slots:
             << QStringList{QStringLiteral("1:audio:0+%1 (its sectors of 2448 bytes hold more "
                                           "than audio)")
                                .arg(10 * 2448.0 / kSector)};
+        // Tables libcdio's reader asserts on: a start sector that is not the track's place
+        // in the file, a CUES or CUEX chunk before the track-at-once table.
+        QTest::newRow("track-at-once, start sector 0 at byte 2352")
+            << nrg(sectors(6), nrgChunk("ETNF", etnEntry(kSector, 5 * kSector, 7, false, 0)), false)
+            << QStringList{"1:audio:1+5"};
+        QTest::newRow("CUES before ETNF")
+            << nrg(sectors(5),
+                   nrgChunk("CUES", QByteArray::fromHex("0100000000000000010101000000020001AA"
+                                                        "0100000104")) +
+                       nrgChunk("ETNF", etnEntry(0, 5 * kSector, 7, false)),
+                   false)
+            << QStringList{"1:audio:0+5"};
+        QTest::newRow("ETN2 after CUEX")
+            << nrg(sectors(5),
+                   nrgChunk("CUEX", QByteArray::fromHex("01000000ffffff6a0101010000000000")) +
+                       nrgChunk("ETN2", etnEntry(0, 5 * kSector, 7, true)),
+                   true)
+            << QStringList{"1:audio:0+5"};
         // Chunks that tell nothing of the layout are passed over.
         QTest::newRow("other chunks around the table")
             << nrg(sectors(5),
@@ -179,6 +199,41 @@ private slots:
                  QStringLiteral("its track table is larger than %1 bytes").arg(kNrgMaxTableBytes));
     }
 
+    void nrgTitles_data() {
+        QTest::addColumn<QByteArray>("cdtx");
+        QTest::addColumn<QStringList>("titles"); // "number:title"
+        QTest::newRow("album and tracks, over several packs")
+            << cdTextTitles({"Album", "One", "A second title, longer than a pack"})
+            << QStringList{"0:Album", "1:One", "2:A second title, longer than a pack"};
+        QTest::newRow("a tab repeats the title before")
+            << cdTextTitles({"Album", "Same", "\t"}) << QStringList{"0:Album", "1:Same", "2:Same"};
+        QTest::newRow("other blocks passed over")
+            << cdTextTitles({"Anderes", "Eins"}, 0x10) + cdTextTitles({"Album", "One"})
+            << QStringList{"0:Album", "1:One"};
+        QTest::newRow("double-byte text gives none")
+            << cdTextTitles({"Album", "One"}, char(0x80)) << QStringList{};
+        QTest::newRow("a pack cut short gives what came before")
+            << cdTextTitles({"Album", "One"}) + QByteArray(10, 'x')
+            << QStringList{"0:Album", "1:One"};
+    }
+
+    void nrgTitles() {
+        QFETCH(QByteArray, cdtx);
+        QFETCH(QStringList, titles);
+        const QByteArray bytes = nrg(
+            sectors(5),
+            nrgChunk("ETNF", etnEntry(0, 5 * kSector, 7, false)) + nrgChunk("CDTX", cdtx), false);
+        NrgImage image;
+        QString error;
+        QVERIFY2(ParseNrgImage(bytes, bytes.size(), &image, &error), qPrintable(error));
+        QStringList got;
+        for (int t = 0; t <= 99; ++t) {
+            if (image.titles.contains(t))
+                got << QStringLiteral("%1:%2").arg(t).arg(QString::fromLatin1(image.titles[t]));
+        }
+        QCOMPARE(got, titles);
+    }
+
     void tocCopies_data() {
         QTest::addColumn<QByteArray>("toc");
         QTest::addColumn<QByteArray>("copy");
@@ -217,6 +272,10 @@ private slots:
             << QByteArray("// FILE \"x.bin\"\nTITLE \"a // b\" FILE \"y\"\nTITLE \"Say \\\"Hi\"\n"
                           "FILE \"disc.bin\" 0 // was FILE \"old.bin\"\n")
             << QByteArray("\nTITLE \"a \nTITLE \"Say \\\"Hi\"\nFILE \"/music/cd/disc.bin\" 0 \n")
+            << QStringList{"/music/cd/disc.bin"};
+        QTest::newRow("SWAP, which libcdio refuses")
+            << QByteArray("FILE \"disc.bin\" SWAP 0 00:02:00\n")
+            << QByteArray("FILE \"/music/cd/disc.bin\"  0 00:02:00\n")
             << QStringList{"/music/cd/disc.bin"};
         QTest::newRow("lower case keyword")
             << QByteArray("file \"disc.bin\"\n") << QByteArray("file \"/music/cd/disc.bin\"\n")
@@ -277,6 +336,135 @@ private slots:
         QString got;
         QVERIFY(!MakeTocCopyForLibcdio(toc, folder, nullptr, &got));
         QCOMPARE(got, error);
+    }
+
+    void tocTracks_data() {
+        QTest::addColumn<QByteArray>("toc");
+        QTest::addColumn<QStringList>("tracks");
+        // As cdrdao read-cd writes a disc: one big-endian file; track 2's first 30 sectors
+        // are its pregap, which ends track 1 on the disc.
+        QTest::newRow("cdrdao's own image")
+            << QByteArray("CD_DA\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n"
+                          "  LANGUAGE 0 {\n    TITLE \"A } {\"\n  }\n}\n"
+                          "TRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+                          "ISRC \"XXX\"\nFILE \"disc.bin\" 0 00:02:00\n\n"
+                          "TRACK AUDIO\nFILE \"disc.bin\" 00:02:00 00:01:45\nSTART 00:00:30\n")
+            << QStringList{"1:audio: disc.bin@0+150 be, disc.bin@150+30 be",
+                           "2:audio: disc.bin@180+90 be"};
+        // Samples of 4 bytes, a byte offset before them, a file to its end (100 sectors).
+        QTest::newRow("SWAP, samples, byte offset, to the end")
+            << QByteArray("TRACK AUDIO\nFILE \"disc.bin\" SWAP #2352 588\n")
+            << QStringList{"1:audio: disc.bin@2+98 le"};
+        QTest::newRow("SWAP after the positions, DATAFILE in an audio track")
+            << QByteArray("TRACK AUDIO\nFILE \"disc.bin\" 0 1176 SWAP\n"
+                          "TRACK AUDIO\nDATAFILE \"disc.bin\" #4704 00:00:10\n")
+            << QStringList{"1:audio: disc.bin@0+2 le", "2:audio: disc.bin@2+10 be"};
+        // Sound files count their own samples: 50 sectors each here.
+        QTest::newRow("one sound file per track")
+            << QByteArray("CD_DA\nTRACK AUDIO\nAUDIOFILE \"a.wav\" 0\n"
+                          "TRACK AUDIO\nAUDIOFILE \"b.WAV\" 00:00:10 1176\n")
+            << QStringList{"1:audio: a.wav@0+50 decoded", "2:audio: b.WAV@10+2 decoded"};
+        QTest::newRow("bytes between the tracks")
+            << QByteArray("TRACK AUDIO\nFILE \"data.bin\" 00:01:00 00:01:15\n"
+                          "TRACK AUDIO\nFILE \"data.bin\" 00:02:25 00:00:60\n")
+            << QStringList{"1:audio: data.bin@75+90 be", "2:audio: data.bin@175+60 be"};
+        // Silence of a PREGAP ends the track before as a pregap in a file would; after a
+        // data track it goes.
+        QTest::newRow("silence, pregaps, a data track between")
+            << QByteArray("TRACK AUDIO\nSILENCE 00:00:10\nFILE \"a.bin\" 0 00:00:20\n"
+                          "TRACK AUDIO\nPREGAP 00:00:05\nFILE \"b.bin\" 0 00:00:10\n"
+                          "ZERO AUDIO 1176\n"
+                          "TRACK AUDIO\nZERO 00:00:02\nFILE \"b.bin\" 00:00:10 00:00:10\n"
+                          "START 00:00:02\n"
+                          "TRACK MODE1 RW_RAW\nDATAFILE \"d.iso\"\nZERO MODE1 RW 00:02:00\n"
+                          "TRACK AUDIO\nPREGAP 00:00:05\nFILE \"c.bin\" 0 // the rest\n")
+            << QStringList{"1:audio: silence+10, a.bin@0+20 be, silence+5",
+                           "2:audio: b.bin@0+10 be, silence+2, silence+2",
+                           "3:audio: b.bin@10+10 be", "4:data: ", "5:audio: c.bin@0+100 be"};
+    }
+
+    void tocTracks() {
+        QFETCH(QByteArray, toc);
+        QFETCH(QStringList, tracks);
+        TocImage image;
+        QString error;
+        QVERIFY2(ParseTocImage(toc, "/music/cd", fakeLength, &image, &error), qPrintable(error));
+        QStringList got;
+        for (const TocTrack& t : image.tracks) {
+            QStringList pieces;
+            for (const TocPiece& p : t.pieces) {
+                const QString bytes = QString::number(double(p.bytes) / kSector);
+                if (p.file.isEmpty()) {
+                    pieces << "silence+" + bytes;
+                    continue;
+                }
+                QVERIFY(p.file.startsWith("/music/cd/"));
+                pieces << QStringLiteral("%1@%2+%3 %4")
+                              .arg(QString::fromUtf8(p.file.mid(10)))
+                              .arg(double(p.offset) / kSector)
+                              .arg(bytes)
+                              .arg(p.decoded     ? "decoded"
+                                   : p.bigEndian ? "be"
+                                                 : "le");
+            }
+            got << QStringLiteral("%1:%2: ").arg(t.number).arg(t.audio ? "audio" : "data") +
+                       pieces.join(QStringLiteral(", "));
+        }
+        QCOMPARE(got, tracks);
+    }
+
+    void tocTracksRefused_data() {
+        QTest::addColumn<QByteArray>("toc");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no track") << QByteArray("CD_DA\n// nothing\n") << "it lists no track";
+        QTest::newRow("unknown word") << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nBOGUS 1\n")
+                                      << "line 3: unknown word BOGUS";
+        QTest::newRow("file before any track")
+            << QByteArray("CD_DA\nFILE \"a.bin\" 0\n") << "line 2: FILE before any TRACK";
+        QTest::newRow("no track mode")
+            << QByteArray("TRACK\nFILE \"a.bin\" 0\n") << "line 1: TRACK without a track mode";
+        QTest::newRow("START beyond the track")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0 00:00:10\nSTART 00:00:20\n")
+            << "line 3: START lies beyond the track's end";
+        QTest::newRow("two starts")
+            << QByteArray("TRACK AUDIO\nPREGAP 00:00:01\nFILE \"a.bin\" 0\nSTART\n")
+            << "line 4: a second START or PREGAP in the track";
+        QTest::newRow("frames out of range")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0 00:01:75\n")
+            << "line 2: the time 00:01:75 is out of range";
+        QTest::newRow("quote not closed")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin 0\nTRACK AUDIO\n")
+            << "line 2: a quoted text is not closed";
+        QTest::newRow("byte offset into a sound file")
+            << QByteArray("TRACK AUDIO\nAUDIOFILE \"a.wav\" #44 0\n")
+            << "line 2: a byte offset (#) is only for raw files, not for \"a.wav\"";
+        QTest::newRow("sound file of another format")
+            << QByteArray("TRACK AUDIO\nAUDIOFILE \"mono.wav\" 0\n")
+            << "line 2: \"mono.wav\" is not stereo at 44.1 kHz";
+        QTest::newRow("FIFO") << QByteArray("TRACK AUDIO\nFIFO \"/tmp/f\" 00:01:00\n")
+                              << "line 2: a FIFO is not read";
+        QTest::newRow("outside the folder") << QByteArray("TRACK AUDIO\nFILE \"../a.bin\" 0\n")
+                                            << "line 2: \"../a.bin\" lies outside the TOC's folder";
+        QTest::newRow("100 tracks") << QByteArray("TRACK AUDIO\nSILENCE 1\n").repeated(100)
+                                    << "line 199: more than 99 tracks";
+    }
+
+    void tocTracksRefused() {
+        QFETCH(QByteArray, toc);
+        QFETCH(QString, error);
+        QString got;
+        QVERIFY(!ParseTocImage(toc, "/music/cd", fakeLength, nullptr, &got));
+        QCOMPARE(got, error);
+    }
+
+private:
+    // Every raw file holds 100 sectors, every sound file 50; mono.wav is refused.
+    static qint64 fakeLength(const QByteArray& path, bool decoded, QString* error) {
+        if (path.endsWith("mono.wav")) {
+            *error = QStringLiteral("\"mono.wav\" is not stereo at 44.1 kHz");
+            return -1;
+        }
+        return (decoded ? 50 : 100) * kSector;
     }
 };
 
