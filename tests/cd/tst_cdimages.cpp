@@ -541,6 +541,22 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
         << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"../disc.bin\" 0\n"}}
         << "disc.toc"
         << "line 3: \"../disc.bin\" lies outside the TOC's folder";
+    QTest::newRow("TOC naming a mono WAV")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nAUDIOFILE \"a.wav\" 0\n"},
+                            {"a.wav", wavFile(trackPcm(10, 440), 44100, 1)}}
+        << "disc.toc"
+        << "line 3: \"a.wav\" is not stereo at 44.1 kHz, as a disc's audio is";
+    QTest::newRow("TOC with a word cdrdao does not know")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\nVOLUME 3\n"},
+                            {"disc.bin", audio}}
+        << "disc.toc"
+        << "line 4: unknown word VOLUME";
+    QTest::newRow("TOC starting a track beyond its end")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\n"
+                                         "TRACK AUDIO\nFILE \"disc.bin\" 0\nSTART 00:01:00\n"},
+                            {"disc.bin", audio}}
+        << "disc.toc"
+        << "line 6: START lies beyond the track's end";
     QTest::newRow("data only")
         << QList<ImageFile>{{"data.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\n"
                                          "INDEX 01 00:00:00\n"},

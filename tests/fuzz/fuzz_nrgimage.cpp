@@ -1,6 +1,8 @@
 // An NRG image's end from anywhere, as the whole file or as the tail of a larger one.
 // A table that is read places every track inside the image's data, before the table,
-// with numbers that rise from 1 to 99; whatever it is, the reader answers.
+// with numbers that rise from 1 to 99, and titles only for the album (0) and tracks 1 to
+// 99, decoded as the listing decodes them; whatever it is, the reader answers.
+#include "media/cuesheet.h"
 #include "media/nrgimage.h"
 
 #include <cstdint>
@@ -24,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 t.offset > fileSize - 8 || t.bytes > fileSize - 8 - t.offset)
                 std::abort();
             previous = t.number;
+        }
+        for (auto it = image.titles.cbegin(); it != image.titles.cend(); ++it) {
+            if (it.key() < 0 || it.key() > 99 || it.value().isEmpty() || it.value().contains('\0'))
+                std::abort();
+            DecodeCdText(it.value());
         }
     }
     return 0;
