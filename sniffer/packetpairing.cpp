@@ -56,6 +56,47 @@ std::string bytes(const uint8_t* payload, int from, int to) {
     return std::string(reinterpret_cast<const char*>(payload) + from, std::size_t(to - from));
 }
 
+// The status code of a payload that starts with a status line, or -1.
+int statusCode(const uint8_t* payload, int length) {
+    if (length < 5 || !matchAt(payload, "HTTP/", 5, false))
+        return -1;
+    const int blank = windowFind(payload, length, 5, " ");
+    if (blank < 0 || blank > 16 || length - blank < 3)
+        return -1;
+    int code = 0;
+    for (int i = blank; i < blank + 3; ++i) {
+        if (payload[i] < '0' || payload[i] > '9')
+            return -1;
+        code = code * 10 + (payload[i] - '0');
+    }
+    if (length - blank > 3 && payload[blank + 3] != ' ' && payload[blank + 3] != '\r')
+        return -1;
+    return code;
+}
+
+// The total of a Content-Range line ("bytes a-b/TOTAL") as its digits; empty when there is
+// no such line or its total is not a number ("*").
+std::string rangeTotal(const uint8_t* payload, int length) {
+    const int at = windowFind(payload, length, 0, "\r\nContent-Range: ", true);
+    if (at < 0)
+        return std::string();
+    const int crlf = followFind(payload, length, at, "\r\n");
+    if (crlf < 0)
+        return std::string();
+    const std::string value = bytes(payload, at, crlf - 2);
+    const auto slash = value.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    std::string total = value.substr(slash + 1);
+    total.erase(0, total.find_first_not_of(' '));
+    total.erase(total.find_last_not_of(' ') + 1);
+    // Beyond 18 digits it is no size a file has; the window would not list it either.
+    if (total.empty() || total.size() > 18 ||
+        total.find_first_not_of("0123456789") != std::string::npos)
+        return std::string();
+    return total;
+}
+
 std::string trimBlanks(const std::string& s) {
     const auto first = s.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -145,9 +186,9 @@ void CPacketPairing::processPacket(int linkType, const uint8_t* data, std::size_
         if (windowFind(p.payload, p.length, 0, "GET ") >= 0)
             handleOutgoing(p, now);
         else
-            handleIncoming(p, true);
+            handleIncoming(p, true, now);
     } else {
-        handleIncoming(p, false);
+        handleIncoming(p, false, now);
     }
 }
 
@@ -178,16 +219,14 @@ void CPacketPairing::handleOutgoing(const Packet& p, int64_t now) {
     addRequest(std::move(r), now);
 }
 
-void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired) {
+void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_t now) {
     const uint8_t* pl = p.payload;
     const int n = p.length;
     // A body's first packet after a header-only response, on that same connection, ends
     // the wait whatever it holds: a later packet is inside that body (a page's bytes may
     // spell "ID3"). A packet without payload carries no body.
-    const bool bodyStart = m_bAwaitingBody && n > 0 && p.src == m_lastSrc && p.dst == m_lastDst &&
-                           p.srcPort == m_lastSrcPort && p.dstPort == m_lastDstPort;
-    if (bodyStart)
-        m_bAwaitingBody = false;
+    AwaitedBody awaited;
+    const bool bodyStart = n > 0 && takeAwaitedBody(p, &awaited);
     if (windowFind(pl, n, 0, "HTTP") < 0) {
         if (!bodyStart)
             return;
@@ -198,30 +237,33 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired) {
             return;
         if (std::strcmp(type, "MP3") == 0)
             log("MP3!!!");
-        runCallbacks(m_lastRequest, m_lastLength, type);
+        runCallbacks(awaited.request, awaited.size, type, awaited.fileSizeKnown);
         return;
     }
     if (mirrorRequired && !hasRequest(p.dst, p.dstPort, p.src, p.srcPort))
         return;
 
     const get_request request = delRequest(p.dst, p.dstPort, p.src, p.srcPort);
-    std::string length;
+    std::string size;
     const int cl = windowFind(pl, n, 0, "Content-Length: ", true);
     if (cl >= 0) {
         const int crlf = followFind(pl, n, cl, "\r\n");
         if (crlf >= 0)
-            length = bytes(pl, cl, crlf);
+            size = bytes(pl, cl, crlf);
+    }
+    // A ranged answer carries one piece of the file: the file is the size its range
+    // names as the total, unless that is unknown ("*").
+    const int status = statusCode(pl, n);
+    bool fileSizeKnown = status == 200 && !size.empty();
+    if (status == 206) {
+        const std::string total = rangeTotal(pl, n);
+        if (!total.empty()) {
+            size = total + "\r\n";
+            fileSizeKnown = true;
+        }
     }
     const int headerEnd = followFind(pl, n, 0, "\r\n\r\n");
     const bool headerOnly = headerEnd == n;
-
-    m_lastRequest = request;
-    m_lastLength = length;
-    m_lastSrc = p.src;
-    m_lastDst = p.dst;
-    m_lastSrcPort = p.srcPort;
-    m_lastDstPort = p.dstPort;
-    m_bAwaitingBody = false;
 
     const int video = windowFind(pl, n, 0, "Content-Type: video/", true);
     if (video >= 0) {
@@ -231,25 +273,61 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired) {
             type = bytes(pl, video, crlf);
         const int flv = followFind(pl, n, video, "x-flv");
         if (flv >= 0 && followFind(pl, n, flv, "\r\n\r\n") == n) {
-            m_bAwaitingBody = true;
+            awaitBody(p, request, size, fileSizeKnown, now);
             return;
         }
-        runCallbacks(request, length, type);
+        runCallbacks(request, size, type, fileSizeKnown);
         return;
     }
     const int end = windowFind(pl, n, 0, "\r\n\r\n");
     if (end < 0) {
-        m_bAwaitingBody = headerOnly;
+        if (headerOnly)
+            awaitBody(p, request, size, fileSizeKnown, now);
         return;
     }
     if (signatureAt(pl, n, end, "FLV")) {
-        runCallbacks(request, length, "x-flv");
+        runCallbacks(request, size, "x-flv", fileSizeKnown);
     } else if (signatureAt(pl, n, end, "ID3")) {
         log("MP3!!!");
-        runCallbacks(request, length, "MP3");
-    } else {
-        m_bAwaitingBody = headerOnly;
+        runCallbacks(request, size, "MP3", fileSizeKnown);
+    } else if (headerOnly) {
+        awaitBody(p, request, size, fileSizeKnown, now);
     }
+}
+
+bool CPacketPairing::takeAwaitedBody(const Packet& p, AwaitedBody* out) {
+    for (auto it = m_awaitedBodies.begin(); it != m_awaitedBodies.end(); ++it) {
+        if (it->src == p.src && it->dst == p.dst && it->srcPort == p.srcPort &&
+            it->dstPort == p.dstPort) {
+            *out = std::move(*it);
+            m_awaitedBodies.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPacketPairing::awaitBody(const Packet& p, const get_request& request, const std::string& size,
+                               bool fileSizeKnown, int64_t now) {
+    // A body that never came (the connection closed) leaves its wait to age out.
+    for (auto it = m_awaitedBodies.begin(); it != m_awaitedBodies.end();) {
+        if (now - it->time > kRequestLifeSeconds)
+            it = m_awaitedBodies.erase(it);
+        else
+            ++it;
+    }
+    while (m_awaitedBodies.size() >= kMaxAwaitedBodies)
+        m_awaitedBodies.pop_front();
+    AwaitedBody a;
+    a.src = p.src;
+    a.dst = p.dst;
+    a.srcPort = p.srcPort;
+    a.dstPort = p.dstPort;
+    a.request = request;
+    a.size = size;
+    a.fileSizeKnown = fileSizeKnown;
+    a.time = now;
+    m_awaitedBodies.push_back(std::move(a));
 }
 
 void CPacketPairing::addRequest(get_request request, int64_t now) {
@@ -302,8 +380,8 @@ std::string CPacketPairing::formatUrl(const get_request& request) {
            "." + std::to_string(a.b[3]) + path;
 }
 
-void CPacketPairing::runCallbacks(const get_request& request, const std::string& length,
-                                  const std::string& type) {
+void CPacketPairing::runCallbacks(const get_request& request, const std::string& size,
+                                  const std::string& type, bool fileSizeKnown) {
     log("Execute callback with type 2 " + type);
     const std::string url = formatUrl(request);
     log("URL:" + url);
@@ -313,7 +391,7 @@ void CPacketPairing::runCallbacks(const get_request& request, const std::string&
     if (mustIgnore(url))
         return;
     if (m_report)
-        m_report(url, request.header, length, type);
+        m_report(url, request.header, size, type, fileSizeKnown);
 }
 
 void CPacketPairing::dropEndedMarks() {

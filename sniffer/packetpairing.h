@@ -40,9 +40,12 @@ struct get_request {
 
 class CPacketPairing {
 public:
-    // url (no scheme), request header block, length text, type text.
+    // url (no scheme), request header block, size text, type text, and whether the size is
+    // the whole file's. The size text is the Content-Length's value with its CR LF, or for
+    // a 206 whose Content-Range names its total, that total followed by CR LF. The size is
+    // the file's when it is a 200's Content-Length or that total.
     using ReportFunc = std::function<void(const std::string&, const std::string&,
-                                          const std::string&, const std::string&)>;
+                                          const std::string&, const std::string&, bool)>;
     using LogFunc = std::function<void(const std::string&)>;
 
     // Link types as pcap_datalink reports them.
@@ -61,6 +64,8 @@ public:
     static constexpr int kWindowBytes = 8192;
     static constexpr int kRequestLifeSeconds = 60;
     static constexpr std::size_t kMaxPendingRequests = 1024;
+    // Connections whose header came without a body; the oldest wait goes first.
+    static constexpr std::size_t kMaxAwaitedBodies = 256;
     static constexpr std::size_t kMaxUrlBytes = 4095;
 
     void setLocalAddress(const ip_address& a) { m_ipLocal = a; }
@@ -88,6 +93,7 @@ public:
     std::size_t ignoreMarkCount();
 
     std::size_t pendingCount() const { return m_requests.size(); }
+    std::size_t awaitedBodyCount() const { return m_awaitedBodies.size(); }
 
     // Bytes from the link header's start to the IPv4 header, or -1 when the packet is
     // not IPv4 over a link type we read.
@@ -103,17 +109,32 @@ private:
         ip_address src, dst;
         uint16_t srcPort = 0, dstPort = 0;
     };
+    // A response whose packet ended with its header block: the body's first packet on
+    // that same connection ends the wait, reported when it starts as FLV or ID3. Other
+    // connections' packets in between leave it waiting.
+    struct AwaitedBody {
+        ip_address src, dst;
+        uint16_t srcPort = 0, dstPort = 0;
+        get_request request;
+        std::string size;
+        bool fileSizeKnown = false;
+        int64_t time = 0; // seconds, when the header came
+    };
     void handleOutgoing(const Packet& p, int64_t now);
     // mirrorRequired: a packet from our own address only counts as a response when a
     // request of its mirrored connection is pending (loopback carries both directions).
-    void handleIncoming(const Packet& p, bool mirrorRequired);
+    void handleIncoming(const Packet& p, bool mirrorRequired, int64_t now);
+    // Takes the wait of the packet's connection out of the list; false when none waits.
+    bool takeAwaitedBody(const Packet& p, AwaitedBody* out);
+    void awaitBody(const Packet& p, const get_request& request, const std::string& size,
+                   bool fileSizeKnown, int64_t now);
     void addRequest(get_request request, int64_t now);
     get_request delRequest(const ip_address& a, uint16_t portA, const ip_address& b,
                            uint16_t portB);
     bool hasRequest(const ip_address& a, uint16_t portA, const ip_address& b, uint16_t portB) const;
     void timeoutRequests(int64_t now);
-    void runCallbacks(const get_request& request, const std::string& length,
-                      const std::string& type);
+    void runCallbacks(const get_request& request, const std::string& size, const std::string& type,
+                      bool fileSizeKnown);
     void log(const std::string& s) const {
         if (m_log)
             m_log(s);
@@ -124,14 +145,7 @@ private:
     ReportFunc m_report;
     LogFunc m_log;
 
-    // The last response seen: its request, its length text and its connection, and
-    // whether its packet ended with the header block (then the body's first packet
-    // from that same connection ends the wait, reported when it starts as FLV or ID3).
-    get_request m_lastRequest;
-    std::string m_lastLength;
-    ip_address m_lastSrc, m_lastDst;
-    uint16_t m_lastSrcPort = 0, m_lastDstPort = 0;
-    bool m_bAwaitingBody = false;
+    std::list<AwaitedBody> m_awaitedBodies; // oldest first
 
     int64_t m_llPacketMicros = 0; // capture time of the packet being processed
 

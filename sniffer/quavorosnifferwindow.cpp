@@ -60,6 +60,7 @@ QuavoroSnifferWindow::QuavoroSnifferWindow(QWidget* parent)
 }
 
 QuavoroSnifferWindow::~QuavoroSnifferWindow() {
+    SetListedFiles({});
     delete m_pQueueTimer;
     delete ui;
 }
@@ -111,6 +112,10 @@ void QuavoroSnifferWindow::AddListItem(const QString& text, const QString& type,
 }
 
 void QuavoroSnifferWindow::RefreshList() {
+    std::vector<ListedFile> listed;
+    for (int i = 0; i < m_nItemCount; ++i)
+        listed.push_back({m_items[i].m_csURL.toStdString(), m_items[i].m_lSizeBytes});
+    SetListedFiles(std::move(listed));
     ResetContent();
     for (int i = m_nItemCount - 1; i >= 0; --i) {
         const SniffedItem& it = m_items[i];
@@ -159,15 +164,16 @@ void QuavoroSnifferWindow::checkUrlQueue() {
     while (TakeSniffedRecord(&d)) {
         if (Append(QByteArray::fromStdString(d.url), QByteArray::fromStdString(d.header),
                    QByteArray::fromStdString(d.contentLength),
-                   QByteArray::fromStdString(d.contentType)))
+                   QByteArray::fromStdString(d.contentType), d.fileSizeKnown))
             return;
     }
 }
 
 bool QuavoroSnifferWindow::Append(const QByteArray& url, const QByteArray& header,
-                                  const QByteArray& contentLength, const QByteArray& contentType) {
+                                  const QByteArray& contentLength, const QByteArray& contentType,
+                                  bool fileSizeKnown) {
     const qint32 size = ParseSniffedSize(contentLength);
-    if (size <= 99999)
+    if (size < kMinListedBytes)
         return false;
     if (FindByURL(url) >= 0 || FindBySizeBytes(size) >= 0)
         return false;
@@ -177,6 +183,7 @@ bool QuavoroSnifferWindow::Append(const QByteArray& url, const QByteArray& heade
     it.m_csURL = url;
     it.m_sHeader = header;
     it.m_lSizeBytes = size;
+    it.m_bFileSizeKnown = fileSizeKnown;
     it.m_csType = QString::fromLatin1(CleanSniffedType(contentType));
     it.m_nDownloadState = 0;
     ++m_nItemCount;

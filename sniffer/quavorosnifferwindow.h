@@ -54,9 +54,10 @@ public:
     QString DownloadYouTubeVideoFromSniffedURL(int index, const char* kind);
 
     // The acceptance step for one drained record (size, duplicates, number, type); true
-    // when it became an entry.
+    // when it became an entry. fileSizeKnown: the size is the whole file's, which a
+    // download of the entry must then match.
     bool Append(const QByteArray& url, const QByteArray& header, const QByteArray& contentLength,
-                const QByteArray& contentType);
+                const QByteArray& contentType, bool fileSizeKnown = true);
 
 signals:
     void downloadFinished(QString path);

@@ -6,11 +6,41 @@
 std::deque<UrlData> g_urlData;
 std::mutex g_urlDataMutex;
 
-void VideoSnifferCallback(std::string url, std::string header, std::string contentLength,
-                          std::string contentType) {
-    UrlData d{"http://" + url, std::move(header), std::move(contentLength), std::move(contentType)};
-    qDebug() << url.c_str();
+namespace {
+
+std::vector<ListedFile> g_listedFiles; // under g_urlDataMutex
+
+// The window drops a record of a listed URL or size; a queued record that it would list
+// counts as listed already. Called under g_urlDataMutex.
+bool repeatsAFile(const std::string& url, qint32 size) {
+    const auto same = [&](const std::string& otherUrl, qint32 otherSize) {
+        return otherUrl == url || (size >= kMinListedBytes && otherSize == size);
+    };
+    for (const ListedFile& f : g_listedFiles)
+        if (same(f.url, f.sizeBytes))
+            return true;
+    for (const UrlData& d : g_urlData)
+        if (d.sizeBytes >= kMinListedBytes && same(d.url, d.sizeBytes))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SetListedFiles(std::vector<ListedFile> files) {
     std::lock_guard<std::mutex> lock(g_urlDataMutex);
+    g_listedFiles = std::move(files);
+}
+
+void VideoSnifferCallback(std::string url, std::string header, std::string contentLength,
+                          std::string contentType, bool fileSizeKnown) {
+    UrlData d{"http://" + url, std::move(header), std::move(contentLength), std::move(contentType),
+              fileSizeKnown};
+    qDebug() << url.c_str();
+    d.sizeBytes = ParseSniffedSize(QByteArray::fromStdString(d.contentLength));
+    std::lock_guard<std::mutex> lock(g_urlDataMutex);
+    if (repeatsAFile(d.url, d.sizeBytes))
+        return;
     while (g_urlData.size() >= kMaxQueuedRecords)
         g_urlData.pop_front();
     g_urlData.push_back(std::move(d));

@@ -9,25 +9,42 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // One sniffed response on its way to the window.
 struct UrlData {
     std::string url;           // "http://" + the reported URL
     std::string header;        // the request's header block
-    std::string contentLength; // as reported (digits and CR LF, or empty)
+    std::string contentLength; // the size as reported (digits and CR LF, or empty)
     std::string contentType;   // as reported
+    bool fileSizeKnown = true; // the size is the whole file's (a download must match it)
+    qint32 sizeBytes = 0;      // contentLength as the window reads it
 };
+
+// The smallest reported size the window lists.
+constexpr qint32 kMinListedBytes = 100000;
 
 // The queue between the capture threads (append) and the window (take). A full queue
 // drops its oldest record: the window lists one new entry per tick at most (repeats are
-// taken and dropped at once).
+// taken and dropped at once). A repeat of a listed or queued file (its URL or its size,
+// as the window's list tells them apart) takes no place in the queue, so a player's
+// ranged fetches of one file cannot push a new file out.
 constexpr std::size_t kMaxQueuedRecords = 256;
 extern std::deque<UrlData> g_urlData;
 extern std::mutex g_urlDataMutex;
 
-// Capture threads' callback: queues one report. Any thread.
+// One entry of the window's list, as the queue tells repeats from new files.
+struct ListedFile {
+    std::string url; // "http://" + the reported URL
+    qint32 sizeBytes = 0;
+};
+// The window's list as it now stands. GUI thread (the window).
+void SetListedFiles(std::vector<ListedFile> files);
+
+// Capture threads' callback: queues one report unless it repeats a listed or queued file.
+// Any thread.
 void VideoSnifferCallback(std::string url, std::string header, std::string contentLength,
-                          std::string contentType);
+                          std::string contentType, bool fileSizeKnown = true);
 // Takes the oldest queued record; false when the queue is empty. Any thread.
 bool TakeSniffedRecord(UrlData* out);
 void ClearSniffedQueue();
@@ -39,6 +56,7 @@ struct SniffedItem {
     QByteArray m_csURL;
     QByteArray m_sHeader;
     qint32 m_lSizeBytes = 0;
+    bool m_bFileSizeKnown = false; // m_lSizeBytes is the whole file's: a download must match it
     QString m_csType;
     int m_nDownloadState = 0; // 0 not downloaded (red), 1 downloading (yellow), 2 done (green)
 };

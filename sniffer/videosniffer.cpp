@@ -118,9 +118,10 @@ CVideoSniffer::CVideoSniffer(const std::string& name) : QThread(nullptr), m_sInt
         pcap_freealldevs(all);
 
     m_pairing.setLocalAddress(m_ipLocal);
-    m_pairing.setReportFunc([this](const std::string& url, const std::string& header,
-                                   const std::string& length,
-                                   const std::string& type) { report(url, header, length, type); });
+    m_pairing.setReportFunc(
+        [this](const std::string& url, const std::string& header, const std::string& size,
+               const std::string& type,
+               bool fileSizeKnown) { report(url, header, size, type, fileSizeKnown); });
     m_pairing.setLogFunc([](const std::string& s) { qDebug() << s.c_str(); });
 
     pcapHandle = openCapture(name, m_szErrorBuffer);
@@ -204,10 +205,10 @@ int CVideoSniffer::Run() {
 }
 
 void CVideoSniffer::report(const std::string& url, const std::string& header,
-                           const std::string& length, const std::string& type) {
+                           const std::string& size, const std::string& type, bool fileSizeKnown) {
     const SnifferCallbackFunc f = m_pCallbackFunc.load();
     if (!f)
         return;
     qDebug() << "Execute callback with type 2 " << type.c_str();
-    f(url, header, length, type);
+    f(url, header, size, type, fileSizeKnown);
 }

@@ -16,8 +16,9 @@
 
 typedef struct pcap pcap_t;
 
-// URL (no scheme), request header block, length text, type text.
-typedef void (*SnifferCallbackFunc)(std::string, std::string, std::string, std::string);
+// URL (no scheme), request header block, size text, type text, whether the size is the
+// whole file's (as CPacketPairing reports them).
+typedef void (*SnifferCallbackFunc)(std::string, std::string, std::string, std::string, bool);
 
 class CVideoSniffer : public QThread {
 public:
@@ -53,8 +54,8 @@ protected:
 private:
     static void threadRunner(void* self);
     int Run();
-    void report(const std::string& url, const std::string& header, const std::string& length,
-                const std::string& type);
+    void report(const std::string& url, const std::string& header, const std::string& size,
+                const std::string& type, bool fileSizeKnown);
 
     std::string m_sInterface;
     std::atomic<SnifferCallbackFunc> m_pCallbackFunc{nullptr};

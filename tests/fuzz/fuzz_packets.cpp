@@ -16,12 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CPacketPairing pairing;
     pairing.setLocalAddress(ip_address{{10, 0, 0, 1}});
     size_t reports = 0;
-    pairing.setReportFunc(
-        [&](const std::string& url, const std::string&, const std::string&, const std::string&) {
-            if (url.empty() || url.size() > CPacketPairing::kMaxUrlBytes)
-                __builtin_trap();
-            ++reports;
-        });
+    pairing.setReportFunc([&](const std::string& url, const std::string&, const std::string& size,
+                              const std::string&, bool fileSizeKnown) {
+        if (url.empty() || url.size() > CPacketPairing::kMaxUrlBytes)
+            __builtin_trap();
+        // A whole file's size is a number: a 200's length or a range's total.
+        if (fileSizeKnown && size.empty())
+            __builtin_trap();
+        ++reports;
+    });
     pairing.ignoreUrl("10.0.0.2/a.flv", 1);
     pairing.ignoreUrl("10.0.0.2/b.flv", 2);
     pairing.endIgnoreUrl("10.0.0.2/b.flv", 1003 * 1000000);

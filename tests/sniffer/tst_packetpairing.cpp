@@ -17,15 +17,16 @@ using Steps = QList<Step>;
 
 struct Report {
     QByteArray url, header, length, type;
+    bool fileSizeKnown = false;
 };
 
 class Recorder {
 public:
     explicit Recorder(CPacketPairing& p) {
         p.setReportFunc([this](const std::string& u, const std::string& h, const std::string& l,
-                               const std::string& t) {
+                               const std::string& t, bool known) {
             reports.append({QByteArray::fromStdString(u), QByteArray::fromStdString(h),
-                            QByteArray::fromStdString(l), QByteArray::fromStdString(t)});
+                            QByteArray::fromStdString(l), QByteArray::fromStdString(t), known});
         });
     }
     QList<Report> reports;
@@ -108,10 +109,37 @@ private slots:
             << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
                      eth(mirrored(other, flvBody()))}
             << QStringList{};
-        // The body's first packet ends the wait for it, whatever it holds: bytes later in
-        // the body that spell a signature are no media.
         const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 200000\r\n"
                                     "Content-Type: text/html\r\n\r\n";
+        // The wait for a body belongs to its connection: other connections' answers in
+        // between leave it waiting.
+        const QByteArray mp4 = getPayload("/b.mp4");
+        QTest::newRow("header only, another connection's answer, then FLV")
+            << Steps{eth(withPayload(c, get)), eth(withPayload(other, mp4)),
+                     eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(other, response("video/mp4", "zzzz"))),
+                     eth(mirrored(c, flvBody()))}
+            << QStringList{"media.example/b.mp4|200000\r\n|mp4\r\n",
+                           "media.example/a.flv|200000\r\n|x-flv"};
+        QTest::newRow("two connections' headers, then their bodies in the other order")
+            << Steps{eth(withPayload(c, get)),
+                     eth(withPayload(other, getPayload("/b.flv"))),
+                     eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(other, response("video/x-flv", ""))),
+                     eth(mirrored(other, flvBody())),
+                     eth(mirrored(c, flvBody()))}
+            << QStringList{"media.example/b.flv|200000\r\n|x-flv",
+                           "media.example/a.flv|200000\r\n|x-flv"};
+        QTest::newRow("header only, a header-only page on another connection, then FLV")
+            << Steps{eth(withPayload(c, get)),
+                     eth(withPayload(other, getPayload("/p.html"))),
+                     eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(other, notFound)),
+                     eth(mirrored(other, "<html></html>")),
+                     eth(mirrored(c, flvBody()))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        // The body's first packet ends the wait for it, whatever it holds: bytes later in
+        // the body that spell a signature are no media.
         QTest::newRow("header only, a page, then ID3 inside it")
             << Steps{eth(withPayload(c, getPayload("/s.mp3"))), eth(mirrored(c, notFound)),
                      eth(mirrored(c, "<html><body>not here</body></html>")),
@@ -336,6 +364,114 @@ private slots:
         QCOMPARE(p.pendingCount(), std::size_t(1));
     }
 
+    // The size reported and whether it is the whole file's: a 200's length, or the total
+    // of a 206's range; a range whose total is unknown keeps its piece's length.
+    void reportedSize_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<bool>("known");
+        const QByteArray piece = "Content-Length: 262144\r\nContent-Type: video/mp4\r\n";
+        QTest::newRow("200") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 372289\r\n"
+                                           "Content-Type: video/mp4\r\n")
+                             << QByteArray("zz") << QByteArray("372289\r\n") << true;
+        QTest::newRow("HTTP/1.0 200") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: "
+                                                    "372289\r\nContent-Type: video/mp4\r\n")
+                                      << QByteArray("zz") << QByteArray("372289\r\n") << true;
+        QTest::newRow("206 with its total")
+            << "HTTP/1.1 206 Partial Content\r\n" + piece +
+                   "Content-Range: bytes 262144-524287/1572864\r\n"
+            << QByteArray("zz") << QByteArray("1572864\r\n") << true;
+        QTest::newRow("206, lower-case range line")
+            << "HTTP/1.1 206 Partial Content\r\n" + piece +
+                   "content-range: bytes 0-262143/1572864\r\n"
+            << QByteArray("zz") << QByteArray("1572864\r\n") << true;
+        QTest::newRow("206, total unknown")
+            << "HTTP/1.1 206 Partial Content\r\n" + piece + "Content-Range: bytes 0-262143/*\r\n"
+            << QByteArray("zz") << QByteArray("262144\r\n") << false;
+        QTest::newRow("206 without a range line")
+            << "HTTP/1.1 206 Partial Content\r\n" + piece << QByteArray("zz")
+            << QByteArray("262144\r\n") << false;
+        QTest::newRow("206, total not a number")
+            << "HTTP/1.1 206 Partial Content\r\n" + piece + "Content-Range: bytes 0-262143/15x\r\n"
+            << QByteArray("zz") << QByteArray("262144\r\n") << false;
+        QTest::newRow("206, range of another header's name")
+            << "HTTP/1.1 206 Partial Content\r\n" + piece +
+                   "X-Content-Range: bytes 0-262143/1572864\r\n"
+            << QByteArray("zz") << QByteArray("262144\r\n") << false;
+        QTest::newRow("206 header only, then FLV")
+            << QByteArray("HTTP/1.1 206 Partial Content\r\nContent-Length: 262144\r\n"
+                          "Content-Range: bytes 0-262143/1572864\r\nContent-Type: video/x-flv\r\n")
+            << flvBody() << QByteArray("1572864\r\n") << true;
+        QTest::newRow("404 is no file's size")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 372289\r\n"
+                          "Content-Type: video/mp4\r\n")
+            << QByteArray("zz") << QByteArray("372289\r\n") << false;
+        QTest::newRow("200 without a length")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\n") << QByteArray("zz")
+            << QByteArray() << false;
+    }
+    void reportedSize() {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, size);
+        QFETCH(bool, known);
+        const PacketSpec c = client();
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        Steps steps{eth(withPayload(c, getPayload("/v"))), eth(mirrored(c, head + "\r\n"))};
+        // The FLV row's header comes alone, its body in the next packet.
+        if (body.startsWith("FLV"))
+            steps << eth(mirrored(c, body));
+        else
+            steps.last() = eth(mirrored(c, head + "\r\n" + body));
+        feed(p, steps);
+        QCOMPARE(rec.reports.size(), 1);
+        QCOMPARE(rec.reports[0].length, size);
+        QCOMPARE(rec.reports[0].fileSizeKnown, known);
+    }
+
+    // Two players fetch FLVs whose header and body come in packets of their own, while a
+    // page's answers arrive in between: every file is reported once.
+    void splitFlvsAmongOtherAnswers() {
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        Steps steps;
+        QStringList expected;
+        quint16 pagePort = 40000;
+        const auto pageAnswers = [&](int count) {
+            for (int k = 0; k < count; ++k) {
+                const PacketSpec page = client(pagePort++);
+                steps << eth(withPayload(page, getPayload("/img" + QByteArray::number(k) + ".png")))
+                      << eth(mirrored(page, "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\n"
+                                            "Content-Type: image/png\r\n\r\n"))
+                      << eth(mirrored(page, "\x89PNG"));
+            }
+        };
+        for (int i = 0; i < 6; ++i) {
+            const PacketSpec a = client(quint16(50000 + 2 * i));
+            const PacketSpec b = client(quint16(50001 + 2 * i));
+            const QByteArray nameA = "/a" + QByteArray::number(i) + ".flv";
+            const QByteArray nameB = "/b" + QByteArray::number(i) + ".flv";
+            steps << eth(withPayload(a, getPayload(nameA)))
+                  << eth(withPayload(b, getPayload(nameB)))
+                  << eth(mirrored(a, response("video/x-flv", "")));
+            pageAnswers(3);
+            steps << eth(mirrored(b, response("video/x-flv", "")));
+            pageAnswers(2);
+            steps << eth(mirrored(a, flvBody()));
+            pageAnswers(1);
+            steps << eth(mirrored(b, flvBody()));
+            expected << "media.example" + nameA + "|200000\r\n|x-flv"
+                     << "media.example" + nameB + "|200000\r\n|x-flv";
+        }
+        feed(p, steps);
+        QCOMPARE(rec.summary(), expected);
+        QCOMPARE(p.awaitedBodyCount(), std::size_t(0));
+    }
+
     void pendingRequestsAreCapped() {
         CPacketPairing p;
         p.setLocalAddress(kLocal);
@@ -344,6 +480,12 @@ private slots:
             feed(p, {eth(withPayload(c, getPayload("/a.flv")))});
         }
         QCOMPARE(p.pendingCount(), CPacketPairing::kMaxPendingRequests);
+        // Headers whose bodies never come: the waits for them are capped too.
+        for (int i = 0; i < 600; ++i) {
+            const PacketSpec c = client(quint16(10000 + i));
+            feed(p, {eth(mirrored(c, response("video/x-flv", "")))});
+        }
+        QCOMPARE(p.awaitedBodyCount(), CPacketPairing::kMaxAwaitedBodies);
     }
 
     // Nothing that fails the checks may be read, let alone reported. Built with the

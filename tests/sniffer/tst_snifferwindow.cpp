@@ -4,6 +4,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "sniffer/packetbuilder.h"
+#include "sniffer/packetpairing.h"
 #include "sniffer/quavorosnifferwindow.h"
 #include "sniffer/sniffedmedia.h"
 #include "sniffer/videosniffer.h"
@@ -28,6 +30,46 @@ void append(QuavoroSnifferWindow& w, const Rec& r) {
 }
 QColor iconColour(QTableWidget* t, int row) {
     return t->item(row, 0)->icon().pixmap(16, 16).toImage().pixelColor(8, 8);
+}
+
+// A capture's pairing that hands its reports to the window's queue, as a capture thread
+// does, fed with built packets of one computer (192.168.1.10) and one server.
+class Capture {
+public:
+    Capture() {
+        m_pairing.setLocalAddress(ip_address{{192, 168, 1, 10}});
+        m_pairing.setReportFunc([](const std::string& u, const std::string& h, const std::string& l,
+                                   const std::string& t,
+                                   bool known) { VideoSnifferCallback(u, h, l, t, known); });
+    }
+    // One fetch: the request, then the answer (head and body in one packet).
+    void fetch(quint16 port, const QByteArray& path, const QByteArray& answer) {
+        PacketSpec c;
+        c.srcPort = port;
+        c.payload = "GET " + path + " HTTP/1.1\r\nHost: media.example\r\n\r\n";
+        feed(ethernetPacket(c));
+        feed(ethernetPacket(mirrored(c, answer)));
+    }
+
+private:
+    void feed(const QByteArray& frame) {
+        m_pairing.processPacket(CPacketPairing::LinkEthernet,
+                                reinterpret_cast<const uint8_t*>(frame.constData()),
+                                std::size_t(frame.size()), 1000);
+    }
+    CPacketPairing m_pairing;
+};
+
+// A 206 answer of one piece of a file of `total` bytes.
+QByteArray rangedAnswer(qint64 from, qint64 length, qint64 total, const QByteArray& type) {
+    return "HTTP/1.1 206 Partial Content\r\nContent-Type: " + type +
+           "\r\nContent-Length: " + QByteArray::number(length) + "\r\nContent-Range: bytes " +
+           QByteArray::number(from) + "-" + QByteArray::number(from + length - 1) + "/" +
+           QByteArray::number(total) + "\r\n\r\n" + QByteArray(16, 'v');
+}
+
+void tick(QuavoroSnifferWindow& w) {
+    QVERIFY(QMetaObject::invokeMethod(&w, "checkUrlQueue", Qt::DirectConnection));
 }
 
 } // namespace
@@ -288,6 +330,88 @@ private slots:
         tick();
         QCOMPARE(w.itemCount(), 5);
         QVERIFY(!TakeSniffedRecord(&left));
+    }
+
+    // Two players fetch their videos in pieces of 262144 bytes: each is listed once, with
+    // its whole size from the pieces' ranges.
+    void rangedVideosListedWithTheirFileSizes() {
+        QuavoroSnifferWindow w;
+        Capture capture;
+        const qint64 piece = 262144, first = 1572864, second = 3000000;
+        quint16 port = 50000;
+        for (qint64 at = 0; at < second; at += piece) {
+            if (at < first)
+                capture.fetch(port++, "/one.mp4", rangedAnswer(at, piece, first, "video/mp4"));
+            capture.fetch(port++, "/two.mp4",
+                          rangedAnswer(at, std::min(piece, second - at), second, "video/mp4"));
+        }
+        for (int i = 0; i < 4; ++i)
+            tick(w);
+        QCOMPARE(w.itemCount(), 2);
+        QCOMPARE(w.item(0).m_csURL, QByteArray("http://media.example/one.mp4"));
+        QCOMPARE(w.item(0).m_lSizeBytes, qint32(first));
+        QCOMPARE(w.item(1).m_csURL, QByteArray("http://media.example/two.mp4"));
+        QCOMPARE(w.item(1).m_lSizeBytes, qint32(second));
+        QVERIFY(w.item(0).m_bFileSizeKnown && w.item(1).m_bFileSizeKnown);
+        QCOMPARE(table(w)->item(1, 2)->text(), QString("1.50 MB"));
+        QCOMPARE(table(w)->item(0, 2)->text(), QString("2.86 MB"));
+    }
+
+    // A new FLV, then 400 one-KiB ranged answers of a listed video, all before the next
+    // tick: the repeats take no place in the queue, and the FLV is listed at that tick.
+    void newFlvListedAmongRangedRepeats() {
+        QuavoroSnifferWindow w;
+        Capture capture;
+        const qint64 video = 5000000;
+        capture.fetch(40000, "/v.mp4", rangedAnswer(0, 262144, video, "video/mp4"));
+        tick(w);
+        QCOMPARE(w.itemCount(), 1);
+        capture.fetch(40001, "/new.flv",
+                      "HTTP/1.1 200 OK\r\nContent-Length: 372289\r\nContent-Type: "
+                      "video/x-flv\r\n\r\nFLV\x01\x05");
+        for (int i = 0; i < 400; ++i)
+            capture.fetch(quint16(41000 + i), "/v.mp4",
+                          rangedAnswer(262144 + 1024 * i, 1024, video, "video/mp4"));
+        tick(w);
+        QCOMPARE(w.itemCount(), 2);
+        QCOMPARE(w.item(1).m_csURL, QByteArray("http://media.example/new.flv"));
+        QCOMPARE(w.item(1).m_lSizeBytes, 372289);
+        UrlData left;
+        QVERIFY(!TakeSniffedRecord(&left));
+    }
+
+    // What a repeat is, as the queue tells it: a listed or queued file's URL or size. A
+    // record the window would never list (under 100000 bytes) is no file to repeat.
+    void repeatsTakeNoPlaceInTheQueue() {
+        QuavoroSnifferWindow w;
+        VideoSnifferCallback("media.example/listed.flv", "", "300000\r\n", "x-flv\r\n");
+        tick(w);
+        QCOMPARE(w.itemCount(), 1);
+        const std::pair<std::string, std::string> records[] = {
+            {"media.example/listed.flv", "1024\r\n"},   // a listed URL
+            {"media.example/other.flv", "300000\r\n"},  // a listed size
+            {"media.example/queued.flv", "400000\r\n"}, // new: queued
+            {"media.example/queued.flv", "2048\r\n"},   // a queued URL
+            {"media.example/third.flv", "400000\r\n"},  // a queued size
+            {"media.example/small.flv", "5000\r\n"},    // new, never listed
+            {"media.example/small2.flv", "5000\r\n"},   // new, never listed
+            {"media.example/small.flv", "500000\r\n"},  // new: a small one is no file
+        };
+        for (const auto& r : records)
+            VideoSnifferCallback(r.first, "", r.second, "x-flv\r\n");
+        QStringList queued;
+        UrlData d;
+        while (TakeSniffedRecord(&d))
+            queued << QString::fromStdString(d.url + " " + d.contentLength).trimmed();
+        QCOMPARE(queued, QStringList({"http://media.example/queued.flv 400000",
+                                      "http://media.example/small.flv 5000",
+                                      "http://media.example/small2.flv 5000",
+                                      "http://media.example/small.flv 500000"}));
+        // Removed from the list, the file is new again.
+        QTest::mouseClick(button(w, "pbRemove"), Qt::LeftButton);
+        VideoSnifferCallback("media.example/listed.flv", "", "300000\r\n", "x-flv\r\n");
+        QVERIFY(TakeSniffedRecord(&d));
+        QCOMPARE(d.url, std::string("http://media.example/listed.flv"));
     }
 
     void queueIsCapped() {
