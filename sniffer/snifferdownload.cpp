@@ -56,6 +56,9 @@ QString QuavoroSnifferWindow::DownloadYouTubeVideoFromSniffedURL(int index, cons
     dlg->m_pDownloader->m_csUrl = QString::fromUtf8(url);
     dlg->m_pDownloader->m_strRequestHeader = entry.m_sHeader;
     dlg->m_pDownloader->m_csDownloadFile = mediaPath;
+    // Where the sniffed answer told the file's size, an answer of another length is not
+    // the file (cut short, an error page), and is not converted.
+    dlg->m_pDownloader->m_llExpectedBytes = entry.m_bFileSizeKnown ? entry.m_lSizeBytes : -1;
     const std::string own = QByteArray(url).replace("http://", "").toStdString();
     for (CVideoSniffer* s : g_videoSniffers)
         s->ignoreUrl(own, 1);

@@ -1,11 +1,13 @@
 #include "sniffer/youtubedownloader.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,6 +69,38 @@ QList<HeaderLine> headerLines(const QByteArray& request) {
     return lines;
 }
 
+// A head larger than this is no answer a media server sends.
+constexpr int kMaxHeadBytes = 65536;
+// A chunk's size line or a trailer line.
+constexpr int kMaxLineBytes = 8192;
+
+// The value of the head's last line named `name` (any case), trimmed; empty when none.
+QByteArray headValue(const QList<QByteArray>& lines, const QByteArray& name) {
+    QByteArray value;
+    for (const QByteArray& line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            value = line.mid(colon + 1).trimmed();
+    }
+    return value;
+}
+
+// A network error of the socket's as the codes of QNetworkReply name them.
+int networkErrorOf(QAbstractSocket::SocketError e) {
+    switch (e) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QNetworkReply::ConnectionRefusedError;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QNetworkReply::RemoteHostClosedError;
+    case QAbstractSocket::HostNotFoundError:
+        return QNetworkReply::HostNotFoundError;
+    case QAbstractSocket::SocketTimeoutError:
+        return QNetworkReply::TimeoutError;
+    default:
+        return QNetworkReply::UnknownNetworkError;
+    }
+}
+
 } // namespace
 
 QList<HeaderLine> ReplayedHeaderLines(const QByteArray& sniffedRequest) {
@@ -100,57 +134,72 @@ QByteArray RedactedRequestText(const QByteArray& sniffedRequest) {
     return out.join('\n');
 }
 
-CYouTubeDownloader::CYouTubeDownloader() : m_pNetworkManager(new QNetworkAccessManager) {
-    connect(m_pNetworkManager, &QNetworkAccessManager::finished, this,
-            &CYouTubeDownloader::onDownloadFinished);
+CYouTubeDownloader::CYouTubeDownloader()
+    : m_pSocket(new QTcpSocket(this)), m_pIdleTimer(new QTimer(this)) {
+    m_pIdleTimer->setSingleShot(true);
+    connect(m_pIdleTimer, &QTimer::timeout, this, [this] { finish(QNetworkReply::TimeoutError); });
+    connect(m_pSocket, &QTcpSocket::connected, this, &CYouTubeDownloader::onConnected);
+    connect(m_pSocket, &QTcpSocket::readyRead, this, &CYouTubeDownloader::onReadyRead);
+    connect(m_pSocket, &QTcpSocket::disconnected, this, &CYouTubeDownloader::onClosed);
+    connect(m_pSocket, &QTcpSocket::errorOccurred, this, &CYouTubeDownloader::onSocketError);
 }
 
 CYouTubeDownloader::~CYouTubeDownloader() {
-    if (m_pReply) {
-        m_pReply->disconnect(this);
-        m_pReply->abort();
-    }
-    m_pNetworkManager->disconnect(this);
+    m_pSocket->disconnect(this);
+    m_pSocket->abort();
     delete m_pFile; // never committed here: the partial file goes
-    delete m_pNetworkManager;
 }
 
 void CYouTubeDownloader::start() {
+    if (m_bFinished)
+        return; // aborted before it started
     m_nNetworkError = 0;
-    QNetworkRequest request(QUrl::fromEncoded(m_csUrl.toUtf8(), QUrl::TolerantMode));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(m_nTransferTimeoutMs);
+    const QUrl url = QUrl::fromEncoded(m_csUrl.toUtf8(), QUrl::TolerantMode);
+    QByteArray target =
+        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() != -1 && url.port() != 80)
+        host += ':' + QByteArray::number(url.port());
+    m_baRequest = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
     for (const HeaderLine& h : ReplayedHeaderLines(m_strRequestHeader)) {
-        request.setRawHeader(h.first, h.second);
+        // A line break inside a line would start a line of its own.
+        if (h.first.contains('\r') || h.second.contains('\r'))
+            continue;
+        m_baRequest += h.first + ": " + h.second + "\r\n";
         qDebug() << "\"" << h.first << "\"*******\""
                  << (isSecret(h.first) ? QByteArray("<hidden>") : h.second) << "\"";
     }
-    // The body as it is: the end of a decoded stream is not checked by the network layer,
-    // so a cut compressed body would pass for a whole one; the announced length then
-    // counts the bytes that arrive.
-    request.setRawHeader("Accept-Encoding", "identity");
-    qDebug() << "-------Header------" << RedactedRequestText(m_strRequestHeader) << request.url();
+    // The body as it is, so that the announced length counts the bytes that arrive; one
+    // answer, so that the connection's close ends an answer without a length.
+    m_baRequest += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
+    qDebug() << "-------Header------" << RedactedRequestText(m_strRequestHeader) << url;
 
     m_pFile = new QSaveFile(m_csDownloadFile);
     if (!m_pFile->open(QIODevice::WriteOnly)) {
         qDebug() << "cannot write" << m_csDownloadFile << m_pFile->errorString();
-        m_bWriteFailed = true;
+        // Ended from the event loop, as every other outcome is.
+        QTimer::singleShot(0, this, [this] { finish(ErrorWriteFailed); });
+        return;
     }
-    m_pReply = m_pNetworkManager->get(request);
-    connect(m_pReply, &QNetworkReply::downloadProgress, this,
-            &CYouTubeDownloader::onDownloadProgress);
-    connect(m_pReply, &QNetworkReply::readyRead, this, &CYouTubeDownloader::onReadyRead);
-    connect(m_pReply, &QNetworkReply::errorOccurred, this,
-            [](QNetworkReply::NetworkError code) { qDebug() << "ERRROROR!!!!!!!! " << int(code); });
-    if (m_bWriteFailed)
-        m_pReply->abort();
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || host.isEmpty()) {
+        QTimer::singleShot(0, this, [this, url] {
+            finish(QNetworkReply::ProtocolUnknownError,
+                   QStringLiteral("Protocol \"%1\" is unknown").arg(url.scheme()));
+        });
+        return;
+    }
+    if (m_nTransferTimeoutMs > 0)
+        m_pIdleTimer->start(m_nTransferTimeoutMs);
+    m_pSocket->connectToHost(url.host(), quint16(url.port(80)));
 }
 
 void CYouTubeDownloader::SetAbort() {
     m_bAbort = true;
-    if (m_pReply && !m_bFinished)
-        m_pReply->abort();
+    finish(QNetworkReply::OperationCanceledError);
 }
 
 QString CYouTubeDownloader::failureText() const {
@@ -160,6 +209,11 @@ QString CYouTubeDownloader::failureText() const {
     case ErrorWriteFailed:
         return QStringLiteral("The downloaded file could not be written:\n\n%1")
             .arg(m_csDownloadFile);
+    case ErrorLengthMismatch:
+        return QStringLiteral("The server sent %1 bytes, but the sniffed file has %2 bytes: "
+                              "the download is not that file.")
+            .arg(m_llWritten)
+            .arg(m_llExpectedBytes);
     case ErrorContentEncoding:
         return QStringLiteral("The server sent the file encoded as \"%1\", though it was "
                               "asked for the file as it is.")
@@ -189,96 +243,229 @@ void CYouTubeDownloader::SetStatus(const char* text) {
     qDebug() << text;
 }
 
-bool CYouTubeDownloader::encodingAcceptable() {
-    if (!m_pReply)
-        return true;
-    const QByteArray encoding = m_pReply->rawHeader("Content-Encoding").trimmed();
-    if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
-        return true;
-    m_csEncoding = QString::fromLatin1(encoding);
-    return false;
-}
-
-bool CYouTubeDownloader::statusAcceptable() {
-    if (!m_bStatusChecked && m_pReply) {
-        const QVariant status = m_pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            m_bStatusChecked = true;
-            m_nHttpStatus = status.toInt();
-            m_bStatusRefused = m_nHttpStatus < 200 || m_nHttpStatus > 299 || m_nHttpStatus == 206;
-        }
-    }
-    return m_bStatusChecked && !m_bStatusRefused;
-}
-
-void CYouTubeDownloader::writeAvailable() {
-    if (!m_pReply || !m_pReply->isOpen() || m_bWriteFailed || m_bStatusRefused ||
-        m_bEncodingRefused)
-        return;
-    if (!statusAcceptable()) {
-        if (m_bStatusRefused)
-            m_pReply->abort();
-        return;
-    }
-    // A server that encodes the body all the same: its bytes are not the media file.
-    if (!encodingAcceptable()) {
-        m_bEncodingRefused = true;
-        m_pReply->abort();
-        return;
-    }
-    const QByteArray data = m_pReply->readAll();
-    if (!data.isEmpty() && m_pFile->write(data) != data.size()) {
-        m_bWriteFailed = true;
-        m_pReply->abort();
-        return;
-    }
-    m_llWritten += data.size();
+void CYouTubeDownloader::onConnected() {
+    m_pSocket->write(m_baRequest);
 }
 
 void CYouTubeDownloader::onReadyRead() {
-    writeAvailable();
+    if (m_bFinished)
+        return;
+    const QByteArray data = m_pSocket->readAll();
+    if (data.isEmpty())
+        return;
+    if (m_nTransferTimeoutMs > 0)
+        m_pIdleTimer->start(m_nTransferTimeoutMs);
+    m_baBuffer += data;
+    consume();
 }
 
-void CYouTubeDownloader::onDownloadProgress(qint64 received, qint64 total) {
-    qDebug() << received << " ****** " << total;
-    if (total > 0)
-        emit OnProgress((unsigned long long)received, true, (unsigned long long)total);
+void CYouTubeDownloader::onSocketError() {
+    if (m_bFinished)
+        return;
+    // The close is the end of an answer without a length: it is judged with what came.
+    if (m_pSocket->error() == QAbstractSocket::RemoteHostClosedError) {
+        onClosed();
+        return;
+    }
+    finish(networkErrorOf(m_pSocket->error()), m_pSocket->errorString());
 }
 
-void CYouTubeDownloader::onDownloadFinished(QNetworkReply* reply) {
-    if (reply != m_pReply || m_bFinished)
+void CYouTubeDownloader::onClosed() {
+    if (m_bFinished)
+        return;
+    m_baBuffer += m_pSocket->readAll();
+    if (!consume())
+        return;
+    if (m_stage == Stage::Body && m_llContentLength < 0) {
+        finish(0);
+        return;
+    }
+    QString text = QStringLiteral("Connection closed");
+    if (m_stage == Stage::Body)
+        text = QStringLiteral("Connection closed after %1 of %2 bytes")
+                   .arg(m_llWritten)
+                   .arg(m_llContentLength);
+    else if (m_stage != Stage::Head)
+        text = QStringLiteral("Connection closed before the chunked answer's end, after %1 bytes")
+                   .arg(m_llWritten);
+    finish(QNetworkReply::RemoteHostClosedError, text);
+}
+
+bool CYouTubeDownloader::consume() {
+    for (;;) {
+        if (m_bFinished)
+            return false;
+        switch (m_stage) {
+        case Stage::Head:
+            if (!readHead())
+                return !m_bFinished;
+            break;
+        case Stage::Body: {
+            const qint64 n = m_llContentLength < 0 ? m_baBuffer.size()
+                                                   : std::min<qint64>(m_llLeft, m_baBuffer.size());
+            if (n > 0 && !writeBody(n))
+                return false;
+            if (m_llContentLength >= 0) {
+                m_llLeft -= n;
+                emit OnProgress((unsigned long long)m_llWritten, m_llContentLength > 0,
+                                (unsigned long long)m_llContentLength);
+                if (m_llLeft == 0) {
+                    finish(0);
+                    return false;
+                }
+            }
+            return true;
+        }
+        case Stage::ChunkSize: {
+            const int eol = m_baBuffer.indexOf("\r\n");
+            if (eol < 0) {
+                if (m_baBuffer.size() > kMaxLineBytes)
+                    finish(QNetworkReply::ProtocolFailure, QStringLiteral("A chunk's size line "
+                                                                          "is too long"));
+                return !m_bFinished;
+            }
+            QByteArray line = m_baBuffer.left(eol);
+            m_baBuffer.remove(0, eol + 2);
+            const int ext = line.indexOf(';');
+            if (ext >= 0)
+                line.truncate(ext);
+            bool ok = false;
+            line = line.trimmed();
+            const qint64 size = line.toLongLong(&ok, 16);
+            if (!ok || size < 0 || line.size() > 15) {
+                finish(QNetworkReply::ProtocolFailure,
+                       QStringLiteral("A chunk's size is not a number"));
+                return false;
+            }
+            m_llLeft = size;
+            m_stage = size == 0 ? Stage::Trailer : Stage::ChunkData;
+            break;
+        }
+        case Stage::ChunkData: {
+            const qint64 n = std::min<qint64>(m_llLeft, m_baBuffer.size());
+            if (n > 0 && !writeBody(n))
+                return false;
+            m_llLeft -= n;
+            if (m_llLeft > 0)
+                return true;
+            m_stage = Stage::ChunkEnd;
+            break;
+        }
+        case Stage::ChunkEnd:
+            if (m_baBuffer.size() < 2)
+                return true;
+            if (!m_baBuffer.startsWith("\r\n")) {
+                finish(QNetworkReply::ProtocolFailure,
+                       QStringLiteral("A chunk is longer than its size"));
+                return false;
+            }
+            m_baBuffer.remove(0, 2);
+            m_stage = Stage::ChunkSize;
+            break;
+        case Stage::Trailer: {
+            // Trailer lines, if any, up to the empty line that ends the answer.
+            const int eol = m_baBuffer.indexOf("\r\n");
+            if (eol < 0) {
+                if (m_baBuffer.size() > kMaxLineBytes)
+                    finish(QNetworkReply::ProtocolFailure,
+                           QStringLiteral("A trailer line is too long"));
+                return !m_bFinished;
+            }
+            m_baBuffer.remove(0, eol + 2);
+            if (eol == 0) {
+                finish(0);
+                return false;
+            }
+            break;
+        }
+        }
+    }
+}
+
+bool CYouTubeDownloader::readHead() {
+    const int end = m_baBuffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_baBuffer.size() > kMaxHeadBytes)
+            finish(ErrorHttpStatus);
+        return false;
+    }
+    const QList<QByteArray> lines = m_baBuffer.left(end).split('\n');
+    m_baBuffer.remove(0, end + 4);
+    const QByteArray statusLine = lines.value(0).trimmed();
+    const int blank = statusLine.indexOf(' ');
+    bool numeric = false;
+    const int status = statusLine.mid(blank + 1, 3).toInt(&numeric);
+    if (!statusLine.startsWith("HTTP/") || blank < 0 || !numeric ||
+        (statusLine.size() > blank + 4 && statusLine[blank + 4] != ' ')) {
+        finish(ErrorHttpStatus);
+        return false;
+    }
+    // An interim answer (100 Continue, 103 Early Hints) comes before the answer itself.
+    if (status >= 100 && status <= 199 && status != 101)
+        return true;
+    m_nHttpStatus = status;
+    m_csReason = QString::fromLatin1(statusLine.mid(blank + 5));
+    if (status < 200 || status > 299 || status == 206) {
+        finish(ErrorHttpStatus);
+        return false;
+    }
+    // A server that encodes the body all the same: its bytes are not the media file.
+    const QByteArray encoding = headValue(lines, "Content-Encoding");
+    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
+        m_csEncoding = QString::fromLatin1(encoding);
+        finish(ErrorContentEncoding);
+        return false;
+    }
+    if (status == 204 || status == 205) {
+        finish(0);
+        return false;
+    }
+    const QByteArray transfer = headValue(lines, "Transfer-Encoding").toLower();
+    if (transfer.endsWith("chunked")) {
+        m_stage = Stage::ChunkSize;
+        return true;
+    }
+    const QByteArray length = headValue(lines, "Content-Length");
+    bool ok = false;
+    const qint64 n = length.toLongLong(&ok);
+    m_llContentLength = ok && n >= 0 ? n : -1;
+    m_llLeft = m_llContentLength;
+    m_stage = Stage::Body;
+    if (m_llContentLength == 0) {
+        finish(0);
+        return false;
+    }
+    return true;
+}
+
+bool CYouTubeDownloader::writeBody(qint64 count) {
+    const QByteArray data = m_baBuffer.left(count);
+    m_baBuffer.remove(0, count);
+    if (m_pFile->write(data) != data.size()) {
+        finish(ErrorWriteFailed);
+        return false;
+    }
+    m_llWritten += data.size();
+    return true;
+}
+
+void CYouTubeDownloader::finish(int error, const QString& errorText) {
+    if (m_bFinished)
         return;
     m_bFinished = true;
-    qDebug() << "finished!!"
-             << "\"" << reply->errorString() << "\"";
-    writeAvailable();
-    m_nNetworkError = int(reply->error());
-    m_csErrorString = reply->errorString();
-    m_csReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (m_bWriteFailed)
-        m_nNetworkError = ErrorWriteFailed;
-    else if (m_nNetworkError == 0 && !statusAcceptable())
-        m_nNetworkError = ErrorHttpStatus;
-    else if (m_bStatusRefused)
-        m_nNetworkError = ErrorHttpStatus;
-    // An answer encoded all the same is refused whatever became of its transfer: its
-    // bytes could not have been the file.
-    else if (m_bEncodingRefused || (statusAcceptable() && !encodingAcceptable()))
-        m_nNetworkError = ErrorContentEncoding;
-    // A connection closed before the announced length is not always reported as an error
-    // (seen on a loaded machine): the body's length decides.
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (m_nNetworkError == 0 && length.isValid() && m_llWritten < length.toLongLong()) {
-        m_nNetworkError = QNetworkReply::RemoteHostClosedError;
-        m_csErrorString = QStringLiteral("Connection closed after %1 of %2 bytes")
-                              .arg(m_llWritten)
-                              .arg(length.toLongLong());
-    }
-    if (m_nNetworkError == 0 && !m_pFile->commit())
+    m_pIdleTimer->stop();
+    m_pSocket->disconnect(this);
+    m_pSocket->abort();
+    m_nNetworkError = error;
+    m_csErrorString = errorText;
+    qDebug() << "finished!!" << error << errorText;
+    // An answer can end cleanly and still not be the sniffed file: a connection closed
+    // without a length, a shorter length announced, an error page.
+    if (m_nNetworkError == 0 && m_llExpectedBytes >= 0 && m_llWritten != m_llExpectedBytes)
+        m_nNetworkError = ErrorLengthMismatch;
+    if (m_nNetworkError == 0 && m_pFile && !m_pFile->commit())
         m_nNetworkError = ErrorWriteFailed;
     delete m_pFile;
     m_pFile = nullptr;
-    m_pReply = nullptr;
-    reply->deleteLater();
     emit finished();
 }

@@ -3,9 +3,15 @@
 // the request's header lines, minus those that would spoil the file (ranges, validators,
 // encodings, hop-by-hop lines, Host, Content-Length). It asks for the body as it is (the
 // identity encoding). The body streams into a QSaveFile that is committed only when the
-// transfer succeeded: a 2xx answer other than 206, not encoded, no network error, every
-// announced byte received and written. Redirects are not followed (a redirect is a
-// failure), and 60 s without data aborts the transfer.
+// transfer succeeded: a 2xx answer other than 206, not encoded, no network error, the
+// answer's end as its framing marks it (every announced byte, a chunked answer's last
+// chunk, or the close of an answer without either), every byte written, and as many bytes
+// as the sniffed file has when its size is known. Redirects are not followed (a redirect
+// is a failure), and 60 s without data aborts the transfer.
+//
+// The answer is read from the connection here rather than through Qt's HTTP layer: that
+// layer takes a chunked answer cut by a closing connection for a whole one at times, and
+// a sniffed URL is always plain HTTP.
 //
 // GUI thread only; no thread is started. Use: construct, set the inputs, start(), let
 // the event loop run until finished().
@@ -16,9 +22,9 @@
 #include <QPair>
 #include <QString>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QSaveFile;
+class QTcpSocket;
+class QTimer;
 
 using HeaderLine = QPair<QByteArray, QByteArray>;
 
@@ -33,7 +39,12 @@ class CYouTubeDownloader : public QObject {
 
 public:
     // Outcomes beside QNetworkReply's own codes.
-    enum { ErrorHttpStatus = 1001, ErrorWriteFailed = 1002, ErrorContentEncoding = 1003 };
+    enum {
+        ErrorHttpStatus = 1001,
+        ErrorWriteFailed = 1002,
+        ErrorContentEncoding = 1003,
+        ErrorLengthMismatch = 1004,
+    };
 
     CYouTubeDownloader();
     ~CYouTubeDownloader() override;
@@ -43,6 +54,7 @@ public:
     QByteArray m_strRequestHeader;
     QString m_csDownloadFile;
     int m_nTransferTimeoutMs = 60000; // without any data for this long, the transfer fails
+    qint64 m_llExpectedBytes = -1;    // the sniffed file's size in bytes; -1 when not known
 
     // Outcome, valid after finished(): 0 exactly when the media file was written.
     bool m_bAbort = false;
@@ -51,8 +63,6 @@ public:
     // What failed, for the user: the server's answer, the network's error or the file
     // that could not be written; empty after a success or an abort.
     QString failureText() const;
-
-    QNetworkAccessManager* m_pNetworkManager = nullptr;
 
     void start();
     // Aborts the running transfer at once; finished() follows.
@@ -63,26 +73,35 @@ signals:
     void OnProgress(unsigned long long nBytesRead, bool bGotFileSize, unsigned long long nFileSize);
     void finished();
 
-private slots:
-    void onDownloadProgress(qint64 received, qint64 total);
-    void onReadyRead();
-    void onDownloadFinished(QNetworkReply* reply);
-
 private:
-    bool statusAcceptable();
-    // Whether the answer's body comes as it is; notes the encoding it names otherwise.
-    bool encodingAcceptable();
-    void writeAvailable();
+    // Where the answer's reading stands.
+    enum class Stage { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
 
-    QNetworkReply* m_pReply = nullptr;
+    void onConnected();
+    void onReadyRead();
+    void onClosed();
+    void onSocketError();
+    // Reads what the buffer holds; false once the transfer has ended.
+    bool consume();
+    // Takes the answer's head from the buffer once it is all there and sets the body's
+    // framing; false while it is not, or when the answer ended the transfer.
+    bool readHead();
+    // Moves count buffered bytes into the file; false when the write failed.
+    bool writeBody(qint64 count);
+    // Ends the transfer with this outcome (0: the answer ended where its framing says).
+    void finish(int error, const QString& errorText = QString());
+
+    QTcpSocket* m_pSocket = nullptr;
+    QTimer* m_pIdleTimer = nullptr;
     QSaveFile* m_pFile = nullptr;
-    QString m_csReason;      // the answer's reason phrase
-    QString m_csErrorString; // the network's error text
-    QString m_csEncoding;    // the answer's content encoding when it was refused
-    bool m_bStatusChecked = false;
-    bool m_bStatusRefused = false;
-    bool m_bEncodingRefused = false;
-    bool m_bWriteFailed = false;
+    QByteArray m_baRequest;
+    QByteArray m_baBuffer; // received and not yet read
+    Stage m_stage = Stage::Head;
+    qint64 m_llContentLength = -1; // the answer's Content-Length; -1 when it has none
+    qint64 m_llLeft = 0;           // bytes still due of the body or of the chunk
+    QString m_csReason;            // the answer's reason phrase
+    QString m_csErrorString;       // the network's error text
+    QString m_csEncoding;          // the answer's content encoding when it was refused
     bool m_bFinished = false;
     qint64 m_llWritten = 0; // bytes of the body in the file
 };

@@ -17,6 +17,8 @@
 #include "sniffer/downloadtexts.h"
 #include "sniffer/fakehttpserver.h"
 #include "sniffer/modaldriver.h"
+#include "sniffer/packetbuilder.h"
+#include "sniffer/packetpairing.h"
 #include "sniffer/quavorosnifferwindow.h"
 #include "sniffer/savewavpath.h"
 #include "sniffer/youtubedownloader.h"
@@ -80,6 +82,27 @@ QByteArray randomBytes(int size) {
     for (char& c : b)
         c = char(rng.bounded(256));
     return b;
+}
+
+// The window lists what a capture reports of one fetch by this computer from the server:
+// the request, then the answer's header block (with the body's first bytes).
+void sniffFetch(QuavoroSnifferWindow& w, quint16 serverPort, const QByteArray& path,
+                const QByteArray& answerHead) {
+    CPacketPairing pairing;
+    pairing.setLocalAddress(ip_address{{192, 168, 1, 10}});
+    pairing.setReportFunc([](const std::string& u, const std::string& h, const std::string& l,
+                             const std::string& t,
+                             bool known) { VideoSnifferCallback(u, h, l, t, known); });
+    PacketSpec c;
+    c.dstPort = serverPort;
+    c.payload = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(serverPort) +
+                "\r\nRange: bytes=0-262143\r\n\r\n";
+    for (const QByteArray& frame :
+         {ethernetPacket(c), ethernetPacket(mirrored(c, answerHead + "\r\n\r\nFLV\x01\x05"))})
+        pairing.processPacket(CPacketPairing::LinkEthernet,
+                              reinterpret_cast<const uint8_t*>(frame.constData()),
+                              std::size_t(frame.size()), 1000);
+    QVERIFY(QMetaObject::invokeMethod(&w, "checkUrlQueue", Qt::DirectConnection));
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -157,6 +180,35 @@ private slots:
         m_server->set("/gzip-cut-chunked",
                       {"HTTP/1.1 200 OK\r\n" + gzip + "\r\nTransfer-Encoding: chunked",
                        QByteArray::number(cut.size(), 16) + "\r\n" + cut + "\r\n0\r\n\r\n"});
+        // Answers that end cleanly but are not the whole file: closed early without a
+        // length, a shorter length announced, a chunked answer cut after a size line, a
+        // small page.
+        const QByteArray half = m_flv.left(m_flv.size() / 2);
+        m_server->set("/half-closed.flv", {"HTTP/1.0 200 OK\r\nContent-Type: video/x-flv", half});
+        m_server->set("/half-length.flv",
+                      {"HTTP/1.0 200 OK\r\nContent-Type: video/x-flv\r\nContent-Length: " +
+                           QByteArray::number(half.size()),
+                       half});
+        m_server->set("/chunk-cut.flv", {"HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\n"
+                                         "Transfer-Encoding: chunked",
+                                         "4000\r\n"});
+        QByteArray chunks;
+        for (int at = 0; at < m_flv.size(); at += 40000) {
+            const QByteArray piece = m_flv.mid(at, 40000);
+            chunks += QByteArray::number(piece.size(), 16) + (at ? "" : ";name=v") + "\r\n" +
+                      piece + "\r\n";
+        }
+        const QByteArray chunked =
+            "HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nTransfer-Encoding: chunked";
+        m_server->set("/chunked.flv", {chunked, chunks + "0\r\n\r\n"});
+        m_server->set("/chunked-trailer.flv", {chunked, chunks + "0\r\nX-Sum: 1\r\n\r\n"});
+        m_server->set("/chunk-no-end.flv", {chunked, chunks});
+        m_server->set("/chunk-cut-inside.flv", {chunked, chunks.left(chunks.size() / 2)});
+        m_server->set("/chunk-bad-size.flv", {chunked, "zz\r\nabc\r\n0\r\n\r\n"});
+        m_server->set("/chunk-too-long.flv", {chunked, "2\r\nabc\r\n0\r\n\r\n"});
+        m_server->set("/page.flv",
+                      {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 38",
+                       "<html><body>Not here.</body></html>\r\n\r\n"});
         m_server->set("/gzip-one-byte",
                       {"HTTP/1.0 200 OK\r\n" + gzip + "\r\nContent-Length: 1", gz.left(1)});
     }
@@ -261,6 +313,60 @@ private slots:
         QVERIFY(!log.contains("dXNlcjpwYXNz"));
         QVERIFY(log.contains("Cookie"));
         m_server->requests.clear();
+    }
+
+    // A chunked answer is whole only with its last chunk: one cut anywhere fails, whatever
+    // its length, so a file of the sniffed size fails too when its end never came.
+    void chunkedAnswers_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<qint64>("expectedBytes");
+        QTest::addColumn<QString>("failure"); // empty for a success
+        const qint64 size = m_flv.size();
+        const QString cut = "Network error: Connection closed before the chunked answer's end, "
+                            "after %1 bytes.";
+        QTest::newRow("whole") << QByteArray("/chunked.flv") << qint64(-1) << QString();
+        QTest::newRow("whole, sized") << QByteArray("/chunked.flv") << size << QString();
+        QTest::newRow("whole, with a trailer")
+            << QByteArray("/chunked-trailer.flv") << qint64(-1) << QString();
+        QTest::newRow("cut after a size line")
+            << QByteArray("/chunk-cut.flv") << qint64(-1) << cut.arg(0);
+        QTest::newRow("every byte, no last chunk, unsized")
+            << QByteArray("/chunk-no-end.flv") << qint64(-1) << cut.arg(size);
+        QTest::newRow("every byte, no last chunk, sized")
+            << QByteArray("/chunk-no-end.flv") << size << cut.arg(size);
+        QTest::newRow("cut inside a chunk")
+            << QByteArray("/chunk-cut-inside.flv") << qint64(-1) << QString("cut inside");
+        QTest::newRow("a size that is no number")
+            << QByteArray("/chunk-bad-size.flv") << qint64(-1)
+            << QString("Network error: A chunk's size is not a number.");
+        QTest::newRow("a chunk longer than its size")
+            << QByteArray("/chunk-too-long.flv") << qint64(-1)
+            << QString("Network error: A chunk is longer than its size.");
+    }
+    void chunkedAnswers() {
+        QFETCH(QByteArray, path);
+        QFETCH(qint64, expectedBytes);
+        QFETCH(QString, failure);
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = QString::fromLatin1(m_server->url(path));
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        d.m_llExpectedBytes = expectedBytes;
+        const int error = download(d);
+        if (failure.isEmpty()) {
+            QCOMPARE(error, 0);
+            QCOMPARE(readAll(d.m_csDownloadFile), m_flv);
+            return;
+        }
+        QVERIFY(error != 0);
+        // Where a cut inside a chunk falls depends on the chunks' sizes: the text says where.
+        if (failure == "cut inside")
+            QVERIFY2(d.failureText().startsWith("Network error: Connection closed before the "
+                                                "chunked answer's end, after "),
+                     qPrintable(d.failureText()));
+        else
+            QCOMPARE(d.failureText(), failure);
+        QVERIFY(QDir(dir.path()).isEmpty());
     }
 
     void writeErrorIsAFailure() {
@@ -481,6 +587,97 @@ private slots:
         QCOMPARE(snifferFiles(), QStringList{base + ".txt"});
         QVERIFY(!QFileInfo::exists(dir.filePath("out.wav")));
         QVERIFY(w.findChild<QPushButton*>("pbDownloadPlay")->isEnabled());
+    }
+
+    // A download must be the sniffed file: where the sniffed answer told its size (a 200's
+    // length, a 206's total), an answer of another length fails, says so, and nothing is
+    // converted; a file already under the destination's name stays as it was.
+    void downloadLengthChecked_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("sniffed"); // the sniffed answer's header block
+        QTest::addColumn<qint64>("listedSize");
+        QTest::addColumn<QString>("failure"); // the box's text; empty for a success
+        const QByteArray whole = QByteArray::number(m_flv.size());
+        const QByteArray sniffed200 =
+            "HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nContent-Length: " + whole;
+        const QByteArray sniffed206 =
+            "HTTP/1.1 206 Partial Content\r\nContent-Type: video/x-flv\r\nContent-Length: "
+            "262144\r\nContent-Range: bytes 0-262143/" +
+            whole;
+        const QString mismatch = "Download failed.\n\nThe server sent %1 bytes, but the sniffed "
+                                 "file has " +
+                                 whole + " bytes: the download is not that file.";
+        const QString half = QString::number(m_flv.size() / 2);
+        QTest::newRow("HTTP/1.0 closed without a length, short")
+            << QByteArray("/half-closed.flv") << sniffed200 << qint64(m_flv.size())
+            << mismatch.arg(half);
+        QTest::newRow("a length shorter than sniffed")
+            << QByteArray("/half-length.flv") << sniffed200 << qint64(m_flv.size())
+            << mismatch.arg(half);
+        QTest::newRow("chunked, cut after a size line")
+            << QByteArray("/chunk-cut.flv") << sniffed200 << qint64(m_flv.size())
+            << "Download failed.\n\nNetwork error: Connection closed before the chunked "
+               "answer's end, after 0 bytes.";
+        QTest::newRow("a small page where an FLV was sniffed")
+            << QByteArray("/page.flv") << sniffed200 << qint64(m_flv.size()) << mismatch.arg(38);
+        QTest::newRow("206-sniffed, short") << QByteArray("/half-closed.flv") << sniffed206
+                                            << qint64(m_flv.size()) << mismatch.arg(half);
+        QTest::newRow("the sniffed length")
+            << QByteArray("/clip.flv") << sniffed200 << qint64(m_flv.size()) << QString();
+        QTest::newRow("206-sniffed, downloaded whole")
+            << QByteArray("/clip.flv") << sniffed206 << qint64(m_flv.size()) << QString();
+        // Its total unknown, a piece tells nothing of the file's length.
+        QTest::newRow("206-sniffed without a total, downloaded whole")
+            << QByteArray("/clip.flv")
+            << QByteArray("HTTP/1.1 206 Partial Content\r\nContent-Type: video/x-flv\r\n"
+                          "Content-Length: 262144\r\nContent-Range: bytes 0-262143/*")
+            << qint64(262144) << QString();
+    }
+    void downloadLengthChecked() {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, sniffed);
+        QFETCH(qint64, listedSize);
+        QFETCH(QString, failure);
+        ClearSniffedQueue();
+        QTemporaryDir dir;
+        QuavoroSnifferWindow w;
+        sniffFetch(w, m_server->port(), path, sniffed);
+        QCOMPARE(w.itemCount(), 1);
+        QCOMPARE(w.item(0).m_csURL, m_server->url(path));
+        QCOMPARE(qint64(w.item(0).m_lSizeBytes), listedSize);
+        const QString base = QString("Sniffer_0_%1").arg(listedSize);
+        // Files already under the destination's names.
+        const QString wav = dir.filePath("out.wav");
+        const QString media = snifferFolder() + "/" + base + ".flv";
+        for (const QString& f : {wav, media}) {
+            QFile old(f);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        ModalDriver driver;
+        driver.saveName = dir.filePath("out");
+        driver.answer = QMessageBox::Yes; // replace out.wav
+        QSignalSpy finished(&w, &QuavoroSnifferWindow::downloadFinished);
+        QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadPlay"), Qt::LeftButton);
+        QCOMPARE(driver.boxTexts.value(0), QString("out.wav already exists.\nDo you want to "
+                                                   "replace it?"));
+        if (!failure.isEmpty()) {
+            QCOMPARE(driver.boxTexts.mid(1), QStringList{failure});
+            QCOMPARE(finished.count(), 0);
+            QCOMPARE(w.item(0).m_nDownloadState, 0);
+            QCOMPARE(readAll(wav), QByteArray("old"));
+            QCOMPARE(readAll(media), QByteArray("old"));
+            QCOMPARE(snifferFiles(), QStringList({base + ".flv", base + ".txt"}));
+            return;
+        }
+        QCOMPARE(driver.boxTexts.size(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(w.item(0).m_nDownloadState, 2);
+        QCOMPARE(readAll(media), m_flv);
+        const testaudio::Audio a = testaudio::ReadWav(wav.toStdString());
+        // The MP3 encoder's padding makes it a little longer than the 10 s made.
+        QVERIFY2(std::abs(double(a.frames()) / a.rate - 10.0) < 0.2,
+                 qPrintable(QString::number(double(a.frames()) / a.rate)));
     }
 
     void failedConversionIsNotPlayed() {
