@@ -69,22 +69,6 @@ QList<HeaderLine> headerLines(const QByteArray& request) {
     return lines;
 }
 
-// A head larger than this is no answer a media server sends.
-constexpr int kMaxHeadBytes = 65536;
-// A chunk's size line or a trailer line.
-constexpr int kMaxLineBytes = 8192;
-
-// The value of the head's last line named `name` (any case), trimmed; empty when none.
-QByteArray headValue(const QList<QByteArray>& lines, const QByteArray& name) {
-    QByteArray value;
-    for (const QByteArray& line : lines) {
-        const int colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
-            value = line.mid(colon + 1).trimmed();
-    }
-    return value;
-}
-
 // A network error of the socket's as the codes of QNetworkReply name them.
 int networkErrorOf(QAbstractSocket::SocketError e) {
     switch (e) {
@@ -255,8 +239,7 @@ void CYouTubeDownloader::onReadyRead() {
         return;
     if (m_nTransferTimeoutMs > 0)
         m_pIdleTimer->start(m_nTransferTimeoutMs);
-    m_baBuffer += data;
-    consume();
+    readAnswer(data, false);
 }
 
 void CYouTubeDownloader::onSocketError() {
@@ -273,179 +256,59 @@ void CYouTubeDownloader::onSocketError() {
 void CYouTubeDownloader::onClosed() {
     if (m_bFinished)
         return;
-    m_baBuffer += m_pSocket->readAll();
-    if (!consume())
-        return;
-    if (m_stage == Stage::Body && m_llContentLength < 0) {
+    readAnswer(m_pSocket->readAll(), true);
+}
+
+void CYouTubeDownloader::readAnswer(const QByteArray& data, bool closed) {
+    QByteArray body;
+    HttpAnswerReader::State state = m_reader.feed(data, &body);
+    if (closed)
+        state = m_reader.close();
+    if (!m_bHeadChecked && m_reader.status() != 0) {
+        m_bHeadChecked = true;
+        if (!headAcceptable())
+            return;
+    }
+    if (!body.isEmpty()) {
+        if (m_pFile->write(body) != body.size()) {
+            finish(ErrorWriteFailed);
+            return;
+        }
+        m_llWritten += body.size();
+        const qint64 total = m_reader.contentLength();
+        if (total > 0)
+            emit OnProgress((unsigned long long)m_llWritten, true, (unsigned long long)total);
+    }
+    if (state == HttpAnswerReader::State::Done) {
         finish(0);
-        return;
-    }
-    QString text = QStringLiteral("Connection closed");
-    if (m_stage == Stage::Body)
-        text = QStringLiteral("Connection closed after %1 of %2 bytes")
-                   .arg(m_llWritten)
-                   .arg(m_llContentLength);
-    else if (m_stage != Stage::Head)
-        text = QStringLiteral("Connection closed before the chunked answer's end, after %1 bytes")
-                   .arg(m_llWritten);
-    finish(QNetworkReply::RemoteHostClosedError, text);
-}
-
-bool CYouTubeDownloader::consume() {
-    for (;;) {
-        if (m_bFinished)
-            return false;
-        switch (m_stage) {
-        case Stage::Head:
-            if (!readHead())
-                return !m_bFinished;
-            break;
-        case Stage::Body: {
-            const qint64 n = m_llContentLength < 0 ? m_baBuffer.size()
-                                                   : std::min<qint64>(m_llLeft, m_baBuffer.size());
-            if (n > 0 && !writeBody(n))
-                return false;
-            if (m_llContentLength >= 0) {
-                m_llLeft -= n;
-                emit OnProgress((unsigned long long)m_llWritten, m_llContentLength > 0,
-                                (unsigned long long)m_llContentLength);
-                if (m_llLeft == 0) {
-                    finish(0);
-                    return false;
-                }
-            }
-            return true;
-        }
-        case Stage::ChunkSize: {
-            const int eol = m_baBuffer.indexOf("\r\n");
-            if (eol < 0) {
-                if (m_baBuffer.size() > kMaxLineBytes)
-                    finish(QNetworkReply::ProtocolFailure, QStringLiteral("A chunk's size line "
-                                                                          "is too long"));
-                return !m_bFinished;
-            }
-            QByteArray line = m_baBuffer.left(eol);
-            m_baBuffer.remove(0, eol + 2);
-            const int ext = line.indexOf(';');
-            if (ext >= 0)
-                line.truncate(ext);
-            bool ok = false;
-            line = line.trimmed();
-            const qint64 size = line.toLongLong(&ok, 16);
-            if (!ok || size < 0 || line.size() > 15) {
-                finish(QNetworkReply::ProtocolFailure,
-                       QStringLiteral("A chunk's size is not a number"));
-                return false;
-            }
-            m_llLeft = size;
-            m_stage = size == 0 ? Stage::Trailer : Stage::ChunkData;
-            break;
-        }
-        case Stage::ChunkData: {
-            const qint64 n = std::min<qint64>(m_llLeft, m_baBuffer.size());
-            if (n > 0 && !writeBody(n))
-                return false;
-            m_llLeft -= n;
-            if (m_llLeft > 0)
-                return true;
-            m_stage = Stage::ChunkEnd;
-            break;
-        }
-        case Stage::ChunkEnd:
-            if (m_baBuffer.size() < 2)
-                return true;
-            if (!m_baBuffer.startsWith("\r\n")) {
-                finish(QNetworkReply::ProtocolFailure,
-                       QStringLiteral("A chunk is longer than its size"));
-                return false;
-            }
-            m_baBuffer.remove(0, 2);
-            m_stage = Stage::ChunkSize;
-            break;
-        case Stage::Trailer: {
-            // Trailer lines, if any, up to the empty line that ends the answer.
-            const int eol = m_baBuffer.indexOf("\r\n");
-            if (eol < 0) {
-                if (m_baBuffer.size() > kMaxLineBytes)
-                    finish(QNetworkReply::ProtocolFailure,
-                           QStringLiteral("A trailer line is too long"));
-                return !m_bFinished;
-            }
-            m_baBuffer.remove(0, eol + 2);
-            if (eol == 0) {
-                finish(0);
-                return false;
-            }
-            break;
-        }
-        }
-    }
-}
-
-bool CYouTubeDownloader::readHead() {
-    const int end = m_baBuffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (m_baBuffer.size() > kMaxHeadBytes)
+    } else if (state == HttpAnswerReader::State::Failed) {
+        switch (m_reader.failure()) {
+        case HttpAnswerReader::Failure::NotHttp:
             finish(ErrorHttpStatus);
-        return false;
+            break;
+        case HttpAnswerReader::Failure::Cut:
+            finish(QNetworkReply::RemoteHostClosedError, m_reader.failureText());
+            break;
+        default:
+            finish(QNetworkReply::ProtocolFailure, m_reader.failureText());
+        }
     }
-    const QList<QByteArray> lines = m_baBuffer.left(end).split('\n');
-    m_baBuffer.remove(0, end + 4);
-    const QByteArray statusLine = lines.value(0).trimmed();
-    const int blank = statusLine.indexOf(' ');
-    bool numeric = false;
-    const int status = statusLine.mid(blank + 1, 3).toInt(&numeric);
-    if (!statusLine.startsWith("HTTP/") || blank < 0 || !numeric ||
-        (statusLine.size() > blank + 4 && statusLine[blank + 4] != ' ')) {
-        finish(ErrorHttpStatus);
-        return false;
-    }
-    // An interim answer (100 Continue, 103 Early Hints) comes before the answer itself.
-    if (status >= 100 && status <= 199 && status != 101)
-        return true;
-    m_nHttpStatus = status;
-    m_csReason = QString::fromLatin1(statusLine.mid(blank + 5));
-    if (status < 200 || status > 299 || status == 206) {
+}
+
+bool CYouTubeDownloader::headAcceptable() {
+    m_nHttpStatus = m_reader.status();
+    m_csReason = QString::fromLatin1(m_reader.reason());
+    if (m_nHttpStatus < 200 || m_nHttpStatus > 299 || m_nHttpStatus == 206) {
         finish(ErrorHttpStatus);
         return false;
     }
     // A server that encodes the body all the same: its bytes are not the media file.
-    const QByteArray encoding = headValue(lines, "Content-Encoding");
+    const QByteArray encoding = m_reader.header("Content-Encoding");
     if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
         m_csEncoding = QString::fromLatin1(encoding);
         finish(ErrorContentEncoding);
         return false;
     }
-    if (status == 204 || status == 205) {
-        finish(0);
-        return false;
-    }
-    const QByteArray transfer = headValue(lines, "Transfer-Encoding").toLower();
-    if (transfer.endsWith("chunked")) {
-        m_stage = Stage::ChunkSize;
-        return true;
-    }
-    const QByteArray length = headValue(lines, "Content-Length");
-    bool ok = false;
-    const qint64 n = length.toLongLong(&ok);
-    m_llContentLength = ok && n >= 0 ? n : -1;
-    m_llLeft = m_llContentLength;
-    m_stage = Stage::Body;
-    if (m_llContentLength == 0) {
-        finish(0);
-        return false;
-    }
-    return true;
-}
-
-bool CYouTubeDownloader::writeBody(qint64 count) {
-    const QByteArray data = m_baBuffer.left(count);
-    m_baBuffer.remove(0, count);
-    if (m_pFile->write(data) != data.size()) {
-        finish(ErrorWriteFailed);
-        return false;
-    }
-    m_llWritten += data.size();
     return true;
 }
 

@@ -22,6 +22,8 @@
 #include <QPair>
 #include <QString>
 
+#include "sniffer/httpanswerreader.h"
+
 class QSaveFile;
 class QTcpSocket;
 class QTimer;
@@ -74,20 +76,15 @@ signals:
     void finished();
 
 private:
-    // Where the answer's reading stands.
-    enum class Stage { Head, Body, ChunkSize, ChunkData, ChunkEnd, Trailer };
-
     void onConnected();
     void onReadyRead();
     void onClosed();
     void onSocketError();
-    // Reads what the buffer holds; false once the transfer has ended.
-    bool consume();
-    // Takes the answer's head from the buffer once it is all there and sets the body's
-    // framing; false while it is not, or when the answer ended the transfer.
-    bool readHead();
-    // Moves count buffered bytes into the file; false when the write failed.
-    bool writeBody(qint64 count);
+    // Reads the connection's next bytes (and its close): the head is judged before any
+    // body byte is written.
+    void readAnswer(const QByteArray& data, bool closed);
+    // Whether the answer's head is that of the file as it is; ends the transfer if not.
+    bool headAcceptable();
     // Ends the transfer with this outcome (0: the answer ended where its framing says).
     void finish(int error, const QString& errorText = QString());
 
@@ -95,13 +92,11 @@ private:
     QTimer* m_pIdleTimer = nullptr;
     QSaveFile* m_pFile = nullptr;
     QByteArray m_baRequest;
-    QByteArray m_baBuffer; // received and not yet read
-    Stage m_stage = Stage::Head;
-    qint64 m_llContentLength = -1; // the answer's Content-Length; -1 when it has none
-    qint64 m_llLeft = 0;           // bytes still due of the body or of the chunk
-    QString m_csReason;            // the answer's reason phrase
-    QString m_csErrorString;       // the network's error text
-    QString m_csEncoding;          // the answer's content encoding when it was refused
+    HttpAnswerReader m_reader;
+    bool m_bHeadChecked = false;
+    QString m_csReason;      // the answer's reason phrase
+    QString m_csErrorString; // the network's error text
+    QString m_csEncoding;    // the answer's content encoding when it was refused
     bool m_bFinished = false;
     qint64 m_llWritten = 0; // bytes of the body in the file
 };
