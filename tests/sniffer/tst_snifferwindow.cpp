@@ -43,15 +43,26 @@ public:
                                    bool known) { VideoSnifferCallback(u, h, l, t, known); });
     }
     // One fetch: the request, then the answer (head and body in one packet).
-    void fetch(quint16 port, const QByteArray& path, const QByteArray& answer) {
-        PacketSpec c;
-        c.srcPort = port;
+    void fetch(quint16 port, const QByteArray& path, const QByteArray& payload) {
+        request(port, path);
+        answer(port, payload);
+    }
+    // The request of the connection from this computer's port, and a packet of its answer.
+    void request(quint16 port, const QByteArray& path) {
+        PacketSpec c = connection(port);
         c.payload = "GET " + path + " HTTP/1.1\r\nHost: media.example\r\n\r\n";
         feed(ethernetPacket(c));
-        feed(ethernetPacket(mirrored(c, answer)));
+    }
+    void answer(quint16 port, const QByteArray& payload) {
+        feed(ethernetPacket(mirrored(connection(port), payload)));
     }
 
 private:
+    static PacketSpec connection(quint16 port) {
+        PacketSpec c;
+        c.srcPort = port;
+        return c;
+    }
     void feed(const QByteArray& frame) {
         m_pairing.processPacket(CPacketPairing::LinkEthernet,
                                 reinterpret_cast<const uint8_t*>(frame.constData()),
@@ -355,6 +366,48 @@ private slots:
         QVERIFY(w.item(0).m_bFileSizeKnown && w.item(1).m_bFileSizeKnown);
         QCOMPARE(table(w)->item(1, 2)->text(), QString("1.50 MB"));
         QCOMPARE(table(w)->item(0, 2)->text(), QString("2.86 MB"));
+    }
+
+    // Two players fetch FLVs whose header and body come in packets of their own, while a
+    // page loads beside them: every FLV is listed.
+    void splitFlvsListedAmongOtherAnswers() {
+        QuavoroSnifferWindow w;
+        Capture capture;
+        quint16 pagePort = 30000;
+        const auto page = [&](int answers) {
+            for (int k = 0; k < answers; ++k, ++pagePort) {
+                capture.request(pagePort, "/style" + QByteArray::number(pagePort) + ".css");
+                capture.answer(pagePort, "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n"
+                                         "Content-Type: text/css\r\n\r\n");
+                capture.answer(pagePort, "body { }");
+            }
+        };
+        const auto flvHead = [](int size) {
+            return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(size) +
+                   "\r\nContent-Type: video/x-flv\r\n\r\n";
+        };
+        QStringList expected;
+        for (int i = 0; i < 3; ++i) {
+            const quint16 a = quint16(50000 + 2 * i), b = quint16(a + 1);
+            const QByteArray nameA = "/a" + QByteArray::number(i) + ".flv";
+            const QByteArray nameB = "/b" + QByteArray::number(i) + ".flv";
+            capture.request(a, nameA);
+            capture.request(b, nameB);
+            capture.answer(a, flvHead(200000 + i));
+            page(2);
+            capture.answer(b, flvHead(300000 + i));
+            page(3);
+            capture.answer(b, "FLV\x01\x05");
+            page(1);
+            capture.answer(a, "FLV\x01\x05");
+            expected << "http://media.example" + nameB << "http://media.example" + nameA;
+        }
+        for (int i = 0; i < 8; ++i)
+            tick(w);
+        QStringList listed;
+        for (int i = 0; i < w.itemCount(); ++i)
+            listed << QString::fromLatin1(w.item(i).m_csURL);
+        QCOMPARE(listed, expected);
     }
 
     // A new FLV, then 400 one-KiB ranged answers of a listed video, all before the next
