@@ -1,6 +1,7 @@
 #include "sniffer/youtubedownloader.h"
 
 #include <QDebug>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTcpSocket>
@@ -148,7 +149,18 @@ void CYouTubeDownloader::start() {
         host = '[' + host + ']';
     if (url.port() != -1 && url.port() != 80)
         host += ':' + QByteArray::number(url.port());
+    // An HTTP proxy (the program's proxy setting) takes a plain-HTTP request whole, its URL
+    // absolute, as Qt's HTTP layer sends it; a SOCKS proxy carries the socket itself.
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    const bool viaHttpProxy =
+        proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+    if (viaHttpProxy)
+        target = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
     m_baRequest = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    if (viaHttpProxy && !proxy.user().isEmpty())
+        m_baRequest += "Proxy-Authorization: Basic " +
+                       (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() +
+                       "\r\n";
     for (const HeaderLine& h : ReplayedHeaderLines(m_strRequestHeader)) {
         // A line break inside a line would start a line of its own.
         if (h.first.contains('\r') || h.second.contains('\r'))
@@ -178,7 +190,12 @@ void CYouTubeDownloader::start() {
     }
     if (m_nTransferTimeoutMs > 0)
         m_pIdleTimer->start(m_nTransferTimeoutMs);
-    m_pSocket->connectToHost(url.host(), quint16(url.port(80)));
+    if (viaHttpProxy) {
+        m_pSocket->setProxy(QNetworkProxy::NoProxy);
+        m_pSocket->connectToHost(proxy.hostName(), proxy.port());
+    } else {
+        m_pSocket->connectToHost(url.host(), quint16(url.port(80)));
+    }
 }
 
 void CYouTubeDownloader::SetAbort() {

@@ -11,7 +11,9 @@
 //
 // The answer is read from the connection here rather than through Qt's HTTP layer: that
 // layer takes a chunked answer cut by a closing connection for a whole one at times, and
-// a sniffed URL is always plain HTTP.
+// a sniffed URL is always plain HTTP. The program's proxy setting holds as it did there:
+// an HTTP proxy gets the request with its URL absolute (and the setting's credentials),
+// a SOCKS proxy carries the connection.
 //
 // GUI thread only; no thread is started. Use: construct, set the inputs, start(), let
 // the event loop run until finished().

@@ -3,6 +3,7 @@
 // the web; the converter is this machine's ffmpeg.
 #include <QDir>
 #include <QLabel>
+#include <QNetworkProxy>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -463,6 +464,33 @@ private slots:
                 QVERIFY2(state == "open", qPrintable(where));
             }
         }
+    }
+
+    // The program's HTTP proxy setting: the request goes to the proxy, its URL absolute and
+    // the setting's credentials with it, and the proxy's answer is the file.
+    void throughAnHttpProxy() {
+        const QByteArray url = "http://media.invalid:8080/v/clip.flv";
+        m_server->serveFile(url, m_flv); // the fake server answers its request line's target
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
+                                                         m_server->port(), "user", "pa:ss"));
+        auto restore = qScopeGuard(
+            [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = QString::fromLatin1(url);
+        d.m_strRequestHeader = sniffedRequest("/v/clip.flv") + "Proxy-Authorization: x\r\n";
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        d.m_llExpectedBytes = m_flv.size();
+        QCOMPARE(download(d), 0);
+        QCOMPARE(readAll(d.m_csDownloadFile), m_flv);
+        QCOMPARE(m_server->requests.size(), 1);
+        const QByteArray head = m_server->requests[0];
+        QVERIFY2(head.startsWith("GET " + url + " HTTP/1.1\r\nHost: media.invalid:8080\r\n"),
+                 head.constData());
+        QCOMPARE(head.count("Proxy-Authorization"), 1);
+        QVERIFY(head.contains("\r\nProxy-Authorization: Basic " +
+                              QByteArray("user:pa:ss").toBase64() + "\r\n"));
+        QVERIFY(head.contains("\r\nX-Test: 42\r\n"));
     }
 
     void writeErrorIsAFailure() {
