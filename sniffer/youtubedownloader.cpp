@@ -161,14 +161,19 @@ void CYouTubeDownloader::start() {
         m_baRequest += "Proxy-Authorization: Basic " +
                        (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() +
                        "\r\n";
+    bool agent = false;
     for (const HeaderLine& h : ReplayedHeaderLines(m_strRequestHeader)) {
         // A line break inside a line would start a line of its own.
         if (h.first.contains('\r') || h.second.contains('\r'))
             continue;
         m_baRequest += h.first + ": " + h.second + "\r\n";
+        agent = agent || h.first.compare("User-Agent", Qt::CaseInsensitive) == 0;
         qDebug() << "\"" << h.first << "\"*******\""
                  << (isSecret(h.first) ? QByteArray("<hidden>") : h.second) << "\"";
     }
+    // Some servers refuse a request without one; Qt's HTTP layer named itself so too.
+    if (!agent)
+        m_baRequest += "User-Agent: Mozilla/5.0\r\n";
     // The body as it is, so that the announced length counts the bytes that arrive; one
     // answer, so that the connection's close ends an answer without a length.
     m_baRequest += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";

@@ -305,6 +305,8 @@ private slots:
         QVERIFY(head.startsWith("GET " + path + " HTTP/1.1\r\n"));
         QVERIFY(head.contains("\r\nX-Test: 42\r\n"));
         QVERIFY(head.contains("\r\nCookie: session=s3cr3t\r\n"));
+        QCOMPARE(head.count("User-Agent"), 1);
+        QVERIFY(head.contains("\r\nUser-Agent: browser/1.0\r\n"));
         // The body is asked for as it is, so the announced length counts what arrives.
         QVERIFY(head.contains("\r\nAccept-Encoding: identity\r\n"));
         for (const char* absent :
@@ -355,6 +357,9 @@ private slots:
         d.m_csDownloadFile = dir.filePath("media.flv");
         d.m_llExpectedBytes = expectedBytes;
         const int error = download(d);
+        // No request was sniffed with it: a plain User-Agent goes in its place.
+        QVERIFY(!m_server->requests.isEmpty());
+        QVERIFY(m_server->requests.last().contains("\r\nUser-Agent: Mozilla/5.0\r\n"));
         if (failure.isEmpty()) {
             QCOMPARE(error, 0);
             QCOMPARE(readAll(d.m_csDownloadFile), m_flv);
