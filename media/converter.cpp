@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <locale.h>
 #include <string.h>
@@ -269,13 +270,13 @@ int ParseBitrateText(const QString& text) {
 namespace {
 // The texts of the system's error numbers as a program writes them: in the C locale (the
 // converter sets none) and in the one the environment names.
-QList<QByteArray> systemErrorTexts() {
+QList<QByteArray> errorTexts(const QList<int>& numbers) {
     QList<QByteArray> texts;
     for (const char* name : {"C", ""}) {
         const locale_t locale = newlocale(LC_ALL_MASK, name, locale_t(0));
         if (!locale)
             continue;
-        for (int e = 1; e < 256; ++e) {
+        for (int e : numbers) {
             const QByteArray text(strerror_l(e, locale));
             if (!text.isEmpty() && !texts.contains(text))
                 texts << text;
@@ -284,30 +285,73 @@ QList<QByteArray> systemErrorTexts() {
     }
     return texts;
 }
-} // namespace
 
-QString ConverterSystemError(const QByteArray& errorOutput) {
-    static const QList<QByteArray> texts = systemErrorTexts();
+QList<QByteArray> systemErrorTexts() {
+    QList<int> numbers;
+    for (int e = 1; e < 256; ++e)
+        numbers << e;
+    return errorTexts(numbers);
+}
+
+// Lines up to a NUL, split at "\r" and "\n" (progress reports end in "\r").
+QList<QByteArray> converterLines(const QByteArray& errorOutput) {
     QByteArray output = errorOutput;
     const qsizetype nul = output.indexOf('\0');
     if (nul >= 0)
         output.truncate(nul);
     output.replace('\r', '\n');
-    const QList<QByteArray> lines = output.split('\n');
+    return output.split('\n');
+}
+
+// "<what>: <text>" at a line's end, the colon and blank before the error's text.
+bool endsWithSystemError(const QByteArray& line, const QByteArray& text) {
+    return line.endsWith(text) && line.size() > text.size() + 1 &&
+           line.at(line.size() - text.size() - 2) == ':' &&
+           line.at(line.size() - text.size() - 1) == ' ';
+}
+} // namespace
+
+QString ConverterSystemError(const QByteArray& errorOutput) {
+    static const QList<QByteArray> texts = systemErrorTexts();
+    const QList<QByteArray> lines = converterLines(errorOutput);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         const QByteArray trimmed = line->trimmed();
         for (const QByteArray& text : texts) {
-            if (trimmed.endsWith(text) && trimmed.size() > text.size() + 1 &&
-                trimmed.at(trimmed.size() - text.size() - 2) == ':' &&
-                trimmed.at(trimmed.size() - text.size() - 1) == ' ')
+            if (endsWithSystemError(trimmed, text))
                 return QString::fromLocal8Bit(text);
         }
     }
     return QString();
 }
 
-bool ConverterRunSucceeded(bool normalExit, int exitCode, const QString& dest) {
-    return normalExit && exitCode == 0 && FileSize(dest) > 0;
+bool ConverterReportedWriteError(const QByteArray& errorOutput) {
+    // FFmpeg's own words where a write of its output failed, whatever the reason.
+    static const char* const kWriteFailures[] = {"Error writing trailer of ",
+                                                 "Error closing file ",
+                                                 "av_interleaved_write_frame(): ",
+                                                 "Error muxing a packet",
+                                                 "Error submitting a packet to the muxer",
+                                                 "Could not write header for output file"};
+    // Errors that only a write meets: a full disk, a quota, a file size limit.
+    static const QList<QByteArray> diskTexts = errorTexts({ENOSPC, EDQUOT, EFBIG});
+    for (const QByteArray& line : converterLines(errorOutput)) {
+        for (const char* failure : kWriteFailures) {
+            if (line.contains(failure))
+                return true;
+        }
+        const QByteArray trimmed = line.trimmed();
+        for (const QByteArray& text : diskTexts) {
+            if (endsWithSystemError(trimmed, text))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool ConverterRunSucceeded(bool normalExit, int exitCode, const QString& dest,
+                           const QByteArray& errorOutput) {
+    return normalExit && exitCode == 0 && !ConverterReportedWriteError(errorOutput) &&
+           FileSize(dest) > 0;
 }
 
 bool IsSameFile(const QString& a, const QString& b) {

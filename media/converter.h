@@ -75,9 +75,18 @@ int ParseBitrateText(const QString& text);
 // not read. Empty when no line ends so.
 QString ConverterSystemError(const QByteArray& errorOutput);
 
-// The one rule for a converter run's success: it exited normally with code 0 and left a
-// destination of at least one byte.
-bool ConverterRunSucceeded(bool normalExit, int exitCode, const QString& dest);
+// True when the converter's error output says that writing its output failed: a packet,
+// the trailer or the closing of the file ("Error writing trailer of ...", "Error closing
+// file ...", "av_interleaved_write_frame(): ..."), or a disk that is full or refuses more
+// ("... : No space left on device", quota, file size limit). FFmpeg 5.1 exits with 0 after
+// a failed trailer, so its exit code alone does not tell. Text after a NUL is not read.
+bool ConverterReportedWriteError(const QByteArray& errorOutput);
+
+// The one rule for a converter run's success: it exited normally with code 0, reported no
+// write error in its error output (errorOutput, its end is enough) and left a destination
+// of at least one byte.
+bool ConverterRunSucceeded(bool normalExit, int exitCode, const QString& dest,
+                           const QByteArray& errorOutput = QByteArray());
 
 // True when a and b name the same file: equal canonical paths (links and "." / ".."
 // resolved; a missing file by its folder's canonical path), or the same inode.

@@ -59,8 +59,7 @@ bool QuavoroImportProgressDlg::init(const QStringList& command) {
         endWithoutRun();
         return false;
     }
-    // A file from before the run must never pass for its result.
-    QFile::remove(m_csDestPath);
+    // A file already there stays until the run's own file replaces it.
     QString why;
     m_csWritingPath = CreateConverterOutputFile(m_csDestPath, &why);
     if (m_csWritingPath.isEmpty()) {
@@ -192,7 +191,15 @@ void QuavoroImportProgressDlg::onImportFinished(int exitCode) {
     onReadyReadStandardError();
     const bool normalExit = m_pProcess->exitStatus() == QProcess::NormalExit;
     m_nExitCode = normalExit ? exitCode : -1;
-    m_bSucceeded = ConverterRunSucceeded(normalExit, exitCode, m_csWritingPath);
+    m_bSucceeded = ConverterRunSucceeded(normalExit, exitCode, m_csWritingPath, m_errorTail);
+    if (m_bSucceeded && m_outputCheck) {
+        m_csFailure = m_outputCheck(m_csWritingPath);
+        if (!m_csFailure.isEmpty()) {
+            m_bSucceeded = false;
+            qWarning().noquote() << "QuavoroImportProgressDlg:" << m_csDestPath << "-"
+                                 << m_csFailure;
+        }
+    }
     if (m_bSucceeded) {
         QString why;
         if (PutConverterOutputInPlace(m_csWritingPath, m_csDestPath, &why)) {
@@ -204,8 +211,13 @@ void QuavoroImportProgressDlg::onImportFinished(int exitCode) {
             qWarning().noquote() << "QuavoroImportProgressDlg:" << m_csDestPath << "-"
                                  << m_csFailure;
         }
-    } else {
+    } else if (m_csFailure.isEmpty()) {
         m_csSystemError = ConverterSystemError(m_errorTail);
+        // FFmpeg may exit with 0 after a failed write; without the system's reason the
+        // exit code would pass for "no file written".
+        if (m_csSystemError.isEmpty() && m_nExitCode == 0 &&
+            ConverterReportedWriteError(m_errorTail))
+            m_csFailure = QStringLiteral("the converter could not write the file");
     }
     removeWrittenFile();
     accept();

@@ -10,6 +10,7 @@
 #include "media/converter.h"
 #include "media/quavoroimportprogressdlg.h"
 #include "media/ripnames.h"
+#include "platform/audiolib.h"
 #include "ui_quavororipcdtrackdlg.h"
 
 #include <QDebug>
@@ -35,6 +36,50 @@ QString canonicalFolder(const QString& path) {
     return c.isEmpty() ? QFileInfo(path).absoluteFilePath() : c;
 }
 
+// The length of the audio file at path in seconds, through the audio library with every
+// frame counted (a prescan, so no estimate from a header that a cut file may still hold),
+// and whether its format is lossless. False when the library cannot read it.
+bool audioFileSeconds(const QString& path, double* seconds, bool* lossless) {
+    const QByteArray name = path.toUtf8();
+    const HSTREAM stream =
+        BASS_StreamCreateFile(FALSE, name.constData(), 0, 0,
+                              BASS_STREAM_DECODE | BASS_STREAM_PRESCAN | BASS_SAMPLE_FLOAT);
+    if (!stream)
+        return false;
+    BASS_CHANNELINFO info{};
+    const QWORD bytes = BASS_ChannelGetLength(stream, BASS_POS_BYTE);
+    const bool ok = BASS_ChannelGetInfo(stream, &info) && info.freq > 0 && info.chans > 0 &&
+                    bytes != static_cast<QWORD>(-1);
+    if (ok) {
+        *seconds = double(bytes / (4ULL * info.chans)) / info.freq;
+        *lossless = info.origres > 0;
+    }
+    BASS_StreamFree(stream);
+    return ok;
+}
+
+// Why the converted file at written does not hold every frame of the track file, or empty.
+// A converter whose last writes failed may still exit with 0 and leave a file that looks
+// whole; only its frames tell.
+QString ripOutputShortfall(const QString& track, const QString& written) {
+    double trackSeconds = 0.0;
+    bool trackLossless = false;
+    if (!audioFileSeconds(track, &trackSeconds, &trackLossless))
+        return QString(); // the converter read it; nothing to measure against
+    double writtenSeconds = 0.0;
+    bool lossless = false;
+    if (!audioFileSeconds(written, &writtenSeconds, &lossless))
+        return QStringLiteral("the converted file cannot be read back");
+    // A lossless file holds every frame (half a frame allows for the rounding); a lossy
+    // encoder may leave out the end of its last block, 2048 frames at most (FFmpeg's WMA
+    // ends up to 1,600 frames short on every track).
+    const double tolerance = lossless ? 0.5 / 44100.0 : 2048.0 / 44100.0;
+    if (writtenSeconds + tolerance >= trackSeconds)
+        return QString();
+    return QStringLiteral("the converted file holds only %1 of the track's %2 seconds")
+        .arg(writtenSeconds, 0, 'f', 2)
+        .arg(trackSeconds, 0, 'f', 2);
+}
 } // namespace
 
 CQuavoroRipCDTrackDlg::CQuavoroRipCDTrackDlg(QWidget* parent)
@@ -272,6 +317,7 @@ bool CQuavoroRipCDTrackDlg::ImportCDFileToWAV(const char* source, const char* de
         QStringLiteral("Extracting Audio"), QStringLiteral("Importing:"),
         QStringLiteral("Saving to \"") + dst + QLatin1Char('"'), script, src, dst, g_csFFMpegAud,
         this);
+    dlg->setOutputCheck([src](const QString& written) { return ripOutputShortfall(src, written); });
     if (track->IsFinished() && track->Succeeded())
         dlg->init(command);
     else

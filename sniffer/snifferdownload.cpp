@@ -86,12 +86,15 @@ QString QuavoroSnifferWindow::DownloadYouTubeVideoFromSniffedURL(int index, cons
     if (index >= 0)
         SetDownloadState(index, 2);
 
+    // A file already there stays until the converted one replaces it.
+    const bool hadFile = FileExists(wavPath);
     QuavoroImportProgressDlg conv(
         QStringLiteral("Preparing audio..."), QStringLiteral("Importing:"), fileLabel,
         base + QStringLiteral(".bat"), mediaPath, wavPath, g_csFFMpegAud, nullptr);
     conv.init();
     const int converted = conv.exec();
     const bool succeeded = conv.m_bSucceeded;
+    const QString why = !conv.m_csFailure.isEmpty() ? conv.m_csFailure : conv.m_csSystemError;
     ui->pbDownloadPlay->setEnabled(m_nItemCount > 0);
     if (converted != QDialog::Accepted) {
         QMessageBox::warning(nullptr, g_csQVProductName, QStringLiteral("Import canceled."),
@@ -99,11 +102,13 @@ QString QuavoroSnifferWindow::DownloadYouTubeVideoFromSniffedURL(int index, cons
         return QString();
     }
     if (!succeeded || !FileExists(wavPath)) {
-        QMessageBox::warning(nullptr, g_csQVProductName,
-                             QStringLiteral("The converted file was not created:\n\n%1\n\nThe "
-                                            "downloaded media file is kept:\n\n%2")
-                                 .arg(wavPath, mediaPath),
-                             QMessageBox::Ok);
+        QString text = QStringLiteral("The converted file was not created:\n\n%1").arg(wavPath);
+        if (!why.isEmpty())
+            text += QStringLiteral("\n\nThe converter failed: %1").arg(why);
+        if (hadFile)
+            text += QStringLiteral("\n\nThe file that was there is unchanged.");
+        text += QStringLiteral("\n\nThe downloaded media file is kept:\n\n%1").arg(mediaPath);
+        QMessageBox::warning(nullptr, g_csQVProductName, text, QMessageBox::Ok);
         return QString();
     }
     m_csWAVFullPath = wavPath;

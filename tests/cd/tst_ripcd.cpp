@@ -72,6 +72,7 @@ private slots:
     void failedTracksAreNamed_data();
     void failedTracksAreNamed();
     void unwritableDestinationIsRefused();
+    void ripOntoAFullDisk_data();
     void ripOntoAFullDisk();
     void noVolumeOpensNoDialog();
     void cueBinImageRipsItsSamples();
@@ -154,6 +155,17 @@ void TestRipCD::ripsIntoTheChosenType_data() {
                          << "mp3";
     QTest::newRow("aif by default") << 6 << ".aif"
                                     << "pcm_s16be";
+    // Every type passes the check that the written file holds the whole track.
+    QTest::newRow("wav") << 0 << ".wav"
+                         << "pcm_s16le";
+    QTest::newRow("aac") << 2 << ".aac"
+                         << "aac";
+    QTest::newRow("mp4") << 3 << ".mp4"
+                         << "aac";
+    QTest::newRow("m4a") << 4 << ".m4a"
+                         << "aac";
+    QTest::newRow("wma") << 5 << ".wma"
+                         << "wmav2";
 }
 
 void TestRipCD::ripsIntoTheChosenType() {
@@ -300,31 +312,53 @@ void TestRipCD::cancelSecondOfThreeStillRipsTheThird() {
 
 void TestRipCD::failedTracksAreNamed_data() {
     QTest::addColumn<QString>("failing"); // a shell pattern of the destinations that fail
+    QTest::addColumn<QString>("failure"); // what the converter does for them
     QTest::addColumn<QString>("report");
-    QTest::newRow("one of three") << "*Why*"
+    const QString refused = "echo 'Permission denied' >&2; exit 1";
+    QTest::newRow("one of three") << "*Why*" << refused
                                   << "1 of 3 tracks could not be ripped:\n\n"
                                      "\t02 Why: Now: the converter failed (exit code 1)";
     // A rip that wrote nothing never looks done.
-    QTest::newRow("all") << "*"
+    QTest::newRow("all") << "*" << refused
                          << "3 of 3 tracks could not be ripped:\n\n"
                             "\t01 Audio Track: the converter failed (exit code 1)\n"
                             "\t02 Why: Now: the converter failed (exit code 1)\n"
                             "\t10 Ten: the converter failed (exit code 1)";
+    // A converter that writes a whole-looking file of the track's start and says nothing:
+    // only the file's frames tell.
+    QTest::newRow("cut short without a word")
+        << "*Why*"
+        << "exec \"$real\" -y -i \"$3\" -t 0.2 \"$last\""
+        << "1 of 3 tracks could not be ripped:\n\n"
+           "\t02 Why: Now: the converted file holds only 0.20 of the track's 0.50 seconds";
+    // FFmpeg 5.1 exits with 0 when only the trailer failed to be written.
+    QTest::newRow("write error, exit 0")
+        << "*Why*"
+        << "\"$real\" \"$@\" 2>/dev/null; echo \"Error writing trailer of $last: "
+           "Input/output error\" >&2; exit 0"
+        << "1 of 3 tracks could not be ripped:\n\n"
+           "\t02 Why: Now: the converter failed: Input/output error";
 }
 
 void TestRipCD::failedTracksAreNamed() {
     QFETCH(QString, failing);
+    QFETCH(QString, failure);
     QFETCH(QString, report);
     // A converter that cannot write some destinations, as into a full or read-only disk.
     const QString real = g_csFFMpegExe;
     g_csFFMpegExe = writeScript(m_dir.path(), "failingfake",
-                                "for last; do :; done\n"
-                                "if [ \"$#\" -gt 2 ]; then case \"$last\" in " +
-                                    failing +
-                                    ") echo 'Permission denied' >&2; exit 1;; esac; fi\n"
-                                    "exec " +
-                                    shellQuote(real) + " \"$@\"");
+                                "real=" + shellQuote(real) +
+                                    "\nfor last; do :; done\n"
+                                    "if [ \"$#\" -gt 2 ]; then case \"$last\" in " +
+                                    failing + ") " + failure +
+                                    ";; esac; fi\n"
+                                    "exec \"$real\" \"$@\"");
+    // The failing track was ripped before: that file stays as it was.
+    const QString old = m_out + "/2 Why- Now.aif";
+    QVERIFY(writeAiffTone(old, 0.1, 330));
+    const QByteArray oldHash = fileHash(old);
     CQuavoroRipCDTrackDlg dlg(nullptr);
+    dlg.m_bOverwrite = true;
     selectAll(dlg);
     ModalResponder responder;
     responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
@@ -332,8 +366,12 @@ void TestRipCD::failedTracksAreNamed() {
     g_csFFMpegExe = real;
     QCOMPARE(responder.m_slBoxTitles, QStringList{g_csQVProductName});
     QCOMPARE(responder.m_slBoxTexts, QStringList{report});
-    QVERIFY(!QFile::exists(m_out + "/2 Why- Now.aif"));
+    QCOMPARE(fileHash(old), oldHash);
     QCOMPARE(QFile::exists(m_out + "/10 Ten.aif"), failing != "*");
+    QStringList left{"2 Why- Now.aif"};
+    if (failing != "*")
+        left = QStringList{"1 Audio Track.aif", "10 Ten.aif", "2 Why- Now.aif"};
+    QCOMPARE(QDir(m_out).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), left);
 }
 
 void TestRipCD::unwritableDestinationIsRefused() {
@@ -358,22 +396,67 @@ void TestRipCD::unwritableDestinationIsRefused() {
              qPrintable(responder.m_slBoxTexts.first()));
 }
 
-// The real converter fills the disk: the rip says what the system said, and nothing of
-// the track is left, under its name or any other.
+// The real converter fills the disk: the rip says what the system said, nothing of the
+// track is left, under its name or any other, and a file that was there stays whole.
+void TestRipCD::ripOntoAFullDisk_data() {
+    QTest::addColumn<int>("row");       // the track
+    QTest::addColumn<int>("leftKB");    // free space left for the rip; -1 the whole disk
+    QTest::addColumn<bool>("existing"); // an older rip of the track is there
+    QTest::addColumn<QString>("report");
+    // FFmpeg fails with exit code 1 when a packet cannot be written.
+    QTest::newRow("track larger than the disk")
+        << 0 << -1 << false
+        << "1 of 1 tracks could not be ripped:\n\n"
+           "\t01 Audio Track: the converter failed: No space left on device";
+    // A short track fits in FFmpeg's buffer: only its trailer fails, and FFmpeg 5.1 exits
+    // with 0 and a cut file.
+    QTest::newRow("only the trailer fails")
+        << 1 << 40 << false
+        << "1 of 1 tracks could not be ripped:\n\n"
+           "\t02 Why: Now: the converter failed: No space left on device";
+    QTest::newRow("only the trailer fails, over an older rip")
+        << 1 << 40 << true
+        << "1 of 1 tracks could not be ripped:\n\n"
+           "\t02 Why: Now: the converter failed: No space left on device";
+    QTest::newRow("packets fail, over an older rip")
+        << 0 << 120 << true
+        << "1 of 1 tracks could not be ripped:\n\n"
+           "\t01 Audio Track: the converter failed: No space left on device";
+}
+
 void TestRipCD::ripOntoAFullDisk() {
-    SmallDisk disk(m_dir.filePath(QStringLiteral("full")), 256); // the track needs 530 KB
+    QFETCH(int, row);
+    QFETCH(int, leftKB);
+    QFETCH(bool, existing);
+    QFETCH(QString, report);
+    SmallDisk disk(m_dir.filePath(QStringLiteral("full")), 256); // track 1 needs 530 KB
     if (!disk.mounted())
         QSKIP("no file system can be mounted here");
+    QStringList kept;
+    QByteArray oldHash;
+    const QString old = disk.path() + (row == 0 ? "/1 Audio Track.aif" : "/2 Why- Now.aif");
+    if (existing) {
+        QVERIFY(writeAiffTone(old, 0.2, 330));
+        oldHash = fileHash(old);
+        kept << QFileInfo(old).fileName();
+    }
+    if (leftKB >= 0) {
+        QVERIFY(disk.fillAllBut(QStringLiteral("filler"), qint64(leftKB) * 1024));
+        kept << QStringLiteral("filler");
+    }
     CQuavoroRipCDTrackDlg dlg(nullptr);
+    dlg.m_bOverwrite = true;
     whereToSave(&dlg)->setText(disk.path());
-    tracks(&dlg)->item(0)->setSelected(true);
+    tracks(&dlg)->item(row)->setSelected(true);
     ModalResponder responder;
     responder.setHandler([&](QWidget* w) { return responder.answerMessageBox(w); });
     QMetaObject::invokeMethod(&dlg, "riptrack");
-    QCOMPARE(responder.m_slBoxTexts,
-             QStringList{"1 of 1 tracks could not be ripped:\n\n"
-                         "\t01 Audio Track: the converter failed: No space left on device"});
-    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    QCOMPARE(responder.m_slBoxTexts, QStringList{report});
+    if (existing)
+        QCOMPARE(fileHash(old), oldHash);
+    kept.sort();
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             kept);
 }
 
 void TestRipCD::noVolumeOpensNoDialog() {

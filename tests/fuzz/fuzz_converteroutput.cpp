@@ -1,5 +1,6 @@
 // The converter's error output as the program reads it: progress lines fed in pieces,
-// the listing's length and bitrate, the system's error a failed run names.
+// the listing's length and bitrate, the system's error a failed run names, and whether
+// it reports a failed write.
 #include "media/converter.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double duration = -1.0;
     ParseDurationText(listing, &duration);
     ParseBitrateText(listing);
-    ConverterSystemError(QByteArray(text.data(), qsizetype(size)));
+    const QByteArray output(text.data(), qsizetype(size));
+    ConverterSystemError(output);
+    ConverterReportedWriteError(output);
     return 0;
 }

@@ -389,18 +389,55 @@ void TestConverter::successRule_data() {
     QTest::addColumn<bool>("normalExit");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("content"); // "-" for no file
+    QTest::addColumn<QByteArray>("output");  // the converter's error output
     QTest::addColumn<bool>("succeeded");
-    QTest::newRow("done") << true << 0 << QByteArray("data") << true;
-    QTest::newRow("exit 1 with half a file") << true << 1 << QByteArray("RIFF") << false;
-    QTest::newRow("crash") << false << 0 << QByteArray("data") << false;
-    QTest::newRow("empty file") << true << 0 << QByteArray() << false;
-    QTest::newRow("no file") << true << 0 << QByteArray("-") << false;
+    const QByteArray listing(
+        "Output #0, wav, to '/r/.a.part-x1.wav':\n"
+        "size=      86kB time=00:00:00.50 bitrate=1411.9kbits/s speed= 250x\n");
+    QTest::newRow("done") << true << 0 << QByteArray("data") << listing << true;
+    QTest::newRow("exit 1 with half a file")
+        << true << 1 << QByteArray("RIFF") << QByteArray() << false;
+    QTest::newRow("crash") << false << 0 << QByteArray("data") << QByteArray() << false;
+    QTest::newRow("empty file") << true << 0 << QByteArray() << QByteArray() << false;
+    QTest::newRow("no file") << true << 0 << QByteArray("-") << QByteArray() << false;
+    // FFmpeg 5.1 exits with 0 when only the trailer of a short file could not be written.
+    QTest::newRow("exit 0 after a failed trailer")
+        << true << 0 << QByteArray("RIFF")
+        << QByteArray("size=       4kB time=00:00:00.02 bitrate=1438.1kbits/s speed=N/A    "
+                      "Error writing trailer of /r/.a.part-x1.wav: No space left on device\r"
+                      "Error closing file /r/.a.part-x1.wav: No space left on device\n")
+        << false;
+    QTest::newRow("exit 0 after a failed close")
+        << true << 0 << QByteArray("RIFF")
+        << QByteArray("Error closing file /r/.a.part-x1.wav: Input/output error\n") << false;
+    QTest::newRow("exit 0 after a failed packet")
+        << true << 0 << QByteArray("RIFF")
+        << QByteArray("av_interleaved_write_frame(): Invalid argument\n") << false;
+    QTest::newRow("exit 0 after a failed muxing")
+        << true << 0 << QByteArray("RIFF") << QByteArray("Error muxing a packet\n") << false;
+    QTest::newRow("exit 0, disk quota")
+        << true << 0 << QByteArray("RIFF") << QByteArray("/r/.a.part-x1.wav: Disk quota exceeded\n")
+        << false;
+    QTest::newRow("exit 0, file size limit")
+        << true << 0 << QByteArray("RIFF") << QByteArray("/r/.a.part-x1.wav: File too large\n")
+        << false;
+    // Only a write's failure counts: a warning about the input does not.
+    QTest::newRow("input warning")
+        << true << 0 << QByteArray("data")
+        << QByteArray("[mp3 @ 0x1] Header missing\n/m/a.mp3: Invalid argument\n") << true;
+    QTest::newRow("disk text inside a line")
+        << true << 0 << QByteArray("data")
+        << QByteArray("title: No space left on device, the song\n") << true;
+    QTest::newRow("write error after a NUL")
+        << true << 0 << QByteArray("data")
+        << QByteArray("ok\n\0Error writing trailer of x: No space left on device\n", 56) << true;
 }
 
 void TestConverter::successRule() {
     QFETCH(bool, normalExit);
     QFETCH(int, exitCode);
     QFETCH(QByteArray, content);
+    QFETCH(QByteArray, output);
     QFETCH(bool, succeeded);
     const QString dest = m_dir.filePath("result.mp3");
     QFile::remove(dest);
@@ -409,7 +446,8 @@ void TestConverter::successRule() {
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    QCOMPARE(ConverterRunSucceeded(normalExit, exitCode, dest), succeeded);
+    QCOMPARE(ConverterRunSucceeded(normalExit, exitCode, dest, output), succeeded);
+    QCOMPARE(ConverterReportedWriteError(output), !output.isEmpty() && !succeeded);
 }
 
 void TestConverter::outputFileBesideTheDestination_data() {

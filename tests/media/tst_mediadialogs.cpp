@@ -70,7 +70,7 @@ private slots:
     void failedRunLeavesNoFile_data();
     void failedRunLeavesNoFile();
     void missingConverterEndsAtOnce();
-    void oldDestinationGoneBeforeStart();
+    void oldDestinationStaysUntilReplaced();
     void destinationIsSourceIsRefused_data();
     void destinationIsSourceIsRefused();
     void noFileBesideTheDestination();
@@ -290,25 +290,61 @@ void TestDialogs::escapeAndCloseCancel() {
     QVERIFY(clock.elapsed() < 10000);
 }
 
+// A failed run leaves nothing of its own, and a file that was at the destination stays
+// byte for byte.
 void TestDialogs::failedRunLeavesNoFile_data() {
     QTest::addColumn<QString>("body");
-    QTest::newRow("half a file, exit 1") << "printf RIFF > \"$last\"\nexit 1";
-    QTest::newRow("empty file, exit 0") << ": > \"$last\"\nexit 0";
-    QTest::newRow("no file, exit 0") << "exit 0";
-    QTest::newRow("crash") << "printf data > \"$last\"\nkill -9 $$";
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("systemError");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("half a file, exit 1") << "printf RIFF > \"$last\"\nexit 1" << false << ""
+                                         << "";
+    QTest::newRow("empty file, exit 0") << ": > \"$last\"\nexit 0" << false << ""
+                                        << "";
+    QTest::newRow("no file, exit 0") << "exit 0" << false << ""
+                                     << "";
+    QTest::newRow("crash") << "printf data > \"$last\"\nkill -9 $$" << false << ""
+                           << "";
+    QTest::newRow("half a file, exit 1, over an old file")
+        << "printf RIFF > \"$last\"\nexit 1" << true << ""
+        << "";
+    QTest::newRow("crash over an old file") << "printf data > \"$last\"\nkill -9 $$" << true << ""
+                                            << "";
+    // FFmpeg 5.1 on a full disk: a cut file, the failed trailer, and exit code 0.
+    QTest::newRow("trailer not written, exit 0, over an old file")
+        << "printf RIFF > \"$last\"\necho \"Error writing trailer of $last: No space left on "
+           "device\" >&2\nexit 0"
+        << true << "No space left on device"
+        << "";
+    QTest::newRow("packet not written, exit 0")
+        << "printf RIFF > \"$last\"\necho 'Error muxing a packet' >&2\nexit 0" << false << ""
+        << "the converter could not write the file";
 }
 
 void TestDialogs::failedRunLeavesNoFile() {
     QFETCH(QString, body);
+    QFETCH(bool, existing);
+    QFETCH(QString, systemError);
+    QFETCH(QString, failure);
     makeFake("fail", body);
     const QString src = path("in.mp3"), dest = path("out.wav");
     QVERIFY(writeBytes(src, "x"));
+    if (existing)
+        QVERIFY(writeBytes(dest, "the old song"));
     QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "", "", src, dest, "");
     dlg.init();
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(!dlg.m_bSucceeded);
-    QVERIFY(!QFile::exists(dest));
-    QCOMPARE(allFiles(m_dir.path()), (QStringList{"fail", "in.mp3"}));
+    QCOMPARE(dlg.m_csSystemError, systemError);
+    QCOMPARE(dlg.m_csFailure, failure);
+    if (existing) {
+        QCOMPARE(readAll(dest), QByteArray("the old song"));
+        QCOMPARE(allFiles(m_dir.path()), (QStringList{"fail", "in.mp3", "out.wav"}));
+        QFile::remove(dest);
+    } else {
+        QVERIFY(!QFile::exists(dest));
+        QCOMPARE(allFiles(m_dir.path()), (QStringList{"fail", "in.mp3"}));
+    }
     QCOMPARE(readAll(src), QByteArray("x"));
 }
 
@@ -324,21 +360,24 @@ void TestDialogs::missingConverterEndsAtOnce() {
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(!dlg.m_bSucceeded);
-    QVERIFY(!QFile::exists(dest));
+    QCOMPARE(readAll(dest), QByteArray("from before"));
 }
 
-void TestDialogs::oldDestinationGoneBeforeStart() {
+// The old file is there, whole, while the converter writes, and the new one takes its
+// place only at the end.
+void TestDialogs::oldDestinationStaysUntilReplaced() {
     const QString src = path("in.mp3"), dest = path("out.wav");
-    makeFake("check", "if [ -e " + shellQuote(dest) + " ]; then echo existed > " +
-                          shellQuote(path("flag")) + "; fi\nprintf new > \"$last\"");
+    makeFake("check", "cat " + shellQuote(dest) + " > " + shellQuote(path("flag")) +
+                          "\nprintf new > \"$last\"");
     QVERIFY(writeBytes(src, "x"));
     QVERIFY(writeBytes(dest, "old"));
     QuavoroImportProgressDlg dlg("Extracting Audio", "Importing:", "", "", src, dest, "");
     dlg.init();
     QCOMPARE(dlg.exec(), int(QDialog::Accepted));
     QVERIFY(dlg.m_bSucceeded);
-    QVERIFY(!QFile::exists(path("flag")));
+    QCOMPARE(readAll(path("flag")), QByteArray("old"));
     QCOMPARE(readAll(dest), QByteArray("new"));
+    QFile::remove(path("flag"));
 }
 
 void TestDialogs::destinationIsSourceIsRefused_data() {

@@ -809,20 +809,48 @@ private slots:
                  qPrintable(QString::number(double(a.frames()) / a.rate)));
     }
 
+    // A download that converts into nothing: the box says so, and a WAV that was there
+    // before stays as it was.
+    void failedConversionIsNotPlayed_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("junk") << QByteArray("/junk.flv") << false;
+        QTest::newRow("junk over an existing WAV") << QByteArray("/junk.flv") << true;
+        QTest::newRow("HTML page over an existing WAV") << QByteArray("/html-page.flv") << true;
+    }
     void failedConversionIsNotPlayed() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, existing);
         QTemporaryDir dir;
+        const QString wav = dir.filePath("out.wav");
+        const std::vector<float> tone = testaudio::Tone(330, 0.2, 44100);
+        if (existing)
+            QVERIFY(testaudio::WriteWav(wav.toStdString(), 44100, 1, tone));
+        const QByteArray before = existing ? readAll(wav) : QByteArray();
         QuavoroSnifferWindow w;
-        listEntry(w, "/junk.flv", "x-flv\r\n", 150003);
+        const QByteArray page =
+            "<!DOCTYPE html>\n<html><body>" + QByteArray(150000, 'p') + "</body></html>\n";
+        m_server->serveFile("/html-page.flv", page);
+        listEntry(w, path, "x-flv\r\n", path == "/html-page.flv" ? page.size() : 150003);
         ModalDriver driver;
-        driver.saveName = dir.filePath("out.wav");
+        driver.saveName = wav;
+        driver.answer = QMessageBox::Yes; // replace the file that is there
         QSignalSpy finished(&w, &QuavoroSnifferWindow::downloadFinished);
         QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadPlay"), Qt::LeftButton);
         QCOMPARE(finished.count(), 0);
-        QCOMPARE(driver.boxTexts.size(), 1);
-        QVERIFY2(driver.boxTexts[0].startsWith("The converted file was not created"),
-                 qPrintable(driver.boxTexts[0]));
+        // The save dialog's own question comes first where a file is there.
+        QCOMPARE(driver.boxTexts.size(), existing ? 2 : 1);
+        const QString box = driver.boxTexts.last();
+        QVERIFY2(box.startsWith("The converted file was not created:\n\n" + wav), qPrintable(box));
+        QCOMPARE(box.contains("\n\nThe file that was there is unchanged.\n\n"), existing);
         QCOMPARE(w.item(0).m_nDownloadState, 2); // the download itself went well
-        QVERIFY(!QFileInfo::exists(dir.filePath("out.wav")));
+        if (existing)
+            QCOMPARE(readAll(wav), before);
+        else
+            QVERIFY(!QFileInfo::exists(wav));
+        // Nothing of the failed conversion is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 existing ? QStringList{"out.wav"} : QStringList());
         QVERIFY(w.GetWAVFullPath().isEmpty());
     }
 
