@@ -18,15 +18,15 @@ using WritingObserver = std::function<void(const QString& writingPath)>;
 
 // Extracts source's sound into the WAV dest (two channels, the configured audio options).
 // True when the converter succeeded; after a cancel (the box "Import canceled." is shown)
-// or a failure (the converter's listing of the source goes to standard output) nothing is
-// left at dest and the result is false. writing (optional) is told the file written
+// or a failure (the converter's listing of the source goes to standard output) dest is as
+// it was and the result is false. writing (optional) is told the file written
 // before the converter starts.
 bool ImportVideoFileToWAV(QWidget* parent, const QString& source, const QString& dest,
                           const WritingObserver& writing = {});
 
 // Converts the WAV source into dest, whose extension names the format, with the output
 // options (such as "-ab 192k"). True on success. A cancel shows "Import canceled.", a
-// failure a message box; neither leaves a file at dest.
+// failure a message box; after either dest is as it was (an old file there stays).
 bool ExportWavFileToAny(QWidget* parent, const QString& source, const QString& dest,
                         const QString& options);
 
@@ -34,7 +34,7 @@ bool ExportWavFileToAny(QWidget* parent, const QString& source, const QString& d
 // Reports its own failures.
 using ExportRenderer = std::function<bool(const QString& wavPath)>;
 
-// An export into dest by its type: "wav" is rendered at dest directly; other types ask
+// An export into dest by its type: "wav" is rendered for dest directly; other types ask
 // for a bitrate ("aif" uses 1411 kbps), render into a new temporary WAV beside dest,
 // convert it and remove it. A cancelled bitrate question writes nothing; a failed render
 // is not converted. Only files the export created are removed. True when dest was written.

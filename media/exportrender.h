@@ -93,7 +93,7 @@ public:
 
     // Renders section code nLoop of the WAV pcSourcePath into pcDestPath (both UTF-8).
     // 1 when the file was written; 0 after a failure, ErrorText() then holding the
-    // message for the user and no file left at pcDestPath.
+    // message for the user and pcDestPath as it was before (an old file there stays).
     int SaveAudioDataWAVAll(const char* pcSourcePath, const char* pcDestPath, int nLoop);
     QString ErrorText() const { return m_csError; }
 

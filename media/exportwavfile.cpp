@@ -1,5 +1,7 @@
 #include "media/exportwavfile.h"
 
+#include "media/converterprocess.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -56,8 +58,15 @@ bool CExportWavFile::Create(const QString& path, int channels, int sampleRate) {
         m_csError = ExportCreateErrorText(path);
         return false;
     }
-    m_pFile = std::fopen(QFile::encodeName(path).constData(), "wb");
+    m_csWritingPath = CreateConverterOutputFile(path);
+    if (m_csWritingPath.isEmpty()) {
+        m_csError = ExportCreateErrorText(path);
+        return false;
+    }
+    m_pFile = std::fopen(QFile::encodeName(m_csWritingPath).constData(), "wb");
     if (!m_pFile) {
+        QFile::remove(m_csWritingPath);
+        m_csWritingPath.clear();
         m_csError = ExportCreateErrorText(path);
         return false;
     }
@@ -131,20 +140,27 @@ bool CExportWavFile::Finish() {
     const int closeError = errno;
     std::free(m_pBuffer);
     m_pBuffer = nullptr;
+    QString why;
     if (flushed != 0 || closed != 0) {
-        QFile::remove(m_csPath);
-        m_csError =
-            ExportWriteErrorText(m_csPath, ErrnoText(flushed != 0 ? flushError : closeError));
-        return false;
+        why = ErrnoText(flushed != 0 ? flushError : closeError);
+    } else if (PutConverterOutputInPlace(m_csWritingPath, m_csPath, &why)) {
+        m_csWritingPath.clear();
+        return true;
     }
-    return true;
+    QFile::remove(m_csWritingPath);
+    m_csWritingPath.clear();
+    m_csError = ExportWriteErrorText(m_csPath, why);
+    return false;
 }
 
 void CExportWavFile::Abandon() {
     if (m_pFile) {
         std::fclose(m_pFile);
         m_pFile = nullptr;
-        QFile::remove(m_csPath);
+    }
+    if (!m_csWritingPath.isEmpty()) {
+        QFile::remove(m_csWritingPath);
+        m_csWritingPath.clear();
     }
     std::free(m_pBuffer);
     m_pBuffer = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // The export's output file: a 16-bit PCM RIFF WAVE with a 44-byte header whose two
-// size fields are patched when the file is finished. Every write, seek and close is
-// checked; a file that cannot be completed is removed, so a failed export never
-// leaves a file that looks whole. One thread uses an instance.
+// size fields are patched when the file is finished. It is written as a hidden temporary
+// file beside the destination (as a conversion's is) that replaces the destination, in one
+// rename, only once it is complete: a failed, cancelled or killed export never leaves a
+// file that looks whole, nor costs a file that was there. Every write, seek and close is
+// checked. One thread uses an instance.
 
 #include <QString>
 
@@ -39,16 +41,17 @@ public:
     CExportWavFile(const CExportWavFile&) = delete;
     CExportWavFile& operator=(const CExportWavFile&) = delete;
 
-    // Creates or truncates path (UTF-8) and writes the header with zero sizes.
-    // False when the file cannot be created or the header not written (ErrorText()
-    // says which; a created file is removed again).
+    // Starts the file for path: makes the temporary file beside it and writes the header
+    // with zero sizes; path itself is not touched. False when the file cannot be made or
+    // the header not written (ErrorText() says which; the temporary file is removed).
     bool Create(const QString& path, int channels, int sampleRate);
     // Appends count samples. False when the file would pass the largest size or
-    // the write fails; the file is then removed.
+    // the write fails; the temporary file is then removed.
     bool Append(const int16_t* samples, long long count);
-    // Patches both sizes and closes. False (file removed) on any failure.
+    // Patches both sizes, closes and renames the file over path. False on any failure,
+    // the temporary file removed and path as it was.
     bool Finish();
-    // Closes and removes the file (after a failure elsewhere).
+    // Closes and removes the temporary file (after a failure elsewhere); path stays.
     void Abandon();
 
     bool IsOpen() const { return m_pFile != nullptr; }
@@ -63,7 +66,8 @@ private:
     bool WriteAll(const void* data, size_t bytes);
 
     std::FILE* m_pFile = nullptr;
-    QString m_csPath;
+    QString m_csPath;        // the destination, named in the error texts
+    QString m_csWritingPath; // the temporary file while it is open
     QString m_csError;
     long long m_llMaxBytes;
     long long m_llBytes = 0; // bytes written, header included

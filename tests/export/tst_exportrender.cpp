@@ -1,11 +1,13 @@
 // The export renderer on generated songs: sample-exact copies, sections that join
 // without loss, stretched durations and pitches, loop order, every source format, the
 // conversion to 16 bits, the effects, and its failures.
+#include "common/smalldisk.h"
 #include "exporttestutil.h"
 #include "media/exportrender.h"
 #include "media/exportwavfile.h"
 #include "media/mediatestutil.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <memory>
 
 using exporttest::Pcm16;
 using exporttest::ReadPcm16;
@@ -66,6 +69,11 @@ bool SameFrames(const Pcm16& a, long long from, const Pcm16& b, long long at, lo
         }
     }
     return true;
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 long long B(double t) {
@@ -541,21 +549,27 @@ private slots:
         QCOMPARE(h.dataSize, 0u);
     }
 
-    // Every failure says why and leaves no file at the destination.
+    // Every failure says why and leaves no file of its own; a file that was at the
+    // destination stays byte for byte.
     void failuresLeaveNoFile_data() {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("existing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing source") << "source"
-                                        << "Can't open file: \"";
-        QTest::newRow("folder missing") << "folder"
-                                        << "Can't create the output file:\n\n   ";
-        QTest::newRow("no stretcher") << "stretcher"
-                                      << "Can't create the time-stretcher";
-        QTest::newRow("write fails") << "write"
-                                     << "Could not write the output file";
+        QTest::newRow("missing source") << "source" << false << "Can't open file: \"";
+        QTest::newRow("folder missing")
+            << "folder" << false << "Can't create the output file:\n\n   ";
+        QTest::newRow("no stretcher") << "stretcher" << false << "Can't create the time-stretcher";
+        QTest::newRow("write fails") << "write" << false << "Could not write the output file";
+        QTest::newRow("no stretcher, over an old file")
+            << "stretcher" << true << "Can't create the time-stretcher";
+        QTest::newRow("write fails, over an old file")
+            << "write" << true << "Could not write the output file";
+        QTest::newRow("disk full, over an old file")
+            << "disk" << true << "Could not write the output file";
     }
     void failuresLeaveNoFile() {
         QFETCH(QString, kind);
+        QFETCH(bool, existing);
         QFETCH(QString, message);
         QString src = song("fail.wav", 2.0, 2);
         QString dest = path("fail-out.wav");
@@ -568,6 +582,23 @@ private slots:
             s.nLambda = 999; // no such mode
             s.loops.push_back({0.5, 1.0, 0, 5000});
         }
+        // A disk that holds the old export and 64 KB more: the new one needs 350 KB.
+        std::unique_ptr<SmallDisk> disk;
+        if (kind == QLatin1String("disk")) {
+            disk = std::make_unique<SmallDisk>(path("small"), 512);
+            if (!disk->mounted())
+                QSKIP("no file system can be mounted here");
+            dest = disk->path() + "/out.wav";
+        }
+        QByteArray old;
+        if (existing) {
+            QVERIFY(testaudio::WriteWav(dest.toStdString(), kRate, 1,
+                                        exporttest::Signal(kRate / 4, 1, kRate)));
+            old = readBytes(dest);
+            QVERIFY(!old.isEmpty());
+        }
+        if (disk)
+            QVERIFY(disk->fillAllBut("filler", 64 * 1024));
         rlimit saved{};
         getrlimit(RLIMIT_FSIZE, &saved);
         if (kind == QLatin1String("write")) {
@@ -582,7 +613,39 @@ private slots:
         if (kind != QLatin1String("source"))
             QVERIFY2(r.error.contains(kind == QLatin1String("stretcher") ? QString() : dest),
                      qPrintable(r.error));
-        QVERIFY(!QFile::exists(dest));
+        if (existing)
+            QCOMPARE(readBytes(dest), old);
+        else
+            QVERIFY(!QFile::exists(dest));
+        // Nothing of the failed export is left beside the destination.
+        const QStringList parts =
+            QDir(QFileInfo(dest).path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden);
+        QVERIFY2(parts.isEmpty(), qPrintable(parts.join(", ")));
+        QFile::remove(dest);
+    }
+
+    // An export over an existing file replaces it whole, and the file is written beside it
+    // until then: the old file is there, as it was, while the export runs.
+    void exportReplacesAnOldFileAtTheEnd() {
+        const QString src = song("replace.wav", 1.0, 2);
+        const QString dest = path("replace-out.wav");
+        QVERIFY(testaudio::WriteWav(dest.toStdString(), kRate, 1,
+                                    exporttest::Signal(kRate / 4, 1, kRate)));
+        const QByteArray old = readBytes(dest);
+        QByteArray seenDuringTheExport;
+        CExportRenderer renderer(ExportRenderSettings(), [&](long long) {
+            if (seenDuringTheExport.isEmpty())
+                seenDuringTheExport = readBytes(dest);
+        });
+        QCOMPARE(
+            renderer.SaveAudioDataWAVAll(src.toUtf8().constData(), dest.toUtf8().constData(), -1),
+            1);
+        QCOMPARE(seenDuringTheExport, old);
+        const exporttest::WavHeader h = exporttest::ReadHeader(dest);
+        QVERIFY(h.ok);
+        QCOMPARE(h.fileSize, ExportWavBytesForSamples(2LL * kRate));
+        QCOMPARE(QDir(m_dir.path()).entryList({".*.part-*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     // An export the header's 32-bit sizes cannot describe is refused before it starts.

@@ -1,9 +1,11 @@
-// A conversion whose program is killed: the converter ends with the program, and nothing
-// is left under the destination's name. The program is this test run again as a child
-// ("--convert converter source dest"), which converts under the real progress dialog
-// and is killed (SIGKILL) while the real converter writes.
+// A conversion or an export whose program is killed: the converter ends with the program,
+// nothing is left under the destination's name, and a file that was there stays byte for
+// byte. The program is this test run again as a child, which converts under the real
+// progress dialog ("--convert converter source dest") or renders an export ("--export
+// source dest marker") and is killed (SIGKILL) while the file is being written.
 #include "base/datafolders.h"
 #include "base/globals.h"
+#include "media/exportrender.h"
 #include "media/quavoroimportprogressdlg.h"
 #include "mediatestutil.h"
 
@@ -18,6 +20,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +37,22 @@ int convertAsChild(int argc, char** argv) {
     return dlg.exec();
 }
 
+// The child: an export of the whole song that stops for good once it has written its first
+// block and said so in marker, to be killed there.
+int exportAsChild(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString marker = QString::fromLocal8Bit(argv[4]);
+    CExportRenderer renderer(ExportRenderSettings(), [&](long long) {
+        QFile note(marker);
+        if (note.open(QIODevice::WriteOnly))
+            note.write("written");
+        note.close();
+        for (;;)
+            ::pause();
+    });
+    return renderer.SaveAudioDataWAVAll(argv[2], argv[3], ExportEntireSong);
+}
+
 // True once process pid is gone or has ended (a zombie that nobody has reaped yet).
 bool processEnded(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -42,6 +61,11 @@ bool processEnded(qint64 pid) {
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 qint64 readPid(const QString& path) {
@@ -57,10 +81,22 @@ class TestKilledProgram : public QObject {
     Q_OBJECT
 
 private slots:
+    void converterEndsWithTheProgram_data();
     void converterEndsWithTheProgram();
+    void killedExportKeepsTheOldFile();
 };
 
+void TestKilledProgram::converterEndsWithTheProgram_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new file") << "1 Long 1.aif" << false;
+    // "Overwrite? Yes" and then killed: the older rip stays until a whole one replaces it.
+    QTest::newRow("over an existing MP3") << "1 Long 1.mp3" << true;
+}
+
 void TestKilledProgram::converterEndsWithTheProgram() {
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     QVERIFY(!ffmpeg.isEmpty());
     QTemporaryDir dir;
@@ -69,7 +105,12 @@ void TestKilledProgram::converterEndsWithTheProgram() {
     QVERIFY(writeToneWav(source, 60.0, 2, 44100));
     const QString out = dir.filePath(QStringLiteral("out"));
     QVERIFY(QDir().mkpath(out));
-    const QString dest = out + QStringLiteral("/1 Long 1.aif");
+    const QString dest = out + QLatin1Char('/') + name;
+    QByteArray old;
+    if (existing) {
+        QVERIFY(writeToneWav(dest, 0.5, 2, 44100)); // any bytes: only they must stay
+        old = readAll(dest);
+    }
     // The converter, held to the pace of playback ("-re") so it is still writing when the
     // program dies; it notes its process number (the duration probe does not).
     const QString pidFile = dir.filePath(QStringLiteral("converter.pid"));
@@ -86,12 +127,14 @@ void TestKilledProgram::converterEndsWithTheProgram() {
                   {QStringLiteral("--convert"), converter, source, dest});
     QVERIFY(program.waitForStarted(30000));
 
-    // Killed once the converter has written more than a header.
+    // Killed once the converter has written more than a header (the old file not counted).
     qint64 pid = 0;
     auto writtenBytes = [&] {
         qint64 bytes = 0;
-        for (const QFileInfo& f : QDir(out).entryInfoList(QDir::Files | QDir::Hidden))
-            bytes = std::max(bytes, f.size());
+        for (const QFileInfo& f : QDir(out).entryInfoList(QDir::Files | QDir::Hidden)) {
+            if (f.fileName() != name)
+                bytes = std::max(bytes, f.size());
+        }
         return bytes;
     };
     QVERIFY(QTest::qWaitFor(
@@ -100,7 +143,7 @@ void TestKilledProgram::converterEndsWithTheProgram() {
             return pid > 0 && writtenBytes() > 16384;
         },
         60000));
-    QVERIFY(!QFile::exists(dest));
+    QCOMPARE(readAll(dest), old);
     program.kill();
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);
@@ -109,16 +152,54 @@ void TestKilledProgram::converterEndsWithTheProgram() {
     if (!ended)
         ::kill(pid_t(pid), SIGKILL); // leave no converter behind a failed test
     QVERIFY(ended);
-    QVERIFY(!QFile::exists(dest));
+    if (existing)
+        QCOMPARE(readAll(dest), old);
+    else
+        QVERIFY(!QFile::exists(dest));
     // What it wrote stays only under the temporary name, never the destination's.
-    const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll(name);
     QCOMPARE(left.size(), 1);
     QVERIFY2(left.first().startsWith(QStringLiteral(".1 Long 1.part-")), qPrintable(left.first()));
+}
+
+// SIGKILL in the middle of an export over an existing file: the file is still the user's,
+// not one whose sizes are 0.
+void TestKilledProgram::killedExportKeepsTheOldFile() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("song.wav"));
+    QVERIFY(writeToneWav(source, 5.0, 2, 44100));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QVERIFY(QDir().mkpath(out));
+    const QString dest = out + QStringLiteral("/export.wav");
+    QVERIFY(writeToneWav(dest, 0.5, 2, 44100));
+    const QByteArray old = readAll(dest);
+    const QString marker = dir.filePath(QStringLiteral("written"));
+
+    QProcess program;
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--export"), source, dest, marker});
+    QVERIFY(program.waitForStarted(30000));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(marker); }, 60000));
+    program.kill();
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+
+    QCOMPARE(readAll(dest), old);
+    QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.removeAll(QStringLiteral("export.wav"));
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(QStringLiteral(".export.part-")), qPrintable(left.first()));
 }
 
 int main(int argc, char** argv) {
     if (argc == 5 && qstrcmp(argv[1], "--convert") == 0)
         return convertAsChild(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--export") == 0)
+        return exportAsChild(argc, argv);
     QApplication app(argc, argv);
     TestKilledProgram test;
     QTEST_SET_MAIN_SOURCE_PATH
