@@ -298,6 +298,15 @@ inline PannedPair PannedSong(double seconds, int rate) {
 struct PannedLeak {
     double rightIntoLeft = 0;
     double leftIntoRight = 0;
+    // Each side's instrument 50 dB or more below its own level in the other channel: a
+    // channel's own partials smeared by the stretch measure -59 dB or lower there.
+    bool Apart() const { return rightIntoLeft <= -50 && leftIntoRight <= -50; }
+    std::string Text() const {
+        char text[80];
+        std::snprintf(text, sizeof text, "right into left %.1f dB, left into right %.1f dB",
+                      rightIntoLeft, leftIntoRight);
+        return text;
+    }
 };
 
 inline PannedLeak MeasurePannedLeak(const std::vector<float>& left, const std::vector<float>& right,

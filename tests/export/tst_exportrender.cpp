@@ -272,10 +272,7 @@ private slots:
         const testaudio::PannedLeak leak =
             testaudio::MeasurePannedLeak(out.channel(0), out.channel(1), (out.frames() - n) / 2, n,
                                          kRate, std::pow(2.0, pitch / 1200.0));
-        const QString figures = QStringLiteral("right into left %1 dB, left into right %2 dB")
-                                    .arg(leak.rightIntoLeft, 0, 'f', 1)
-                                    .arg(leak.leftIntoRight, 0, 'f', 1);
-        QVERIFY2(leak.rightIntoLeft <= -50 && leak.leftIntoRight <= -50, qPrintable(figures));
+        QVERIFY2(leak.Apart(), leak.Text().c_str());
     }
 
     void monoStaysExactlyMono_data() {

@@ -593,13 +593,10 @@ void TestDirac::eachSideStaysApart() {
     QVERIFY(m >= n + rate / 5);
     // The middle of the output, clear of the start.
     const PannedLeak leak = MeasurePannedLeak(out.left, out.right, (m - n) / 2, n, rate, pitch);
-    const QString figures = QStringLiteral("right into left %1 dB, left into right %2 dB")
-                                .arg(leak.rightIntoLeft, 0, 'f', 1)
-                                .arg(leak.leftIntoRight, 0, 'f', 1);
     if (lambda == kDiracLambdaTranscribe)
         QEXPECT_FAIL("", "the standard window keeps the centre only as mid and side (midside.h)",
                      Abort);
-    QVERIFY2(leak.rightIntoLeft <= -50 && leak.leftIntoRight <= -50, qPrintable(figures));
+    QVERIFY2(leak.Apart(), leak.Text().c_str());
 }
 
 void TestDirac::monoInStereoStaysExact_data() {

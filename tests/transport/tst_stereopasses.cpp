@@ -274,11 +274,8 @@ void TestStereoPasses::eachSideStaysApart() {
     QVERIFY(first >= 0 && first + heard <= long(left.size()));
     const testaudio::PannedLeak leak = testaudio::MeasurePannedLeak(
         left, right, first + (heard - n) / 2, n, kRate, std::pow(2.0, pitch / 1200.0));
-    const QString figures = QStringLiteral("right into left %1 dB, left into right %2 dB")
-                                .arg(leak.rightIntoLeft, 0, 'f', 1)
-                                .arg(leak.leftIntoRight, 0, 'f', 1);
-    qInfo("%s", qPrintable(figures));
-    QVERIFY2(leak.rightIntoLeft <= -50 && leak.leftIntoRight <= -50, qPrintable(figures));
+    qInfo("%s", leak.Text().c_str());
+    QVERIFY2(leak.Apart(), leak.Text().c_str());
 }
 
 void TestStereoPasses::monoStaysExactlyMono_data() {
