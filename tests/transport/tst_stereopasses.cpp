@@ -306,7 +306,11 @@ void TestStereoPasses::monoStaysExactlyMono() {
     const testaudio::Audio cap = s.Finish();
     QCOMPARE(cap.channels, 2);
     const std::vector<float> left = cap.channel(0), right = cap.channel(1);
-    QVERIFY(testaudio::Rms(left, 0, long(left.size())) > 0.05);
+    // The song was heard (the capture's silences, before the start and where a loaded
+    // machine starved the output, tell nothing), so equal channels say something.
+    const auto loud =
+        std::count_if(left.begin(), left.end(), [](float x) { return std::fabs(x) > 0.02f; });
+    QVERIFY2(loud > kRate / 2, qPrintable(QString::number(loud)));
     long differ = 0;
     for (size_t i = 0; i < left.size(); ++i)
         differ += left[i] != right[i];
