@@ -88,6 +88,30 @@ function(quavoro_pch_owners)
     endforeach()
     target_link_libraries(quavoro_pch_core PRIVATE Qt6::Core)
     target_link_libraries(quavoro_pch_widgets PRIVATE Qt6::Widgets)
+    # A fuzz build instruments everything for the fuzzer's coverage, and a precompiled
+    # header holds that choice: the targets left uninstrumented (the test programs,
+    # quavoro_no_coverage) reuse a second set compiled without it.
+    if(QUAVORO_FUZZ)
+        foreach(_family core widgets)
+            add_library(quavoro_pch_${_family}_plain OBJECT ${_src})
+            target_compile_options(quavoro_pch_${_family}_plain PRIVATE -pthread
+                -fno-sanitize=fuzzer-no-link)
+            target_precompile_headers(quavoro_pch_${_family}_plain PRIVATE
+                $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_family}.h>)
+        endforeach()
+        target_link_libraries(quavoro_pch_core_plain PRIVATE Qt6::Core)
+        target_link_libraries(quavoro_pch_widgets_plain PRIVATE Qt6::Widgets)
+    endif()
+endfunction()
+
+# quavoro_no_coverage(<target>): in a fuzz build, the target's own code is compiled
+# without the fuzzer's coverage instrumentation, which only the code that a fuzz target
+# runs needs (it costs a sanitized file an eighth of its compile time).
+function(quavoro_no_coverage target)
+    if(QUAVORO_FUZZ)
+        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+        set_target_properties(${target} PROPERTIES QUAVORO_NO_COVERAGE ON)
+    endif()
 endfunction()
 
 # quavoro_use_pch(<target> <libs...>): the target reuses the precompiled headers of the
@@ -126,7 +150,12 @@ function(_quavoro_apply_pch target)
         target_precompile_headers(${target} PRIVATE
             $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_family}.h>)
     else()
-        target_precompile_headers(${target} REUSE_FROM quavoro_pch_${_family})
+        get_target_property(_plain ${target} QUAVORO_NO_COVERAGE)
+        set(_owner quavoro_pch_${_family})
+        if(_plain AND TARGET ${_owner}_plain)
+            set(_owner ${_owner}_plain)
+        endif()
+        target_precompile_headers(${target} REUSE_FROM ${_owner})
     endif()
 endfunction()
 
