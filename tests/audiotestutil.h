@@ -180,29 +180,24 @@ enum class SpectrumWindow {
     BlackmanHarris, // four-term; sidelobes under -92 dB, main lobe +-4 bins
 };
 
-// How cleanly v[begin, begin + n) holds the partials freqs: the energy of the spectrum's
-// bins within halfBandHz of any of them against that of every other bin above floorHz,
-// in dB (higher is cleaner). The window's main lobe must fit in the band: n of 2^15 at
-// 44.1 kHz for Blackman-Harris and a 6 Hz band, 2^17 for Hann.
-inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, int rate,
-                              const std::vector<double>& freqs, SpectrumWindow window,
-                              double halfBandHz = 6.0, double floorHz = 40.0) {
-    std::vector<double> x(n), cosTable(n), sinTable(n);
-    double energy = 0, dc = 0, nyquist = 0;
-    for (long i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        cosTable[i] = std::cos(a);
-        sinTable[i] = std::sin(a);
-        const double w = window == SpectrumWindow::Hann
-                             ? 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1))
-                             : 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) -
-                                   0.01168 * std::cos(3 * a);
-        x[i] = w * v[static_cast<size_t>(begin + i)];
-        energy += x[i] * x[i];
-        dc += x[i];
-        nyquist += i % 2 ? -x[i] : x[i];
+// v[begin, begin + n) through a window, with the tables of an n-point DFT.
+struct WindowedBlock {
+    std::vector<double> x, cosTable, sinTable;
+    WindowedBlock(const std::vector<float>& v, long begin, long n, SpectrumWindow window)
+        : x(n), cosTable(n), sinTable(n) {
+        for (long i = 0; i < n; ++i) {
+            const double a = 2 * M_PI * i / n;
+            cosTable[i] = std::cos(a);
+            sinTable[i] = std::sin(a);
+            const double w = window == SpectrumWindow::Hann
+                                 ? 0.5 - 0.5 * std::cos(2 * M_PI * i / (n - 1))
+                                 : 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) -
+                                       0.01168 * std::cos(3 * a);
+            x[i] = w * v[static_cast<size_t>(begin + i)];
+        }
     }
-    auto binEnergy = [&](long k) {
+    double BinEnergy(long k) const {
+        const long n = static_cast<long>(x.size());
         double re = 0, im = 0;
         long m = 0;
         for (long i = 0; i < n; ++i) {
@@ -211,19 +206,40 @@ inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, i
             m = (m + k) % n;
         }
         return re * re + im * im;
-    };
+    }
+};
+
+inline bool NearAPartial(double f, const std::vector<double>& freqs, double halfBandHz) {
+    for (double p : freqs)
+        if (std::fabs(f - p) < halfBandHz)
+            return true;
+    return false;
+}
+
+// How cleanly v[begin, begin + n) holds the partials freqs: the energy of the spectrum's
+// bins within halfBandHz of any of them against that of every other bin above floorHz,
+// in dB (higher is cleaner). The window's main lobe must fit in the band: n of 2^15 at
+// 44.1 kHz for Blackman-Harris and a 6 Hz band, 2^17 for Hann.
+inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, int rate,
+                              const std::vector<double>& freqs, SpectrumWindow window,
+                              double halfBandHz = 6.0, double floorHz = 40.0) {
+    const WindowedBlock block(v, begin, n, window);
+    double energy = 0, dc = 0, nyquist = 0;
+    for (long i = 0; i < n; ++i) {
+        const double x = block.x[i];
+        energy += x * x;
+        dc += x;
+        nyquist += i % 2 ? -x : x;
+    }
     // Energy of the one-sided spectrum (bins 0 .. n/2), by Parseval.
     const double total = (n * energy + dc * dc + nyquist * nyquist) / 2;
     double partials = 0, low = 0;
     for (long k = 0; k <= n / 2; ++k) {
         const double f = double(k) * rate / n;
-        bool near = false;
-        for (double p : freqs)
-            near = near || std::fabs(f - p) < halfBandHz;
-        if (near)
-            partials += binEnergy(k);
+        if (NearAPartial(f, freqs, halfBandHz))
+            partials += block.BinEnergy(k);
         else if (f <= floorHz)
-            low += binEnergy(k);
+            low += block.BinEnergy(k);
     }
     return 10 * std::log10(partials / std::max(total - partials - low, 1e-30));
 }
@@ -234,32 +250,11 @@ inline double PartialsCleanDb(const std::vector<float>& v, long begin, long n, i
 // measurable.
 inline double PartialsEnergy(const std::vector<float>& v, long begin, long n, int rate,
                              const std::vector<double>& freqs, double halfBandHz) {
-    std::vector<double> x(n), cosTable(n), sinTable(n);
-    for (long i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * i / n;
-        cosTable[i] = std::cos(a);
-        sinTable[i] = std::sin(a);
-        const double w =
-            0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
-        x[i] = w * v[static_cast<size_t>(begin + i)];
-    }
+    const WindowedBlock block(v, begin, n, SpectrumWindow::BlackmanHarris);
     double energy = 0;
-    for (long k = 0; k <= n / 2; ++k) {
-        const double f = double(k) * rate / n;
-        bool near = false;
-        for (double p : freqs)
-            near = near || std::fabs(f - p) < halfBandHz;
-        if (!near)
-            continue;
-        double re = 0, im = 0;
-        long m = 0;
-        for (long i = 0; i < n; ++i) {
-            re += x[i] * cosTable[m];
-            im -= x[i] * sinTable[m];
-            m = (m + k) % n;
-        }
-        energy += re * re + im * im;
-    }
+    for (long k = 0; k <= n / 2; ++k)
+        if (NearAPartial(double(k) * rate / n, freqs, halfBandHz))
+            energy += block.BinEnergy(k);
     return energy;
 }
 
