@@ -120,6 +120,18 @@ QString cdioText(const cdtext_t* text, cdtext_field_t field, track_t track) {
     return DecodeCdText(s.toLatin1());
 }
 
+// An image that lists no track says why: it holds no audio track, or each audio track's
+// note does. False when it lists tracks.
+bool explainNoTracks(DiscContents* disc, int audioTracks) {
+    if (audioTracks == 0)
+        disc->problem = QStringLiteral("it holds no audio track");
+    else if (disc->tracks.isEmpty())
+        disc->problem = disc->notes.join(QStringLiteral("; "));
+    else
+        return false;
+    return true;
+}
+
 DiscContents readCdio(CdIo_t* p) {
     DiscContents disc;
     const track_t first = cdio_get_first_track_num(p);
@@ -287,10 +299,7 @@ DiscContents readToc(const QString& tocPath, const QString& copyPath) {
         }
         disc.tracks << track;
     }
-    if (audio == 0)
-        disc.problem = QStringLiteral("it holds no audio track");
-    else if (disc.tracks.isEmpty())
-        disc.problem = disc.notes.join(QStringLiteral("; "));
+    explainNoTracks(&disc, audio);
     return disc;
 }
 
@@ -340,10 +349,7 @@ DiscContents readNrg(const QString& path) {
         disc.key += QStringLiteral("%1@%2+%3;").arg(t.number).arg(t.offset).arg(t.bytes);
         disc.tracks << track;
     }
-    if (audio == 0)
-        disc.problem = QStringLiteral("it holds no audio track");
-    else if (disc.tracks.isEmpty())
-        disc.problem = disc.notes.join(QStringLiteral("; "));
+    explainNoTracks(&disc, audio);
     return disc;
 }
 
@@ -472,11 +478,7 @@ DiscContents readCue(const QString& cuePath) {
         }
         disc.tracks << track;
     }
-    if (audio == 0)
-        disc.problem = QStringLiteral("it holds no audio track");
-    else if (disc.tracks.isEmpty())
-        disc.problem = disc.notes.join(QStringLiteral("; "));
-    else if (!anyReadable)
+    if (!explainNoTracks(&disc, audio) && !anyReadable)
         disc.problem = firstProblem;
     return disc;
 }
