@@ -1,10 +1,6 @@
 #include "media/exportformats.h"
 
-#include <QByteArray>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "media/converterprocess.h"
 
 const BitrateTableRow g_fcmdsTmp[7] = {
     {"-q 130 -c 22000 --mpeg-vers 4", 218}, {"-q 120 -c 20000 --mpeg-vers 4", 194},
@@ -50,17 +46,5 @@ QString ExportConverterOptions(int kbps) {
 QString CreateExportTemporaryWav(const QString& dest) {
     if (dest.isEmpty())
         return QString();
-    for (int n = 0; n < 1000; ++n) {
-        const QString candidate =
-            n == 0 ? dest + QStringLiteral(".wav") : dest + QStringLiteral(".%1.wav").arg(n);
-        const QByteArray path = candidate.toUtf8();
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            return QString();
-    }
-    return QString();
+    return CreateConverterOutputFile(dest + QStringLiteral(".wav"));
 }

@@ -36,6 +36,8 @@ ExportFormatRule ExportRuleForDestination(const QString& dest);
 QString ExportConverterOptions(int kbps);
 
 // Creates, exclusively and empty, the temporary WAV that a converted export renders
-// into: dest + ".wav" when no such file exists, else dest + ".<n>.wav" for the first free
-// n. Never touches an existing file. Empty text when no file could be created.
+// into: hidden beside dest, as the converter's own output is (".song.mp3.part-a1B2c3.wav"
+// for "song.mp3"), so an export killed before it is removed leaves nothing the user sees
+// among the files. Never touches an existing file. Empty text when no file could be
+// created.
 QString CreateExportTemporaryWav(const QString& dest);

@@ -334,21 +334,27 @@ void TestConverter::bitrateTables() {
 
 void TestConverter::temporaryWavNeverTakesAnExistingFile() {
     const QString dest = m_dir.filePath("song.mp3");
-    const QString first = CreateExportTemporaryWav(dest);
-    QCOMPARE(first, dest + ".wav");
-    QVERIFY(QFileInfo::exists(first));
-    // The user's own "song.mp3.wav" is kept; another name is made.
-    QFile keep(first);
+    // The user's own "song.mp3.wav" is neither taken nor touched.
+    QFile keep(dest + ".wav");
     QVERIFY(keep.open(QIODevice::WriteOnly));
     keep.write("the user's file");
     keep.close();
+    const QString first = CreateExportTemporaryWav(dest);
     const QString second = CreateExportTemporaryWav(dest);
-    QCOMPARE(second, dest + ".1.wav");
+    const QRegularExpression hidden("^\\.song\\.mp3\\.part-[A-Za-z0-9]{6}\\.wav$");
+    for (const QString& made : {first, second}) {
+        QCOMPARE(QFileInfo(made).absolutePath(), QFileInfo(dest).absolutePath());
+        QVERIFY2(hidden.match(QFileInfo(made).fileName()).hasMatch(), qPrintable(made));
+        QCOMPARE(QFileInfo(made).size(), qint64(0));
+    }
+    QVERIFY(first != second);
     QVERIFY(keep.open(QIODevice::ReadOnly));
     QCOMPARE(keep.readAll(), QByteArray("the user's file"));
+    keep.close();
     QCOMPARE(CreateExportTemporaryWav(m_dir.filePath("no such folder/x.mp3")), QString());
     QFile::remove(first);
     QFile::remove(second);
+    QFile::remove(keep.fileName());
 }
 
 void TestConverter::systemError_data() {

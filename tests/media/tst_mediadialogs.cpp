@@ -583,11 +583,17 @@ void TestDialogs::exportByType() {
         return writeToneWav(wav, 0.1, 2);
     }));
     QCOMPARE(shownList, listSize);
-    QCOMPARE(rendered, QStringList{dst + ".wav"});
+    // The song is rendered into a hidden WAV beside the destination, gone afterwards.
+    QCOMPARE(rendered.size(), 1);
+    const QString temporary = rendered.first();
+    QCOMPARE(QFileInfo(temporary).absolutePath(), QFileInfo(dst).absolutePath());
+    QVERIFY2(QFileInfo(temporary).fileName().startsWith("." + dest + ".part-") &&
+                 temporary.endsWith(".wav"),
+             qPrintable(temporary));
     QStringList got = readRecordedArguments(args);
     QVERIFY(!got.isEmpty());
     const QString written = got.takeLast();
-    QCOMPARE(got, (QStringList{"-y", "-i", dst + ".wav", "-ab", QString::number(kbps) + "k"}));
+    QCOMPARE(got, (QStringList{"-y", "-i", temporary, "-ab", QString::number(kbps) + "k"}));
     QVERIFY2(isWritingPathFor(written, dst), qPrintable(written));
     QCOMPARE(readAll(dst), QByteArray("data"));
     QCOMPARE(allFiles(m_dir.path()), sorted({"args", dest, "record"}));
