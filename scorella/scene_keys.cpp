@@ -22,6 +22,11 @@ bool anyEdited(const QList<QGraphicsItem*>& items) {
     return false;
 }
 
+bool isTextEditingKey(QKeyEvent* e) {
+    return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) ||
+           e->matches(QKeySequence::Cut) || e->matches(QKeySequence::SelectAll);
+}
+
 QString lineOf(QGraphicsItem* item) {
     QString line;
     QObject* o = dynamic_cast<QObject*>(item);
@@ -39,8 +44,15 @@ void ScorellaScene::keyPressEvent(QKeyEvent* e) {
         QGraphicsScene::keyPressEvent(e);
         return;
     }
+    // In the text block being edited these keys are its text's, and only its text's:
+    // the page's copy would replace the copied items with the block, its paste would
+    // add them (or a block) beside the text pasted.
+    if (isTextEditingKey(e) && ScorellaIsEditedTextBlock(focusItem())) {
+        QGraphicsScene::keyPressEvent(e);
+        return;
+    }
     // Copy and paste act as the keys go down, as in any editor: by the letter's release
-    // Ctrl may be up already. An edited text block still gets the key for its own text.
+    // Ctrl may be up already.
     if (e->matches(QKeySequence::Copy)) {
         copySelection();
         QGraphicsScene::keyPressEvent(e);

@@ -7,13 +7,17 @@
 #include "scorella/mousegrab.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCursor>
 #include <QDebug>
 #include <QGraphicsSceneMouseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 #include <QStyleOptionGraphicsItem>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -260,11 +264,28 @@ void ScorellaTextBlock::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
 void ScorellaTextBlock::keyPressEvent(QKeyEvent* event) {
     if (!isEditing())
         return;
-    QGraphicsTextItem::keyPressEvent(event);
+    if (event->matches(QKeySequence::Paste)) {
+        pasteText();
+        event->accept();
+    } else {
+        QGraphicsTextItem::keyPressEvent(event);
+    }
     qDebug() << "ScorellaTextBlock::keyPressEvent  TextEditorInteraction";
     adjustSize();
     updateFrame();
     update();
+}
+
+void ScorellaTextBlock::pasteText() {
+    // Not the text control's own paste: Qt 6.4 reads the first format of the clipboard's
+    // list without looking whether there is one, and an empty clipboard (X11's when no
+    // program owns it) has none. The block holds plain text, which is all it takes.
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!(textInteractionFlags() & Qt::TextEditable) || !data || !data->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(data->text());
+    setTextCursor(cursor);
 }
 
 void ScorellaTextBlock::keyReleaseEvent(QKeyEvent* event) {

@@ -64,6 +64,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    // Inserts the clipboard's plain text at the cursor, replacing the selected text; an
+    // empty clipboard or one without text inserts nothing.
+    void pasteText();
     // Rounds the frame to whole units and lays the text out at its width less one.
     void fitTextWidth();
     // Sets the frame to (0, 0)..(w, h), moving both anchors.

@@ -1,6 +1,6 @@
 // Texts on the page: the "Simple Text" dialog, the text tool and the "Edit..."
-// menu of a text item, and the sized text block (hint, resize, editing, the mouse
-// grab, its point-size menu).
+// menu of a text item, and the sized text block (hint, resize, editing and its keys, the
+// mouse grab, its point-size menu).
 
 #include "pad/paditemutil.h"
 #include "pad/padtestutil.h"
@@ -14,8 +14,10 @@
 #include "ui_ScorellaSimpleTextDlg.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -55,6 +57,10 @@ private slots:
     void blockRoundTrips_data();
     void blockRoundTrips();
     void blockOfAnOlderPad();
+    void blockPasteTakesTextOnly_data();
+    void blockPasteTakesTextOnly();
+    void blockKeysLeaveThePageClipboard_data();
+    void blockKeysLeaveThePageClipboard();
 
 private:
     QGraphicsScene* scene() const { return m_pWin->m_pScene; }
@@ -62,6 +68,12 @@ private:
     // double blanks.
     ScorellaTextBlock* typedBlock();
     ScorellaTextBlock* placeBlock(const QString& text, QRectF rect, QPointF pos);
+    // Selects the block alone and starts editing it with a double click; false when
+    // it is not being edited with the focus then.
+    bool editBlock(ScorellaTextBlock* block);
+    void keyChord(Qt::Key key);
+    int countNotes() const;
+    int countBlocks() const;
     ScorellaMainWin* m_pWin = nullptr;
     QSignalSpy* m_pReports = nullptr;
 };
@@ -705,6 +717,137 @@ void TestPadText::blockOfAnOlderPad() {
         QCOMPARE(lineOf(onlyBlock(scene())), written);
         QVERIFY(shown(scene(), onlyBlock(scene())) == picture);
     }
+}
+
+// ---- The keys of an edited block -------------------------------------------------
+
+bool TestPadText::editBlock(ScorellaTextBlock* block) {
+    m_pWin->activateWindow();
+    m_pWin->ui->graphicsView->setFocus();
+    if (!QTest::qWaitFor([&] { return scene()->isActive(); }))
+        return false;
+    scene()->clearSelection();
+    block->setSelected(true);
+    DoubleClick(scene(), block->mapToScene(QPointF(8, 8)));
+    return block->isEditing() && scene()->focusItem() == block;
+}
+
+void TestPadText::keyChord(Qt::Key key) {
+    QTest::keyClick(m_pWin->ui->graphicsView, key, Qt::ControlModifier);
+}
+
+int TestPadText::countNotes() const {
+    int n = 0;
+    for (QGraphicsItem* it : scene()->items())
+        n += dynamic_cast<ScorellaBitmap*>(it) != nullptr;
+    return n;
+}
+
+int TestPadText::countBlocks() const {
+    int n = 0;
+    for (QGraphicsItem* it : scene()->items())
+        n += dynamic_cast<ScorellaTextBlock*>(it) != nullptr;
+    return n;
+}
+
+// Notes copied from a band, then quick text typed on the page and Ctrl+V: the text
+// block takes the clipboard's text, and the page none of the copied notes. A clipboard
+// that holds nothing (X11's when no program owns it: no format at all) pastes nothing.
+void TestPadText::blockPasteTakesTextOnly_data() {
+    QTest::addColumn<QString>("copiedText");
+    QTest::newRow("nothing on the clipboard") << QString();
+    QTest::newRow("text copied in another block") << QStringLiteral("D.C. al Fine");
+}
+
+void TestPadText::blockPasteTakesTextOnly() {
+    QFETCH(QString, copiedText);
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    if (!copiedText.isEmpty()) {
+        ScorellaTextBlock* other = placeBlock(copiedText, QRectF(0, 0, 200, 40), {500, 700});
+        QVERIFY(editBlock(other));
+        keyChord(Qt::Key_A);
+        keyChord(Qt::Key_C);
+        Click(scene(), QPointF(700, 900));
+        QVERIFY(!other->isEditing());
+        QCOMPARE(QGuiApplication::clipboard()->text(), copiedText);
+    }
+    // Three rows of five quarter notes; the band takes the first row.
+    for (int i = 0; i < 15; ++i)
+        PlaceSymbol(*m_pWin, 19, QPointF(100 + 40 * (i % 5), 100 + 150 * (i / 5)));
+    Press(scene(), QPointF(50, 50));
+    Move(scene(), QPointF(330, 170), Qt::LeftButton);
+    Release(scene(), QPointF(330, 170));
+    QCOMPARE(scene()->selectedItems().size(), 5);
+    m_pWin->activateWindow();
+    m_pWin->ui->graphicsView->setFocus();
+    QTRY_VERIFY(scene()->isActive());
+    keyChord(Qt::Key_C);
+    const QStringList copiedNotes = m_pWin->m_pScene->m_slClipboard;
+    QCOMPARE(copiedNotes.size(), 5);
+
+    m_pWin->m_bQuickTextMode = true;
+    QGraphicsView* view = m_pWin->ui->graphicsView;
+    QCursor::setPos(view->viewport()->mapToGlobal(view->mapFromScene(QPointF(300, 550))));
+    QTest::keyClicks(view, "xyz");
+    auto* block = dynamic_cast<ScorellaTextBlock*>(scene()->focusItem());
+    QVERIFY(block);
+    QVERIFY(block->isEditing());
+    const QString typed = block->toPlainText();
+    QVERIFY2(typed.contains("xyz"), qPrintable(typed));
+    const int at = block->textCursor().position();
+    keyChord(Qt::Key_V);
+    QCOMPARE(block->toPlainText(), typed.left(at) + copiedText + typed.mid(at));
+    QVERIFY(block->isEditing());
+    QCOMPARE(countNotes(), 15);
+    QCOMPARE(countBlocks(), copiedText.isEmpty() ? 1 : 2);
+    QCOMPARE(m_pWin->m_pScene->m_slClipboard, copiedNotes);
+    m_pWin->m_bQuickTextMode = false;
+}
+
+// Select all and copy, or cut, in an edited block, then paste there: the text goes
+// round the system's clipboard, the page's copied notes stay as they were, and once
+// the edit ends Ctrl+V on the page pastes them.
+void TestPadText::blockKeysLeaveThePageClipboard_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Ctrl+A, Ctrl+C") << Qt::Key_C;
+    QTest::newRow("Ctrl+A, Ctrl+X") << Qt::Key_X;
+}
+
+void TestPadText::blockKeysLeaveThePageClipboard() {
+    QFETCH(Qt::Key, key);
+    const QString text = QStringLiteral("Coda al Fine");
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    for (int i = 0; i < 5; ++i)
+        PlaceSymbol(*m_pWin, 19, QPointF(100 + 40 * i, 100))->setSelected(true);
+    m_pWin->activateWindow();
+    m_pWin->ui->graphicsView->setFocus();
+    QTRY_VERIFY(scene()->isActive());
+    keyChord(Qt::Key_C);
+    const QStringList copiedNotes = m_pWin->m_pScene->m_slClipboard;
+    QCOMPARE(copiedNotes.size(), 5);
+
+    ScorellaTextBlock* block = placeBlock(text, QRectF(0, 0, 200, 40), {100, 300});
+    QVERIFY(editBlock(block));
+    keyChord(Qt::Key_A);
+    QCOMPARE(block->textCursor().selectedText(), text);
+    keyChord(key);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(block->toPlainText(), key == Qt::Key_X ? QString() : text);
+    QCOMPARE(m_pWin->m_pScene->m_slClipboard, copiedNotes);
+    QCOMPARE(countNotes(), 5);
+
+    keyChord(Qt::Key_V);
+    QCOMPARE(block->toPlainText(), text);
+    QVERIFY(block->isEditing());
+    QCOMPARE(countBlocks(), 1);
+    QCOMPARE(countNotes(), 5);
+
+    Click(scene(), QPointF(700, 900));
+    QVERIFY(!block->isEditing());
+    keyChord(Qt::Key_V);
+    QCOMPARE(countNotes(), 10);
+    QCOMPARE(countBlocks(), 1);
+    QCOMPARE(block->toPlainText(), text);
 }
 
 QTEST_MAIN(TestPadText)
