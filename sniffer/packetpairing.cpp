@@ -74,6 +74,23 @@ int statusCode(const uint8_t* payload, int length) {
     return code;
 }
 
+// Whether a payload starts as an answer's head: "HTTP/", or its start in a packet shorter
+// than that (a head split after its first bytes).
+bool startsAsHead(const uint8_t* payload, int length) {
+    return matchAt(payload, "HTTP/", std::min(length, 5), false);
+}
+
+// 1xx answers come before the answer to the request, on its connection (all but 101,
+// after which the connection speaks another protocol).
+bool isInterim(int status) {
+    return status >= 100 && status < 200 && status != 101;
+}
+
+// Answers that end with their head: no body follows, whatever their header lines say.
+bool hasNoBody(int status) {
+    return (status >= 100 && status < 200) || status == 204 || status == 304;
+}
+
 // The total of a Content-Range line ("bytes a-b/TOTAL") as its digits; empty when there is
 // no such line or its total is not a number ("*").
 std::string rangeTotal(const uint8_t* payload, int length) {
@@ -183,7 +200,9 @@ void CPacketPairing::processPacket(int linkType, const uint8_t* data, std::size_
     std::memcpy(&p.dstPort, tcp + 2, 2);
 
     if (p.src == m_ipLocal) {
-        if (windowFind(p.payload, p.length, 0, "GET ") >= 0)
+        // On loopback a body comes from our own address too: the body a connection
+        // waits for is no request, whatever its bytes spell.
+        if (windowFind(p.payload, p.length, 0, "GET ") >= 0 && !awaitsBody(p))
             handleOutgoing(p, now);
         else
             handleIncoming(p, true, now);
@@ -220,29 +239,51 @@ void CPacketPairing::handleOutgoing(const Packet& p, int64_t now) {
 }
 
 void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_t now) {
-    const uint8_t* pl = p.payload;
-    const int n = p.length;
     // A body's first packet after a header-only response, on that same connection, ends
     // the wait whatever it holds: a later packet is inside that body (a page's bytes may
-    // spell "ID3"). A packet without payload carries no body.
+    // spell "ID3"). It is that body unless it starts a head: the body did not come, and
+    // this is the connection's next answer. An FLV or ID3 body cannot start as a head,
+    // and bytes further on (an FLV's metadata may spell "HTTP") are the body's own. A
+    // packet without payload carries no body.
     AwaitedBody awaited;
-    const bool bodyStart = n > 0 && takeAwaitedBody(p, &awaited);
-    if (windowFind(pl, n, 0, "HTTP") < 0) {
-        if (!bodyStart)
-            return;
-        const char* type = signatureAt(pl, n, 0, "FLV")   ? "x-flv"
-                           : signatureAt(pl, n, 0, "ID3") ? "MP3"
-                                                          : nullptr;
-        if (!type)
-            return;
-        if (std::strcmp(type, "MP3") == 0)
-            log("MP3!!!");
-        runCallbacks(awaited.request, awaited.size, type, awaited.fileSizeKnown);
+    if (p.length > 0 && takeAwaitedBody(p, &awaited) && !startsAsHead(p.payload, p.length)) {
+        reportBodyStart(p, awaited);
         return;
     }
+    if (windowFind(p.payload, p.length, 0, "HTTP") < 0)
+        return;
     if (mirrorRequired && !hasRequest(p.dst, p.dstPort, p.src, p.srcPort))
         return;
 
+    // Interim answers leave the request waiting for its answer, which may follow in the
+    // same packet.
+    Packet answer = p;
+    int status = statusCode(answer.payload, answer.length);
+    while (isInterim(status)) {
+        const int headEnd = followFind(answer.payload, answer.length, 0, "\r\n\r\n");
+        if (headEnd < 0 || headEnd == answer.length)
+            return;
+        answer.payload += headEnd;
+        answer.length -= headEnd;
+        status = statusCode(answer.payload, answer.length);
+    }
+    handleAnswer(answer, status, now);
+}
+
+void CPacketPairing::reportBodyStart(const Packet& p, const AwaitedBody& awaited) {
+    const char* type = signatureAt(p.payload, p.length, 0, "FLV")   ? "x-flv"
+                       : signatureAt(p.payload, p.length, 0, "ID3") ? "MP3"
+                                                                    : nullptr;
+    if (!type)
+        return;
+    if (std::strcmp(type, "MP3") == 0)
+        log("MP3!!!");
+    runCallbacks(awaited.request, awaited.size, type, awaited.fileSizeKnown);
+}
+
+void CPacketPairing::handleAnswer(const Packet& p, int status, int64_t now) {
+    const uint8_t* pl = p.payload;
+    const int n = p.length;
     const get_request request = delRequest(p.dst, p.dstPort, p.src, p.srcPort);
     std::string size;
     const int cl = windowFind(pl, n, 0, "Content-Length: ", true);
@@ -253,7 +294,6 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_
     }
     // A ranged answer carries one piece of the file: the file is the size its range
     // names as the total, unless that is unknown ("*").
-    const int status = statusCode(pl, n);
     bool fileSizeKnown = status == 200 && !size.empty();
     if (status == 206) {
         const std::string total = rangeTotal(pl, n);
@@ -262,8 +302,10 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_
             fileSizeKnown = true;
         }
     }
-    const int headerEnd = followFind(pl, n, 0, "\r\n\r\n");
-    const bool headerOnly = headerEnd == n;
+    // Only an answer that can have a body waits for it: a wait of one that cannot
+    // would push out the waits of media for a minute.
+    const bool bodyMayCome = !hasNoBody(status);
+    const bool awaitsItsBody = bodyMayCome && followFind(pl, n, 0, "\r\n\r\n") == n;
 
     const int video = windowFind(pl, n, 0, "Content-Type: video/", true);
     if (video >= 0) {
@@ -273,7 +315,8 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_
             type = bytes(pl, video, crlf);
         const int flv = followFind(pl, n, video, "x-flv");
         if (flv >= 0 && followFind(pl, n, flv, "\r\n\r\n") == n) {
-            awaitBody(p, request, size, fileSizeKnown, now);
+            if (bodyMayCome)
+                awaitBody(p, request, size, fileSizeKnown, now);
             return;
         }
         runCallbacks(request, size, type, fileSizeKnown);
@@ -281,7 +324,7 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_
     }
     const int end = windowFind(pl, n, 0, "\r\n\r\n");
     if (end < 0) {
-        if (headerOnly)
+        if (awaitsItsBody)
             awaitBody(p, request, size, fileSizeKnown, now);
         return;
     }
@@ -290,9 +333,16 @@ void CPacketPairing::handleIncoming(const Packet& p, bool mirrorRequired, int64_
     } else if (signatureAt(pl, n, end, "ID3")) {
         log("MP3!!!");
         runCallbacks(request, size, "MP3", fileSizeKnown);
-    } else if (headerOnly) {
+    } else if (awaitsItsBody) {
         awaitBody(p, request, size, fileSizeKnown, now);
     }
+}
+
+bool CPacketPairing::awaitsBody(const Packet& p) const {
+    for (const AwaitedBody& a : m_awaitedBodies)
+        if (a.src == p.src && a.dst == p.dst && a.srcPort == p.srcPort && a.dstPort == p.dstPort)
+            return true;
+    return false;
 }
 
 bool CPacketPairing::takeAwaitedBody(const Packet& p, AwaitedBody* out) {

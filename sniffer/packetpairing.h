@@ -111,7 +111,8 @@ private:
     };
     // A response whose packet ended with its header block: the body's first packet on
     // that same connection ends the wait, reported when it starts as FLV or ID3. Other
-    // connections' packets in between leave it waiting.
+    // connections' packets in between leave it waiting. An answer that has no body
+    // (1xx, 204, 304) does not wait.
     struct AwaitedBody {
         ip_address src, dst;
         uint16_t srcPort = 0, dstPort = 0;
@@ -124,6 +125,12 @@ private:
     // mirrorRequired: a packet from our own address only counts as a response when a
     // request of its mirrored connection is pending (loopback carries both directions).
     void handleIncoming(const Packet& p, bool mirrorRequired, int64_t now);
+    // An answer's head (past any interim answers before it in the packet) and its status
+    // code (-1 when it does not start with a status line).
+    void handleAnswer(const Packet& p, int status, int64_t now);
+    // The first packet of an awaited body: reported when it starts as FLV or ID3.
+    void reportBodyStart(const Packet& p, const AwaitedBody& awaited);
+    bool awaitsBody(const Packet& p) const;
     // Takes the wait of the packet's connection out of the list; false when none waits.
     bool takeAwaitedBody(const Packet& p, AwaitedBody* out);
     void awaitBody(const Packet& p, const get_request& request, const std::string& size,

@@ -85,7 +85,7 @@ int QuavoroSnifferWindow::FindByURL(const QByteArray& url) const {
     return -1;
 }
 
-int QuavoroSnifferWindow::FindBySizeBytes(long size) const {
+int QuavoroSnifferWindow::FindBySizeBytes(qint64 size) const {
     for (int i = 0; i < m_nItemCount; ++i)
         if (m_items[i].m_lSizeBytes == size)
             return i;
@@ -172,7 +172,7 @@ void QuavoroSnifferWindow::checkUrlQueue() {
 bool QuavoroSnifferWindow::Append(const QByteArray& url, const QByteArray& header,
                                   const QByteArray& contentLength, const QByteArray& contentType,
                                   bool fileSizeKnown) {
-    const qint32 size = ParseSniffedSize(contentLength);
+    const qint64 size = ParseSniffedSize(contentLength);
     if (size < kMinListedBytes)
         return false;
     if (FindByURL(url) >= 0 || FindBySizeBytes(size) >= 0)

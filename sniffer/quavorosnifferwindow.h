@@ -31,7 +31,7 @@ public:
     void SetCurSel(int row);
     void ResetContent();
     int FindByURL(const QByteArray& url) const;
-    int FindBySizeBytes(long size) const;
+    int FindBySizeBytes(qint64 size) const;
     // Index of the entry with this running number, or -1 when it has left the list.
     int FindByNumber(int number) const;
     void AddListItem(const QString& text, const QString& type, const QString& size, int state);

@@ -12,8 +12,8 @@ std::vector<ListedFile> g_listedFiles; // under g_urlDataMutex
 
 // The window drops a record of a listed URL or size; a queued record that it would list
 // counts as listed already. Called under g_urlDataMutex.
-bool repeatsAFile(const std::string& url, qint32 size) {
-    const auto same = [&](const std::string& otherUrl, qint32 otherSize) {
+bool repeatsAFile(const std::string& url, qint64 size) {
+    const auto same = [&](const std::string& otherUrl, qint64 otherSize) {
         return otherUrl == url || (size >= kMinListedBytes && otherSize == size);
     };
     for (const ListedFile& f : g_listedFiles)
@@ -60,9 +60,9 @@ void ClearSniffedQueue() {
     g_urlData.clear();
 }
 
-qint32 ParseSniffedSize(const QByteArray& contentLength) {
+qint64 ParseSniffedSize(const QByteArray& contentLength) {
     bool ok = false;
-    const int n = contentLength.trimmed().toInt(&ok, 10);
+    const qint64 n = contentLength.trimmed().toLongLong(&ok, 10);
     return ok ? n : 0;
 }
 

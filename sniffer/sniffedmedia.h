@@ -18,11 +18,11 @@ struct UrlData {
     std::string contentLength; // the size as reported (digits and CR LF, or empty)
     std::string contentType;   // as reported
     bool fileSizeKnown = true; // the size is the whole file's (a download must match it)
-    qint32 sizeBytes = 0;      // contentLength as the window reads it
+    qint64 sizeBytes = 0;      // contentLength as the window reads it
 };
 
 // The smallest reported size the window lists.
-constexpr qint32 kMinListedBytes = 100000;
+constexpr qint64 kMinListedBytes = 100000;
 
 // The queue between the capture threads (append) and the window (take). A full queue
 // drops its oldest record: the window lists one new entry per tick at most (repeats are
@@ -36,7 +36,7 @@ extern std::mutex g_urlDataMutex;
 // One entry of the window's list, as the queue tells repeats from new files.
 struct ListedFile {
     std::string url; // "http://" + the reported URL
-    qint32 sizeBytes = 0;
+    qint64 sizeBytes = 0;
 };
 // The window's list as it now stands. GUI thread (the window).
 void SetListedFiles(std::vector<ListedFile> files);
@@ -55,15 +55,15 @@ struct SniffedItem {
     QString m_csTime;
     QByteArray m_csURL;
     QByteArray m_sHeader;
-    qint32 m_lSizeBytes = 0;
+    qint64 m_lSizeBytes = 0;
     bool m_bFileSizeKnown = false; // m_lSizeBytes is the whole file's: a download must match it
     QString m_csType;
     int m_nDownloadState = 0; // 0 not downloaded (red), 1 downloading (yellow), 2 done (green)
 };
 
-// The response length: a base-10 signed 32-bit number, blanks and CR LF around it
-// allowed; anything else is 0.
-qint32 ParseSniffedSize(const QByteArray& contentLength);
+// The response length in bytes: a base-10 signed 64-bit number (files pass 2 GiB), blanks
+// and CR LF around it allowed; anything else is 0.
+qint64 ParseSniffedSize(const QByteArray& contentLength);
 // Every "x-" removed, then cut before the first CR LF unless the text begins with it.
 QByteArray CleanSniffedType(const QByteArray& contentType);
 // The type as a file extension: 1 to 16 ASCII letters and digits, else "bin".

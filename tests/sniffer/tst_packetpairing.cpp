@@ -5,6 +5,7 @@
 
 #include "sniffer/packetpairing.h"
 #include "sniffer/packetbuilder.h"
+#include "sniffer/sniffedmedia.h"
 
 namespace {
 
@@ -66,6 +67,22 @@ QByteArray response(const QByteArray& type, const QByteArray& body,
 
 QByteArray flvBody() {
     return QByteArray("FLV\x01\x05\0\0\0\x09", 9) + QByteArray(64, 'a');
+}
+
+// An FLV's first packet: its header, then a script tag whose metadata names the title,
+// as a server sends it after a header-only answer.
+QByteArray flvWithTitle(const QByteArray& title) {
+    QByteArray amf = QByteArray("\x02\x00\x0aonMetaData\x08\x00\x00\x00\x01", 18);
+    amf += QByteArray("\x00\x05title\x02", 8);
+    amf += char(title.size() >> 8);
+    amf += char(title.size() & 0xff);
+    amf += title + QByteArray("\x00\x00\x09", 3);
+    QByteArray tag(11, 0);
+    tag[0] = 0x12;
+    tag[1] = char(amf.size() >> 16);
+    tag[2] = char((amf.size() >> 8) & 0xff);
+    tag[3] = char(amf.size() & 0xff);
+    return QByteArray("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13) + tag + amf + QByteArray(1400, 'v');
 }
 
 void feed(CPacketPairing& p, const Steps& steps) {
@@ -153,6 +170,44 @@ private slots:
             << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
                      eth(mirrored(c, "")), eth(mirrored(c, flvBody()))}
             << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        // The body's first packet is that body whatever it holds further on; only a
+        // packet that starts as a head is the connection's next answer.
+        QTest::newRow("header only, then an FLV whose metadata holds HTTP")
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(c, flvWithTitle("HTTP Live Session")))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        QTest::newRow("header only (not video), then an FLV whose metadata holds a head")
+            << Steps{eth(withPayload(c, get)),
+                     eth(mirrored(c, response("application/octet-stream", ""))),
+                     eth(mirrored(c, flvWithTitle("HTTP/1.1 200 OK\r\nContent-Type: "
+                                                  "video/mp4\r\n\r\n")))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        const QByteArray empty = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n"
+                                 "Content-Type: application/octet-stream\r\n\r\n";
+        QTest::newRow("a waiting connection's next answer (keep-alive)")
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, empty)), eth(withPayload(c, mp4)),
+                     eth(mirrored(c, response("video/mp4", "zzzz")))}
+            << QStringList{"media.example/b.mp4|200000\r\n|mp4\r\n"};
+        QTest::newRow("a waiting connection's next answer, its head split over packets")
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, empty)),
+                     eth(withPayload(c, getPayload("/b.flv"))),
+                     eth(mirrored(c,
+                                  "HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nContent-Len")),
+                     eth(mirrored(c, "gth: 200000\r\n\r\n" + flvBody()))}
+            << QStringList{"media.example/b.flv||x-flv\r\n"};
+        QTest::newRow("FLV data starting as a head after the body's first packet")
+            << Steps{eth(withPayload(c, get)), eth(mirrored(c, response("video/x-flv", ""))),
+                     eth(mirrored(c, flvBody())),
+                     eth(mirrored(c, "HTTP/1.1 200 OK\r\nContent-Length: 300000\r\n"
+                                     "Content-Type: video/mp4\r\n\r\n"))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv"};
+        // An interim answer leaves the request to the answer that follows it.
+        QTest::newRow("103 Early Hints, then the answer")
+            << Steps{eth(withPayload(c, get)),
+                     eth(mirrored(c, "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; "
+                                     "rel=preload\r\n\r\n")),
+                     eth(mirrored(c, response("video/x-flv", flvBody())))}
+            << QStringList{"media.example/a.flv|200000\r\n|x-flv\r\n"};
         QTest::newRow("ID3 body is MP3")
             << Steps{eth(withPayload(c, getPayload("/s.mp3"))),
                      eth(mirrored(
@@ -233,6 +288,11 @@ private slots:
                      eth(mirrored(lo, "see HTTP/1.1 for more")),
                      eth(mirrored(lo, QByteArray("ID3\x03\0\0\0\0\0\0abc", 13)))}
             << QStringList{};
+        QTest::newRow("loopback header only, then an FLV whose metadata holds GET")
+            << Steps{eth(withPayload(lo, getPayload("/f.flv", "Host: 127.0.0.1:8000"))),
+                     eth(mirrored(lo, response("video/x-flv", ""))),
+                     eth(mirrored(lo, flvWithTitle("GET /f.flv HTTP/1.1")))}
+            << QStringList{"127.0.0.1:8000/f.flv|200000\r\n|x-flv"};
         QTest::newRow("loopback response without its request")
             << Steps{eth(mirrored(lo, response("video/mp4", "")))} << QStringList{};
     }
@@ -364,58 +424,81 @@ private slots:
         QCOMPARE(p.pendingCount(), std::size_t(1));
     }
 
-    // The size reported and whether it is the whole file's: a 200's length, or the total
-    // of a 206's range; a range whose total is unknown keeps its piece's length.
+    // The size reported, the bytes the list reads from it, and whether it is the whole
+    // file's: a 200's length, or the total of a 206's range; a range whose total is
+    // unknown keeps its piece's length.
     void reportedSize_data() {
         QTest::addColumn<QByteArray>("head");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("size");
         QTest::addColumn<bool>("known");
+        QTest::addColumn<qint64>("bytes");
         const QByteArray piece = "Content-Length: 262144\r\nContent-Type: video/mp4\r\n";
         QTest::newRow("200") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 372289\r\n"
                                            "Content-Type: video/mp4\r\n")
-                             << QByteArray("zz") << QByteArray("372289\r\n") << true;
-        QTest::newRow("HTTP/1.0 200") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: "
-                                                    "372289\r\nContent-Type: video/mp4\r\n")
-                                      << QByteArray("zz") << QByteArray("372289\r\n") << true;
+                             << QByteArray("zz") << QByteArray("372289\r\n") << true
+                             << qint64(372289);
+        QTest::newRow("HTTP/1.0 200")
+            << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: "
+                          "372289\r\nContent-Type: video/mp4\r\n")
+            << QByteArray("zz") << QByteArray("372289\r\n") << true << qint64(372289);
         QTest::newRow("206 with its total")
             << "HTTP/1.1 206 Partial Content\r\n" + piece +
                    "Content-Range: bytes 262144-524287/1572864\r\n"
-            << QByteArray("zz") << QByteArray("1572864\r\n") << true;
+            << QByteArray("zz") << QByteArray("1572864\r\n") << true << qint64(1572864);
         QTest::newRow("206, lower-case range line")
             << "HTTP/1.1 206 Partial Content\r\n" + piece +
                    "content-range: bytes 0-262143/1572864\r\n"
-            << QByteArray("zz") << QByteArray("1572864\r\n") << true;
+            << QByteArray("zz") << QByteArray("1572864\r\n") << true << qint64(1572864);
         QTest::newRow("206, total unknown")
             << "HTTP/1.1 206 Partial Content\r\n" + piece + "Content-Range: bytes 0-262143/*\r\n"
-            << QByteArray("zz") << QByteArray("262144\r\n") << false;
+            << QByteArray("zz") << QByteArray("262144\r\n") << false << qint64(262144);
         QTest::newRow("206 without a range line")
             << "HTTP/1.1 206 Partial Content\r\n" + piece << QByteArray("zz")
-            << QByteArray("262144\r\n") << false;
+            << QByteArray("262144\r\n") << false << qint64(262144);
         QTest::newRow("206, total not a number")
             << "HTTP/1.1 206 Partial Content\r\n" + piece + "Content-Range: bytes 0-262143/15x\r\n"
-            << QByteArray("zz") << QByteArray("262144\r\n") << false;
+            << QByteArray("zz") << QByteArray("262144\r\n") << false << qint64(262144);
         QTest::newRow("206, range of another header's name")
             << "HTTP/1.1 206 Partial Content\r\n" + piece +
                    "X-Content-Range: bytes 0-262143/1572864\r\n"
-            << QByteArray("zz") << QByteArray("262144\r\n") << false;
+            << QByteArray("zz") << QByteArray("262144\r\n") << false << qint64(262144);
         QTest::newRow("206 header only, then FLV")
             << QByteArray("HTTP/1.1 206 Partial Content\r\nContent-Length: 262144\r\n"
                           "Content-Range: bytes 0-262143/1572864\r\nContent-Type: video/x-flv\r\n")
-            << flvBody() << QByteArray("1572864\r\n") << true;
+            << flvBody() << QByteArray("1572864\r\n") << true << qint64(1572864);
         QTest::newRow("404 is no file's size")
             << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 372289\r\n"
                           "Content-Type: video/mp4\r\n")
-            << QByteArray("zz") << QByteArray("372289\r\n") << false;
+            << QByteArray("zz") << QByteArray("372289\r\n") << false << qint64(372289);
         QTest::newRow("200 without a length")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\n") << QByteArray("zz")
-            << QByteArray() << false;
+            << QByteArray() << false << qint64(0);
+
+        // Files near and beyond 2 GiB keep their size, however it is told.
+        for (const qint64 file : {qint64(1900000000), qint64(2500000000), qint64(5000000000)}) {
+            const QByteArray n = QByteArray::number(file);
+            QTest::addRow("200 of %lld bytes", file)
+                << "HTTP/1.1 200 OK\r\nContent-Length: " + n + "\r\nContent-Type: video/mp4\r\n"
+                << QByteArray("zz") << n + "\r\n"
+                << true << file;
+            QTest::addRow("206 with the total %lld", file)
+                << "HTTP/1.1 206 Partial Content\r\n" + piece +
+                       "Content-Range: bytes 262144-524287/" + n + "\r\n"
+                << QByteArray("zz") << n + "\r\n"
+                << true << file;
+        }
+        QTest::newRow("100 Continue, then the answer in the same packet")
+            << QByteArray("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+                          "372289\r\nContent-Type: video/mp4\r\n")
+            << QByteArray("zz") << QByteArray("372289\r\n") << true << qint64(372289);
     }
     void reportedSize() {
         QFETCH(QByteArray, head);
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, size);
         QFETCH(bool, known);
+        QFETCH(qint64, bytes);
         const PacketSpec c = client();
         CPacketPairing p;
         p.setLocalAddress(kLocal);
@@ -430,6 +513,71 @@ private slots:
         QCOMPARE(rec.reports.size(), 1);
         QCOMPARE(rec.reports[0].length, size);
         QCOMPARE(rec.reports[0].fileSizeKnown, known);
+        QCOMPARE(qint64(ParseSniffedSize(rec.reports[0].length)), bytes);
+    }
+
+    // An answer that has no body waits for none: the next bytes on its connection are
+    // no media of its request. An interim answer leaves the request to its answer.
+    void answersWithoutBodyDoNotWait_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("interim");
+        QTest::newRow("304, FLV named")
+            << QByteArray("HTTP/1.1 304 Not Modified\r\nContent-Type: "
+                          "video/x-flv\r\nContent-Length: 200000\r\n\r\n")
+            << false;
+        QTest::newRow("304 of a page")
+            << QByteArray("HTTP/1.1 304 Not Modified\r\nETag: \"5f3a\"\r\n\r\n") << false;
+        QTest::newRow("HTTP/1.0 304") << QByteArray("HTTP/1.0 304 Not Modified\r\n\r\n") << false;
+        QTest::newRow("204") << QByteArray("HTTP/1.1 204 No Content\r\nContent-Type: "
+                                           "video/x-flv\r\n\r\n")
+                             << false;
+        QTest::newRow("101") << QByteArray("HTTP/1.1 101 Switching Protocols\r\nUpgrade: "
+                                           "websocket\r\nConnection: Upgrade\r\n\r\n")
+                             << false;
+        QTest::newRow("100 Continue") << QByteArray("HTTP/1.1 100 Continue\r\n\r\n") << true;
+        QTest::newRow("103 Early Hints")
+            << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n")
+            << true;
+    }
+    void answersWithoutBodyDoNotWait() {
+        QFETCH(QByteArray, head);
+        QFETCH(bool, interim);
+        const PacketSpec c = client();
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        feed(p, {eth(withPayload(c, getPayload("/a.flv"))), eth(mirrored(c, head))});
+        QCOMPARE(p.awaitedBodyCount(), std::size_t(0));
+        QCOMPARE(p.pendingCount(), std::size_t(interim ? 1 : 0));
+        feed(p, {eth(mirrored(c, flvBody()))});
+        QVERIFY2(rec.reports.isEmpty(), qPrintable(rec.summary().join(", ")));
+        if (!interim)
+            return;
+        feed(p, {eth(mirrored(c, response("video/x-flv", ""))), eth(mirrored(c, flvBody()))});
+        QCOMPARE(rec.summary(), QStringList{"media.example/a.flv|200000\r\n|x-flv"});
+    }
+
+    // A player waits for a header-only FLV's body while a page revalidates 300 cached
+    // files: the answers 304 take no place among the waits, and the FLV is reported.
+    void flvWaitOutlastsNotModifiedAnswers() {
+        CPacketPairing p;
+        p.setLocalAddress(kLocal);
+        Recorder rec(p);
+        const PacketSpec flv = client(50000);
+        Steps steps{eth(withPayload(flv, getPayload("/live.flv")), 1000),
+                    eth(mirrored(flv, response("video/x-flv", "")), 1000)};
+        for (int i = 0; i < 300; ++i) {
+            const PacketSpec c = client(quint16(20000 + i));
+            const QByteArray n = QByteArray::number(i);
+            steps << eth(withPayload(c, getPayload("/img" + n + ".png")), 1001)
+                  << eth(mirrored(c, "HTTP/1.1 304 Not Modified\r\nETag: \"" + n +
+                                         "\"\r\nCache-Control: max-age=60\r\n\r\n"),
+                         1001);
+        }
+        steps << eth(mirrored(flv, flvBody()), 1002);
+        feed(p, steps);
+        QCOMPARE(rec.summary(), QStringList{"media.example/live.flv|200000\r\n|x-flv"});
+        QCOMPARE(p.awaitedBodyCount(), std::size_t(0));
     }
 
     // Two players fetch FLVs whose header and body come in packets of their own, while a

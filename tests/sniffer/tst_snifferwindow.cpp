@@ -118,9 +118,19 @@ private slots:
         QTest::newRow("lengths that are not numbers")
             << QList<Rec>{{url(1), "", "mp4"},
                           {url(2), "12ab\r\n", "mp4"},
-                          {url(3), "3000000000\r\n", "mp4"},
+                          {url(3), "99999999999999999999\r\n", "mp4"},
                           {url(4), "-200000\r\n", "mp4"}}
             << QStringList{};
+        // Sizes are 64-bit: beyond 2 GiB, and apart by 2^32, they are told apart.
+        QTest::newRow("beyond 2 GiB")
+            << QList<Rec>{{url(1), "3000000000\r\n", "mp4"},
+                          {url(2), "5000000000\r\n", "mp4"},
+                          {url(3), "705032704\r\n", "mp4"}}
+            << QStringList{"3 " + url(3) + " 705032704 mp4", "2 " + url(2) + " 5000000000 mp4",
+                           "1 " + url(1) + " 3000000000 mp4"};
+        QTest::newRow("same size beyond 4 GiB, other URL dropped")
+            << QList<Rec>{{url(1), "5000000000\r\n", "mp4"}, {url(2), "5000000000\r\n", "mp4"}}
+            << QStringList{"1 " + url(1) + " 5000000000 mp4"};
         QTest::newRow("same URL once, no number used")
             << QList<Rec>{{url(1), "200000\r\n", "mp4\r\n"},
                           {url(1), "300000\r\n", "mp4\r\n"},
@@ -368,6 +378,44 @@ private slots:
         QCOMPARE(table(w)->item(0, 2)->text(), QString("2.86 MB"));
     }
 
+    // A file near or beyond 2 GiB, fetched whole or in ranges, is listed with its size:
+    // the entry, the size shown and what a download must match.
+    void largeFilesListedWithTheirSizes_data() {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("shown");
+        const QList<QPair<qint64, QString>> files{
+            {1900000000, "1811.98 MB"}, {2500000000, "2384.19 MB"}, {5000000000, "4768.37 MB"}};
+        for (const auto& f : files) {
+            const QByteArray n = QByteArray::number(f.first);
+            QTest::addRow("200 of %lld", f.first)
+                << "HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nContent-Length: " + n +
+                       "\r\n\r\n" + QByteArray(16, 'v')
+                << f.first << f.second;
+            QTest::addRow("206 with the total %lld", f.first)
+                << rangedAnswer(1048576, 262144, f.first, "video/mp4") << f.first << f.second;
+        }
+    }
+    void largeFilesListedWithTheirSizes() {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, size);
+        QFETCH(QString, shown);
+        QuavoroSnifferWindow w;
+        Capture capture;
+        capture.fetch(50000, "/big.mp4", head);
+        // The same file fetched again under another URL is a repeat of its size.
+        capture.fetch(50001, "/big.mp4?again", head);
+        tick(w);
+        tick(w);
+        QCOMPARE(w.itemCount(), 1);
+        QCOMPARE(w.item(0).m_csURL, QByteArray("http://media.example/big.mp4"));
+        QCOMPARE(qint64(w.item(0).m_lSizeBytes), size);
+        QVERIFY(w.item(0).m_bFileSizeKnown);
+        QCOMPARE(table(w)->item(0, 2)->text(), shown);
+        UrlData left;
+        QVERIFY(!TakeSniffedRecord(&left));
+    }
+
     // Two players fetch FLVs whose header and body come in packets of their own, while a
     // page loads beside them: every FLV is listed.
     void splitFlvsListedAmongOtherAnswers() {
@@ -465,6 +513,22 @@ private slots:
         VideoSnifferCallback("media.example/listed.flv", "", "300000\r\n", "x-flv\r\n");
         QVERIFY(TakeSniffedRecord(&d));
         QCOMPARE(d.url, std::string("http://media.example/listed.flv"));
+    }
+
+    // Beyond 4 GiB too, a record of a listed file's size takes no place in the queue, and
+    // one of another size does.
+    void largeRepeatsTakeNoPlaceInTheQueue() {
+        QuavoroSnifferWindow w;
+        VideoSnifferCallback("media.example/big.mp4", "", "5000000000\r\n", "mp4\r\n");
+        tick(w);
+        QCOMPARE(w.itemCount(), 1);
+        VideoSnifferCallback("media.example/big.mp4?r=1", "", "5000000000\r\n", "mp4\r\n");
+        VideoSnifferCallback("media.example/other.mp4", "", "705032704\r\n", "mp4\r\n");
+        UrlData d;
+        QVERIFY(TakeSniffedRecord(&d));
+        QCOMPARE(d.url, std::string("http://media.example/other.mp4"));
+        QCOMPARE(qint64(d.sizeBytes), qint64(705032704));
+        QVERIFY(!TakeSniffedRecord(&d));
     }
 
     void queueIsCapped() {
