@@ -755,6 +755,20 @@ private slots:
             << QByteArray("/clip.flv") << sniffed200 << qint64(m_flv.size()) << QString();
         QTest::newRow("206-sniffed, downloaded whole")
             << QByteArray("/clip.flv") << sniffed206 << qint64(m_flv.size()) << QString();
+        // A file beyond 2 GiB: the download must match all of its size.
+        const QString shortOf = "Download failed.\n\nThe server sent " + whole +
+                                " bytes, but the sniffed file has %1 bytes: the download is "
+                                "not that file.";
+        QTest::newRow("sniffed as 5000000000 bytes, downloaded short")
+            << QByteArray("/clip.flv")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: video/x-flv\r\nContent-Length: "
+                          "5000000000")
+            << qint64(5000000000) << shortOf.arg(5000000000);
+        QTest::newRow("206-sniffed with the total 2500000000, downloaded short")
+            << QByteArray("/clip.flv")
+            << QByteArray("HTTP/1.1 206 Partial Content\r\nContent-Type: video/x-flv\r\n"
+                          "Content-Length: 262144\r\nContent-Range: bytes 0-262143/2500000000")
+            << qint64(2500000000) << shortOf.arg(2500000000);
         // Its total unknown, a piece tells nothing of the file's length.
         QTest::newRow("206-sniffed without a total, downloaded whole")
             << QByteArray("/clip.flv")
