@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QVector>
@@ -51,7 +50,7 @@ struct DiscContents {
     QString key;        // identity of the contents: a change rebuilds the folder
     QString problem;    // why the source is no volume
     QStringList notes;  // tracks that will not read whole
-    QString cdioSource; // what libcdio reads the tracks from (a drive, a TOC's copy)
+    QString cdioSource; // the drive libcdio reads the tracks from
 };
 
 // A disc or image shown as a folder of track files.
@@ -161,7 +160,7 @@ DiscContents readCdio(CdIo_t* p) {
     return disc;
 }
 
-// What libcdio reads from source (a drive, a TOC's copy); failure when it cannot open it.
+// What libcdio reads from a drive; failure when it cannot open it.
 DiscContents readThroughCdio(const QString& source, driver_id_t driver, const QString& failure) {
     DiscContents disc;
     CdioPtr p(cdio_open(QFile::encodeName(source).constData(), driver));
@@ -222,54 +221,18 @@ qint64 tocFileLength(const QByteArray& path, bool decoded, QString* error) {
     return bytes;
 }
 
-// The CD-TEXT titles libcdio reads from a TOC's copy (see media/tocimage.h): the album's
-// at 0. Empty when libcdio can not read the copy; the tracks are ours either way.
-QHash<int, QString> tocTitles(const QString& copyPath, int tracks) {
-    QHash<int, QString> titles;
-    CdioPtr p(cdio_open(QFile::encodeName(copyPath).constData(), DRIVER_CDRDAO));
-    const cdtext_t* text = p ? cdio_get_cdtext(p.get()) : nullptr;
-    if (!text)
-        return titles;
-    for (int t = 0; t <= tracks; ++t)
-        titles.insert(t, cdioText(text, CDTEXT_FIELD_TITLE, track_t(t)));
-    return titles;
-}
-
-// A TOC's tracks are read by our own reader where its lines put them (media/tocimage.h);
-// libcdio, reading a copy that names its files by absolute paths written to copyPath,
-// gives the titles.
-DiscContents readToc(const QString& tocPath, const QString& copyPath) {
+// A TOC's tracks and titles are read by our own reader where its lines put them
+// (media/tocimage.h); libcdio never opens a TOC.
+DiscContents readToc(const QString& tocPath) {
     DiscContents disc;
     const QByteArray toc = readSheet(tocPath, "TOC", &disc.problem);
     if (!disc.problem.isEmpty())
         return disc;
     const QByteArray folder = QFile::encodeName(QFileInfo(tocPath).absolutePath());
-    TocCopy copy;
-    if (!MakeTocCopyForLibcdio(toc, folder, &copy, &disc.problem))
-        return disc;
-    for (const QByteArray& file : copy.files) {
-        const QFileInfo fi(QFile::decodeName(file));
-        if (!fi.exists()) {
-            disc.problem =
-                QStringLiteral("\"%1\" is missing: no %2").arg(fi.fileName(), fi.filePath());
-            return disc;
-        }
-    }
     TocImage image;
     if (!ParseTocImage(toc, folder, tocFileLength, &image, &disc.problem))
         return disc;
-    QFile old(copyPath);
-    if (!old.open(QIODevice::ReadOnly) || old.readAll() != copy.text) {
-        QSaveFile out(copyPath);
-        if (!out.open(QIODevice::WriteOnly) || out.write(copy.text) != copy.text.size() ||
-            !out.commit()) {
-            disc.problem = QStringLiteral("its copy %1 can not be written: %2")
-                               .arg(copyPath, out.errorString());
-            return disc;
-        }
-    }
-    const QHash<int, QString> titles = tocTitles(copyPath, image.tracks.size());
-    disc.title = titles.value(0);
+    disc.title = DecodeCdText(image.titles.value(0));
     int audio = 0;
     for (const TocTrack& t : image.tracks) {
         if (!t.audio)
@@ -277,7 +240,7 @@ DiscContents readToc(const QString& tocPath, const QString& copyPath) {
         ++audio;
         CdTrack track;
         track.number = t.number;
-        track.fileName = trackFileName(t.number, titles.value(t.number));
+        track.fileName = trackFileName(t.number, DecodeCdText(image.titles.value(t.number)));
         qint64 bytes = 0;
         disc.key += QStringLiteral("%1:").arg(t.number);
         for (const TocPiece& p : t.pieces) {
@@ -611,10 +574,11 @@ private:
     }
 
     static std::unique_ptr<CdTrackReader> reader(const CdFolderVolume& vol, const CdTrack& t) {
-        if (!t.spans.isEmpty())
+        // Only a drive is read through libcdio; an image, from the files its own reader
+        // names.
+        if (vol.kind != SourceKind::Drive)
             return MakeFileSpanReader(t.spans);
-        return MakeCdioTrackReader(vol.cdioSource, vol.kind == SourceKind::TocImage, t.first,
-                                   t.last);
+        return MakeCdioTrackReader(vol.cdioSource, false, t.first, t.last);
     }
 
     void retire(std::shared_ptr<CdTrackJob>& job) {
@@ -672,8 +636,8 @@ private:
         return out;
     }
 
-    // A source's place in the run's folder (its volume's folder, its TOC's copy); empty,
-    // with *error, when the run's folder cannot be made.
+    // A source's place in the run's folder (its volume's folder); empty, with *error, when
+    // the run's folder cannot be made.
     QString placeFor(const QString& source, QString* error) {
         const QString run = m_run.Path(GetDefaultFilePath(QStringLiteral("Temp")), error);
         if (run.isEmpty())
@@ -715,7 +679,7 @@ private:
                                    QStringLiteral("the drive can not be opened"));
             break;
         case SourceKind::TocImage:
-            disc = readToc(source, place + QStringLiteral(".toc"));
+            disc = readToc(source);
             break;
         case SourceKind::NrgImage:
             disc = readNrg(source);

@@ -16,9 +16,9 @@
 // letter case, and a Windows path by its last part beside the sheet. NRG images are read
 // where their own track table (media/nrgimage.h) puts each track, with their CD-TEXT;
 // TOC images where their own lines put each track (media/tocimage.h), raw files
-// big-endian unless SWAP, sound files (WAV...) decoded by the audio library. Only
-// regular files are read. Drives are read through libcdio; the CD-TEXT of drives and of
-// TOC images (through a copy that names its files by absolute paths) comes from libcdio.
+// big-endian unless SWAP, sound files (WAV...) decoded by the audio library, with the
+// CD-TEXT of their CD_TEXT blocks. Only regular files are read. Drives, and only drives,
+// are read through libcdio, their CD-TEXT too.
 //
 // GUI thread only. Lists (colon-separated) are read at every call, so a disc inserted or
 // removed between two calls is seen by the next one.

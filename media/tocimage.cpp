@@ -1,6 +1,7 @@
 #include "media/tocimage.h"
 
 #include <QDir>
+#include <QHash>
 
 #include <memory>
 
@@ -8,33 +9,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Ends a word: a blank, a quote or a brace.
-bool endsWord(char c) {
-    return isBlank(c) || c == '"' || c == '{' || c == '}';
-}
-
-int skipBlanks(const QByteArray& line, int i) {
-    while (i < line.size() && isBlank(line.at(i)))
-        ++i;
-    return i;
-}
-
-int wordEnd(const QByteArray& line, int i) {
-    while (i < line.size() && !endsWord(line.at(i)))
-        ++i;
-    return i;
-}
-
-// After a quote at i - 1: the index of the closing quote, or the line's end.
-int quoteEnd(const QByteArray& line, int i) {
-    const int q = line.indexOf('"', i);
-    return q < 0 ? int(line.size()) : q;
-}
-
-bool sameWord(const QByteArray& word, const char* keyword) {
-    return qstricmp(word.constData(), keyword) == 0;
 }
 
 // Paths are handled as Latin-1 text so that every byte of a name stays as it is.
@@ -66,173 +40,6 @@ QByteArray resolveName(const QByteArray& folder, const QByteArray& name, int lin
     }
     return path;
 }
-
-class Copier {
-public:
-    explicit Copier(const QByteArray& folder) : m_folder(cleaned(folder)) {}
-
-    bool run(const QByteArray& toc, TocCopy* copy, QString* error) {
-        if (!m_folder.startsWith('/') || m_folder.contains('"') || m_folder.contains('\n') ||
-            m_folder.contains('\r'))
-            return fail(error, QStringLiteral("its folder's name can not be written in a TOC"));
-        if (toc.contains('\0'))
-            return fail(error, QStringLiteral("it holds a NUL byte, which no TOC holds"));
-        const QList<QByteArray> lines = toc.split('\n');
-        for (const QByteArray& raw : lines) {
-            if (m_lineNo++ > 0)
-                m_text += '\n';
-            QByteArray line = raw;
-            const int comment = line.indexOf("//");
-            if (comment >= 0)
-                line.truncate(comment);
-            if (!copyLine(line))
-                return fail(error, m_error);
-        }
-        if (m_depth > 0 || m_awaitBlock)
-            return fail(error, QStringLiteral("line %1: the %2 block is not closed")
-                                   .arg(m_blockLine)
-                                   .arg(QString::fromLatin1(m_blockName)));
-        copy->text = m_text;
-        copy->files = m_files;
-        return true;
-    }
-
-private:
-    bool fail(QString* error, const QString& why) {
-        if (error)
-            *error = why;
-        return false;
-    }
-
-    bool copyLine(const QByteArray& line) {
-        // The rest of a left-out block that began on a line before goes first.
-        int i = skipLeftOutBlock(line, 0);
-        if (i < 0)
-            return false;
-        const int first = skipBlanks(line, i);
-        const int firstEnd = wordEnd(line, first);
-        const QByteArray keyword = line.mid(first, firstEnd - first);
-        if (m_depth == 0 && !m_awaitBlock &&
-            (sameWord(keyword, "FILE") || sameWord(keyword, "AUDIOFILE") ||
-             sameWord(keyword, "DATAFILE"))) {
-            m_text += keyword + ' ';
-            return copyFileName(line, firstEnd);
-        }
-        // Anything else stays, but the blocks libcdio refuses, which go.
-        while (i < line.size()) {
-            const char c = line.at(i);
-            if (c == '"') {
-                const int end = qMin(int(line.size()), quoteEnd(line, i + 1) + 1);
-                m_text += line.mid(i, end - i);
-                i = end;
-            } else if (endsWord(c)) {
-                m_text += c;
-                ++i;
-            } else {
-                const int end = wordEnd(line, i);
-                const QByteArray word = line.mid(i, end - i);
-                if (sameWord(word, "LANGUAGE_MAP") || sameWord(word, "SIZE_INFO")) {
-                    m_awaitBlock = true;
-                    m_blockLine = m_lineNo;
-                    m_blockName = word.toUpper();
-                    i = skipLeftOutBlock(line, end);
-                    if (i < 0)
-                        return false;
-                    continue;
-                }
-                m_text += line.mid(i, end - i);
-                i = end;
-            }
-        }
-        return true;
-    }
-
-    // Inside a left-out block (or waiting for it to open): drops the line from i up to the
-    // block's closing brace. The index after it; the line's size while the block goes on; -1
-    // when something else stands where the block should open.
-    int skipLeftOutBlock(const QByteArray& line, int i) {
-        while (i < line.size() && (m_awaitBlock || m_depth > 0)) {
-            const char c = line.at(i);
-            if (isBlank(c)) {
-                ++i;
-            } else if (m_awaitBlock) {
-                if (c != '{') {
-                    m_error = QStringLiteral("line %1: %2 without its block")
-                                  .arg(m_lineNo)
-                                  .arg(QString::fromLatin1(m_blockName));
-                    return -1;
-                }
-                m_awaitBlock = false;
-                m_depth = 1;
-                ++i;
-            } else if (c == '"') {
-                i = quoteEnd(line, i + 1) + 1;
-            } else {
-                if (c == '{')
-                    ++m_depth;
-                else if (c == '}')
-                    --m_depth;
-                ++i;
-            }
-        }
-        return qMin(i, int(line.size()));
-    }
-
-    // The name after a file keyword, from i on: quoted, or a word.
-    bool copyFileName(const QByteArray& line, int i) {
-        i = skipBlanks(line, i);
-        QByteArray name;
-        int rest = 0;
-        if (i < line.size() && line.at(i) == '"') {
-            const int end = quoteEnd(line, i + 1);
-            name = line.mid(i + 1, end - i - 1);
-            rest = qMin(int(line.size()), end + 1);
-        } else {
-            const int end = wordEnd(line, i);
-            name = line.mid(i, end - i);
-            rest = end;
-        }
-        const QByteArray path = resolveName(m_folder, name, m_lineNo, &m_error);
-        if (path.isEmpty())
-            return false;
-        if (!m_files.contains(path))
-            m_files << path;
-        m_text += '"' + path + '"';
-        // libcdio refuses SWAP; the byte order is ours to mind, not libcdio's.
-        for (int i = rest; i < line.size();) {
-            const int end = endsWord(line.at(i)) ? i + 1 : wordEnd(line, i);
-            const QByteArray word = line.mid(i, end - i);
-            if (!sameWord(word, "SWAP"))
-                m_text += word;
-            i = end;
-        }
-        return true;
-    }
-
-    QByteArray m_folder;
-    QByteArray m_text;
-    QList<QByteArray> m_files;
-    QString m_error;
-    int m_lineNo = 0;
-    int m_blockLine = 0;
-    QByteArray m_blockName;    // the left-out block's keyword
-    bool m_awaitBlock = false; // its keyword seen, its "{" not yet
-    int m_depth = 0;           // brace depth inside it
-};
-
-} // namespace
-
-bool MakeTocCopyForLibcdio(const QByteArray& toc, const QByteArray& folder, TocCopy* copy,
-                           QString* error) {
-    TocCopy made;
-    if (!Copier(folder).run(toc, &made, error))
-        return false;
-    if (copy)
-        *copy = made;
-    return true;
-}
-
-namespace {
 
 constexpr qint64 kSectorBytes = 2352;
 constexpr qint64 kFrameBytes = 4;
@@ -418,12 +225,28 @@ qint64 audioBytes(const Token& t) {
     return t.kind == Token::Msf ? t.value * kSectorBytes : t.value * kFrameBytes;
 }
 
+// A data file's bytes per sector in a track's mode, as cdrdao reads them.
+int dataSectorBytes(const QByteArray& mode) {
+    if (mode == "MODE1" || mode == "MODE2_FORM1")
+        return 2048;
+    if (mode == "MODE2_FORM2")
+        return 2324;
+    if (mode == "MODE0" || mode == "MODE2" || mode == "MODE2_FORM_MIX")
+        return 2336;
+    return int(kSectorBytes); // AUDIO, MODE1_RAW, MODE2_RAW
+}
+
 struct Building {
     TocTrack track;
     QVector<TocPiece> pieces; // from the track's start, pregap included
+    // An audio track's bytes; a data track's sectors, kSectorBytes each, so that its
+    // START and PREGAP (in sectors) measure against them alike.
     qint64 bytes = 0;
     qint64 start = -1; // INDEX 01, bytes from the track's start; -1: at its start
+    int line = 0;      // of its TRACK
     int startLine = 0;
+    const char* startWord = "START"; // or PREGAP
+    int dataSectorBytes = int(kSectorBytes);
 };
 
 class TocParser {
@@ -492,7 +315,7 @@ private:
         if (w == "TRACK")
             return track();
         if (w == "CD_TEXT")
-            return skipBlock();
+            return cdText();
         if (w == "CATALOG" || w == "ISRC")
             return text(w);
         if (!m_building) {
@@ -550,9 +373,8 @@ private:
         return advance();
     }
 
+    // From a "{" to its "}", whatever is between.
     bool skipBlock() {
-        if (m_tok.kind != Token::Open)
-            return fail(QStringLiteral("CD_TEXT without its block"));
         int depth = 0;
         do {
             if (m_tok.kind == Token::End)
@@ -567,6 +389,68 @@ private:
         return true;
     }
 
+    // A token, or a block in braces with all it holds.
+    bool skipItem() { return m_tok.kind == Token::Open ? skipBlock() : advance(); }
+
+    // CD_TEXT { LANGUAGE_MAP { ... } LANGUAGE n { item "text" | item { bytes } ... } }: the
+    // TITLE of language 0 is the album's before any TRACK, else the track's. The rest
+    // (other items, other languages, binary data, words a later cdrdao may add) is passed
+    // over with its braces: titles never decide whether the tracks are read.
+    bool cdText() {
+        if (m_tok.kind != Token::Open)
+            return fail(QStringLiteral("CD_TEXT without its block"));
+        const int owner = m_building ? m_building->track.number : 0;
+        if (!advance())
+            return false;
+        while (m_tok.kind != Token::Close) {
+            if (m_tok.kind == Token::End)
+                return fail(QStringLiteral("the CD_TEXT block is not closed"));
+            if (!isWord(m_tok, "LANGUAGE")) {
+                if (!skipItem())
+                    return false;
+                continue;
+            }
+            if (!advance())
+                return false;
+            if (m_tok.kind != Token::Number)
+                continue;
+            const bool blockZero = m_tok.value == 0;
+            if (!advance())
+                return false;
+            if (m_tok.kind == Token::Open && !language(blockZero ? owner : -1))
+                return false;
+        }
+        return advance();
+    }
+
+    // A language's block, from its "{" on; its TITLE goes to owner (none when -1).
+    bool language(int owner) {
+        if (!advance())
+            return false;
+        while (m_tok.kind != Token::Close) {
+            if (m_tok.kind == Token::End)
+                return fail(QStringLiteral("the CD_TEXT block is not closed"));
+            if (!isWord(m_tok, "TITLE")) {
+                if (!skipItem())
+                    return false;
+                continue;
+            }
+            if (!advance())
+                return false;
+            if (m_tok.kind != Token::Text)
+                continue;
+            // A CD-TEXT text ends at its first NUL.
+            QByteArray title = m_tok.text;
+            if (const qsizetype nul = title.indexOf('\0'); nul >= 0)
+                title.truncate(nul);
+            if (owner >= 0 && !title.isEmpty() && !m_image.titles.contains(owner))
+                m_image.titles.insert(owner, title);
+            if (!advance())
+                return false;
+        }
+        return advance();
+    }
+
     bool track() {
         if (!endTrack())
             return false;
@@ -577,17 +461,23 @@ private:
         m_building = std::make_unique<Building>();
         m_building->track.number = m_number + 1;
         m_building->track.audio = m_tok.text == "AUDIO";
+        m_building->line = m_line;
+        m_building->dataSectorBytes = dataSectorBytes(m_tok.text);
         if (!advance())
             return false;
-        if (m_tok.kind == Token::Word && isSubChannel(m_tok.text))
+        if (m_tok.kind == Token::Word && isSubChannel(m_tok.text)) {
+            m_building->dataSectorBytes += 96; // each sector's sub-channel follows it
             return advance();
+        }
         return true;
     }
 
+    // Audio is kept in pieces; a data track's length only counts.
     void add(const TocPiece& piece) {
-        if (piece.bytes <= 0 || !m_building->track.audio)
+        if (piece.bytes <= 0)
             return;
-        m_building->pieces << piece;
+        if (m_building->track.audio)
+            m_building->pieces << piece;
         m_building->bytes += piece.bytes;
     }
 
@@ -597,6 +487,23 @@ private:
             return false;
         add(piece);
         return true;
+    }
+
+    // The file's length through the caller, asked once a file.
+    qint64 fileLength(const QByteArray& path, bool decoded, int line) {
+        const QByteArray key = path + (decoded ? '\1' : '\0');
+        if (const auto known = m_lengths.constFind(key); known != m_lengths.cend())
+            return *known;
+        QString why;
+        const qint64 size = m_length ? m_length(path, decoded, &why) : -1;
+        if (size < 0) {
+            failAt(line, why.isEmpty()
+                             ? QStringLiteral("\"%1\" can not be read").arg(fileName(path))
+                             : why);
+            return -1;
+        }
+        m_lengths.insert(key, size);
+        return size;
     }
 
     bool file(const QByteArray& w) {
@@ -610,7 +517,7 @@ private:
         bool swap = false;
         qint64 offset = -1;
         qint64 start = 0;
-        qint64 length = 0;
+        Token length;
         if (isWord(m_tok, "SWAP")) {
             swap = true;
             if (!advance())
@@ -629,7 +536,7 @@ private:
                 return false;
         }
         if (isTime(m_tok)) {
-            length = audioBytes(m_tok);
+            length = m_tok;
             if (!advance())
                 return false;
         }
@@ -638,26 +545,39 @@ private:
             if (!advance())
                 return false;
         }
-        if (!m_building->track.audio)
-            return true; // data: not ripped
-        piece.decoded = w != "DATAFILE" && isSoundFileName(piece.file);
+        const bool audio = m_building->track.audio;
+        piece.decoded = audio && w != "DATAFILE" && isSoundFileName(piece.file);
         if (piece.decoded && offset >= 0)
             return failAt(line, QStringLiteral("a byte offset (#) is only for raw files, not "
                                                "for \"%1\"")
                                     .arg(fileName(piece.file)));
         piece.bigEndian = !piece.decoded && !swap;
         piece.offset = qMax<qint64>(offset, 0) + start;
-        if (length > 0) {
-            piece.bytes = length;
+        // Every file named must be there, whether or not its length counts.
+        const qint64 size = fileLength(piece.file, piece.decoded, line);
+        if (size < 0)
+            return false;
+        const bool givenLength = isTime(length) && length.value > 0;
+        if (!audio) {
+            // A data file's sectors, rounded up as cdrdao pads the last one; a number
+            // counts its bytes.
+            const qint64 sector = m_building->dataSectorBytes;
+            qint64 data = 0;
+            if (givenLength && length.kind == Token::Msf)
+                data = length.value * sector;
+            else
+                data = givenLength ? length.value : size - piece.offset;
+            if (data <= 0)
+                return failAt(line, QStringLiteral("\"%1\" holds no data from its start on")
+                                        .arg(fileName(piece.file)));
+            piece.bytes = (data + sector - 1) / sector * kSectorBytes;
+        } else if (givenLength) {
+            piece.bytes = audioBytes(length);
         } else {
-            QString why;
-            const qint64 size = m_length ? m_length(piece.file, piece.decoded, &why) : -1;
-            if (size < 0)
-                return failAt(
-                    line, why.isEmpty()
-                              ? QStringLiteral("\"%1\" can not be read").arg(fileName(piece.file))
-                              : why);
             piece.bytes = qMax<qint64>(0, size - piece.offset) & ~(kFrameBytes - 1);
+            if (piece.bytes == 0)
+                return failAt(line, QStringLiteral("\"%1\" holds no audio from its start on")
+                                        .arg(fileName(piece.file)));
         }
         add(piece);
         return true;
@@ -676,6 +596,7 @@ private:
         if (m_building->start >= 0)
             return fail(QStringLiteral("a second START or PREGAP in the track"));
         m_building->startLine = m_line;
+        m_building->startWord = "START";
         if (!isTime(m_tok)) {
             m_building->start = m_building->bytes;
             return true;
@@ -687,9 +608,11 @@ private:
     bool pregap() {
         if (m_building->start >= 0)
             return fail(QStringLiteral("a second START or PREGAP in the track"));
-        if (!m_building->pieces.isEmpty())
-            return fail(QStringLiteral("PREGAP after the track's audio"));
+        if (m_building->bytes > 0)
+            return fail(QStringLiteral("PREGAP after the track's %1")
+                            .arg(m_building->track.audio ? "audio" : "data"));
         m_building->startLine = m_line;
+        m_building->startWord = "PREGAP";
         TocPiece silence;
         if (!time("PREGAP", &silence.bytes))
             return false;
@@ -699,7 +622,8 @@ private:
     }
 
     // The track being read is complete: what comes before its START ends the track before
-    // (as on the disc), the rest is its own.
+    // (as on the disc), the rest is its own, which must hold something (cdrdao refuses a
+    // track without it; left out, its audio would be heard under the track before).
     bool endTrack() {
         if (!m_building)
             return true;
@@ -707,6 +631,13 @@ private:
         const qint64 start = qMax<qint64>(b.start, 0);
         if (start > b.bytes) {
             m_error = QStringLiteral("line %1: START lies beyond the track's end").arg(b.startLine);
+            return false;
+        }
+        if (start == b.bytes) {
+            m_error = b.start >= 0 ? QStringLiteral("line %1: the track holds nothing after its %2")
+                                         .arg(b.startLine)
+                                         .arg(QLatin1String(b.startWord))
+                                   : QStringLiteral("line %1: the track holds nothing").arg(b.line);
             return false;
         }
         QVector<TocPiece> before;
@@ -740,6 +671,7 @@ private:
     Token m_tok;
     TocImage m_image;
     std::unique_ptr<Building> m_building;
+    QHash<QByteArray, qint64> m_lengths; // by path and whether decoded
     int m_number = 0;
     int m_line = 0; // of the statement being read
     QString m_error;

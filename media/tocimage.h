@@ -1,38 +1,19 @@
 #pragma once
-// A cdrdao TOC file: its tracks read from its own lines, and a copy made readable for
-// libcdio (which gives the CD-TEXT titles).
+// A cdrdao TOC file: its tracks and their CD-TEXT titles, read from its own lines. Pure
+// logic on bytes: no file is touched here but through the caller's TocFileLength. Any
+// thread.
 //
-// The copy: libcdio opens the files a TOC names relative to the working folder (Quavoro's
-// is its bundle folder), not to the TOC's, and it refuses the LANGUAGE_MAP and SIZE_INFO blocks
-// that come with CD-TEXT and a file's SWAP. The copy names every file by its absolute path (a
-// relative name against the TOC's own folder, never out of it) and leaves those blocks and SWAP
-// out; everything else, the CD-TEXT titles included, stays as written. A name is only ever opened
-// as a file.
-//
-// The copy is made as libcdio reads a TOC: line by line, a keyword first on its line, "//"
-// starting a comment anywhere (inside quotes too), a quoted text ending at the next
-// quote. libcdio's own track table is not used: it places a TOC's tracks wrongly (every
-// file of a track at its sector 0, samples in the wrong byte order). Pure logic on bytes:
-// no file is touched here but through the caller's TocFileLength. Any thread.
+// libcdio never reads a TOC: it places a TOC's tracks wrongly (every file of a track at
+// its sector 0, samples in the wrong byte order), and its CD-TEXT reader loses or cuts
+// titles that cdrdao reads (blocks on one line, binary items, "//" and escapes inside a
+// title, long paths, a quote in the folder's name).
 
 #include <QByteArray>
-#include <QList>
+#include <QHash>
 #include <QString>
 #include <QVector>
 
 #include <functional>
-
-struct TocCopy {
-    QByteArray text;         // the TOC to give libcdio
-    QList<QByteArray> files; // the files it names, absolute, each once, in order
-};
-
-// folder: the TOC's folder, absolute, as the file system names it. False, with *error
-// naming the line and what is wrong, for a TOC that cannot be made safe: a NUL byte, a
-// file named by nothing or outside the TOC's folder, a left-out block without its braces,
-// or a folder whose name a TOC cannot hold (a quote or a line break).
-bool MakeTocCopyForLibcdio(const QByteArray& toc, const QByteArray& folder, TocCopy* copy,
-                           QString* error);
 
 // One stretch of a track's audio: 16-bit stereo at 44.1 kHz, 4 bytes a frame.
 struct TocPiece {
@@ -54,11 +35,14 @@ struct TocTrack {
 
 struct TocImage {
     QVector<TocTrack> tracks;
+    // CD-TEXT titles of language block 0 as their bytes, unescaped and cut at a NUL: the
+    // album's at 0, a track's at its number. Decoded as an NRG image's titles are.
+    QHash<int, QByteArray> titles;
 };
 
 // Bytes of audio the file at path holds: its size for a raw file; its samples, as 16-bit
 // stereo, for a decoded one. -1 with *error when it can not tell (missing, not 44.1 kHz
-// stereo...).
+// stereo...). Asked for every file the TOC names, data files (raw) too.
 using TocFileLength = std::function<qint64(const QByteArray& path, bool decoded, QString* error)>;
 
 // Reads the tracks as cdrdao does: statements of words, quoted texts (with cdrdao's
@@ -69,10 +53,13 @@ using TocFileLength = std::function<qint64(const QByteArray& path, bool decoded,
 // of any name but a sound file's) hold big-endian samples unless SWAP is given; a file
 // named .wav, .aiff, .flac, .mp3 or .ogg is decoded and its positions count its own
 // samples. SILENCE and ZERO add silence; START marks INDEX 01 (the track's length so far
-// when no time is given), PREGAP adds silence before it. CD-TEXT, ISRC, flags and INDEX
-// are passed over. folder: the TOC's folder, absolute. False, with *error naming the line
-// and what is wrong, for what cdrdao would refuse or what can not be read: an unknown
-// word, a time or number out of range, a file outside the folder, a FIFO, a START beyond
-// the track, no track at all.
+// when no time is given), PREGAP adds silence before it. A data track's length counts its
+// sectors (a DATAFILE's bytes in its mode's sector size) and is read only to check START.
+// CD_TEXT blocks (LANGUAGE_MAP, LANGUAGE n { item "text" or item { binary } ... }) give
+// the titles; ISRC, flags and INDEX are passed over. folder: the TOC's folder, absolute.
+// False, with *error naming the line and what is wrong, for what cdrdao would refuse or
+// what can not be read: an unknown word, a time or number out of range, a file outside the
+// folder or missing, a FIFO, a track with nothing of its own (a START at or beyond its
+// end, a file that holds nothing from its start on), no track at all.
 bool ParseTocImage(const QByteArray& toc, const QByteArray& folder, const TocFileLength& length,
                    TocImage* image, QString* error);

@@ -94,6 +94,8 @@ private slots:
     void titlesDecodedAndCleaned();
     void longTitleCutAtACharacter();
     void tocImageTitlesDecoded();
+    void tocTitlesAsCdrdaoReadsThem_data();
+    void tocTitlesAsCdrdaoReadsThem();
     void cutImageRipsWhatIsThereAndSaysSo();
     void imagesThatDoNotOpenSayWhy_data();
     void imagesThatDoNotOpenSayWhy();
@@ -334,6 +336,23 @@ void TestCdImages::tocLayoutsRipTheirOwnSamples_data() {
                       "SILENCE 00:00:10\nFILE \"two.bin\" 0\nSTART 00:01:25\n")
         << QList<QByteArray>{rawAudio(one) + QByteArray(10 * 2352, '\0') + rawAudio(other),
                              rawAudio(two)};
+    // A data track after the audio: its pregap is silence of its own, not track 2's end,
+    // and the data track is not listed.
+    const QList<ImageFile> withData{{"disc.bin", rawAudio(joined(one, two), true)},
+                                    {"data.iso", QByteArray(10 * 2048, 'd')}};
+    QTest::newRow("a data track last, its PREGAP")
+        << withData
+        << QByteArray("CD_ROM\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:01:00\n"
+                      "TRACK AUDIO\nFILE \"disc.bin\" 00:01:00\n"
+                      "TRACK MODE1\nPREGAP 00:02:00\nDATAFILE \"data.iso\"\n")
+        << QList<QByteArray>{rawAudio(one), rawAudio(two)};
+    QTest::newRow("a data track last, ZERO before its START")
+        << withData
+        << QByteArray("CD_ROM\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:01:00\n"
+                      "TRACK AUDIO\nFILE \"disc.bin\" 00:01:00\n"
+                      "TRACK MODE1\nZERO MODE1 00:02:00\nDATAFILE \"data.iso\"\n"
+                      "START 00:02:00\n")
+        << QList<QByteArray>{rawAudio(one), rawAudio(two)};
 }
 
 void TestCdImages::tocLayoutsRipTheirOwnSamples() {
@@ -453,7 +472,7 @@ void TestCdImages::longTitleCutAtACharacter() {
 }
 
 void TestCdImages::tocImageTitlesDecoded() {
-    // libcdio reads a TOC image's CD-TEXT as Latin-1; its UTF-8 titles come out whole too.
+    // A TOC image's CD-TEXT is UTF-8 where it is valid UTF-8, else Latin-1.
     // The TOC names its data file by an absolute path, which stands as it is.
     const QString bin = m_dir.filePath(QStringLiteral("toc.bin"));
     QVERIFY(writeBytes(bin, rawAudio(trackPcm(150, 440))));
@@ -470,6 +489,73 @@ void TestCdImages::tocImageTitlesDecoded() {
     QCOMPARE(drives(&dlg)->currentText(), QStringLiteral("Alb\u014Dm"));
     QCOMPARE(listedTexts(tracks(&dlg)),
              (QStringList{QStringLiteral("01 T\u014Dne"), QStringLiteral("02 Lat\u00E9")}));
+}
+
+void TestCdImages::tocTitlesAsCdrdaoReadsThem_data() {
+    QTest::addColumn<QString>("folder"); // where the TOC and its file lie in the image's
+    QTest::addColumn<QByteArray>("albumText");
+    QTest::addColumn<QByteArray>("oneText");
+    QTest::addColumn<QByteArray>("twoText");
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<QStringList>("listed");
+    // As cdrdao writes them, each word on a line of its own; then each row's one form.
+    auto block = [](const QByteArray& title) {
+        return "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"" + title + "\"\n  }\n}";
+    };
+    QTest::newRow("blocks on one line")
+        << QString() << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"Album\" } }")
+        << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"Alpha\" } }")
+        << QByteArray("CD_TEXT {\n  LANGUAGE 0 { TITLE \"Beta\" }\n}") << "Album"
+        << QStringList{"01 Alpha", "02 Beta"};
+    QTest::newRow("TOC_INFO1 in the disc's block")
+        << QString()
+        << QByteArray("CD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n  LANGUAGE 0 {\n"
+                      "    TITLE \"Album\"\n    TOC_INFO1 { 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                      "0,\n                0, 0, 0, 0 }\n  }\n}")
+        << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"};
+    QTest::newRow("// inside a title")
+        << QString() << block("Album") << block("AC//DC live") << block("A // B") << "Album"
+        << QStringList{"01 AC--DC live", "02 A -- B"};
+    QTest::newRow("escapes") << QString() << block("Caf\\351") << block("12\\\" single")
+                             << block("Back\\\\slash") << QStringLiteral("Caf\u00E9")
+                             << QStringList{"01 12\" single", "02 Back\\slash"};
+    // A TOC under a long path, or in a folder whose name holds a quote.
+    QTest::newRow("a path over 511 characters")
+        << QString(180, 'a') + "/" + QString(180, 'b') + "/" + QString(180, 'c') << block("Album")
+        << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"};
+    QTest::newRow("a double quote in the folder's name")
+        << QString("say \"cheese\"") << block("Album") << block("Alpha") << block("Beta") << "Album"
+        << QStringList{"01 Alpha", "02 Beta"};
+}
+
+void TestCdImages::tocTitlesAsCdrdaoReadsThem() {
+    QFETCH(QString, folder);
+    QFETCH(QByteArray, albumText);
+    QFETCH(QByteArray, oneText);
+    QFETCH(QByteArray, twoText);
+    QFETCH(QString, album);
+    QFETCH(QStringList, listed);
+    const Pcm one = trackPcm(30, 440);
+    const Pcm two = trackPcm(20, 880);
+    const QString at = folder.isEmpty() ? QString() : folder + "/";
+    const QString toc =
+        makeImage({{at + "disc.bin", rawAudio(joined(one, two), true)},
+                   {at + "disc.toc", "CD_DA\n" + albumText + "\nTRACK AUDIO\n" + oneText +
+                                         "\nFILE \"disc.bin\" 0 00:00:30\nTRACK AUDIO\n" + twoText +
+                                         "\nFILE \"disc.bin\" 00:00:30\n"}},
+                  at + "disc.toc");
+    QVERIFY(QFileInfo(toc).isFile());
+    QCOMPARE(getAudioCDFSVolumeList().size(), 1);
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(drives(&dlg)->currentText(), album);
+    QCOMPARE(listedTexts(tracks(&dlg)), listed);
+    // Listed under their titles, the tracks rip their own samples.
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    const QStringList files = QDir(m_out).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(readPcm(m_out + "/" + files[0]), one);
+    QCOMPARE(readPcm(m_out + "/" + files[1]), two);
 }
 
 void TestCdImages::cutImageRipsWhatIsThereAndSaysSo() {
@@ -536,7 +622,7 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
         << "it has no NRG footer (the file is cut short, or no NRG image)";
     QTest::newRow("TOC naming a missing file")
         << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0\n"}} << "disc.toc"
-        << "\"disc.bin\" is missing: no %F/disc.bin";
+        << "line 3: \"disc.bin\" is missing: no %F/disc.bin";
     QTest::newRow("TOC naming a file outside its folder")
         << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"../disc.bin\" 0\n"}}
         << "disc.toc"
@@ -557,6 +643,35 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
                             {"disc.bin", audio}}
         << "disc.toc"
         << "line 6: START lies beyond the track's end";
+    // Track 2 holds nothing of its own; left out, its audio would be heard under track 1.
+    const QByteArray ten = rawAudio(trackPcm(10, 440), true);
+    QTest::newRow("TOC starting a track at its end")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"one.bin\" 0\n"
+                                         "TRACK AUDIO\nFILE \"two.bin\" 0\nSTART 00:00:10\n"
+                                         "TRACK AUDIO\nFILE \"three.bin\" 0\n"},
+                            {"one.bin", ten},
+                            {"two.bin", ten},
+                            {"three.bin", ten}}
+        << "disc.toc"
+        << "line 6: the track holds nothing after its START";
+    QTest::newRow("TOC starting a track after its file")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"one.bin\" 0\n"
+                                         "TRACK AUDIO\nFILE \"two.bin\" 0\nSTART\n"
+                                         "TRACK AUDIO\nFILE \"three.bin\" 0\n"},
+                            {"one.bin", ten},
+                            {"two.bin", ten},
+                            {"three.bin", ten}}
+        << "disc.toc"
+        << "line 6: the track holds nothing after its START";
+    QTest::newRow("TOC naming an empty file")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\nFILE \"one.bin\" 0\n"
+                                         "TRACK AUDIO\nFILE \"two.bin\" 0\n"
+                                         "TRACK AUDIO\nFILE \"three.bin\" 0\n"},
+                            {"one.bin", ten},
+                            {"two.bin", QByteArray()},
+                            {"three.bin", ten}}
+        << "disc.toc"
+        << "line 5: \"two.bin\" holds no audio from its start on";
     QTest::newRow("data only")
         << QList<ImageFile>{{"data.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\n"
                                          "INDEX 01 00:00:00\n"},

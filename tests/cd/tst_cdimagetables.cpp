@@ -1,7 +1,6 @@
 // The track tables of NRG images (where each track lies in the file, their CD-TEXT
-// titles), the tracks of TOC images and the copy of a TOC that libcdio reads (files by
-// absolute paths, no language map): the layouts other tools write, and the damaged ones
-// refused with their reason.
+// titles), the tracks and CD-TEXT titles of TOC images: the layouts other tools write,
+// and the damaged ones refused with their reason.
 #include "cd/cdimagedata.h"
 #include "media/nrgimage.h"
 #include "media/tocimage.h"
@@ -234,108 +233,80 @@ private slots:
         QCOMPARE(got, titles);
     }
 
-    void tocCopies_data() {
-        QTest::addColumn<QByteArray>("toc");
-        QTest::addColumn<QByteArray>("copy");
-        QTest::addColumn<QStringList>("files");
-        // As cdrdao writes a disc with CD-TEXT: the map goes, the titles stay, the file is
-        // named by its place beside the TOC.
-        QTest::newRow("cdrdao")
-            << QByteArray("CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n"
-                          "  LANGUAGE 0 {\n    TITLE \"Album\"\n  }\n}\n\n// Track 1\n"
-                          "TRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"One\"\n  }\n}\n"
-                          "FILE \"disc.bin\" 0 00:02:00\n")
-            << QByteArray("CD_DA\n\nCD_TEXT {\n  \n\n\n\n  LANGUAGE 0 {\n    TITLE \"Album\"\n"
-                          "  }\n}\n\n\nTRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n"
-                          "    TITLE \"One\"\n  }\n}\nFILE \"/music/cd/disc.bin\" 0 00:02:00\n")
-            << QStringList{"/music/cd/disc.bin"};
-        // cdrdao also writes the sizes of a disc's CD-TEXT packs, a block libcdio refuses.
-        QTest::newRow("size info over lines")
-            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n"
-                          "    SIZE_INFO { 0,  1,  1,  0, 12,\n                0,  0,  3}\n"
-                          "  }\n}\n")
-            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n    \n\n  }\n}\n")
-            << QStringList{};
-        QTest::newRow("map on one line, numeric code")
-            << QByteArray("CD_TEXT { LANGUAGE_MAP { 0 : 9 } LANGUAGE 0 { TITLE \"A}\" } }\n")
-            << QByteArray("CD_TEXT {  LANGUAGE 0 { TITLE \"A}\" } }\n") << QStringList{};
-        QTest::newRow("the three file keywords, below, absolute, unquoted")
-            << QByteArray("FILE \"bins/a.bin\" 0\r\nAUDIOFILE /srv/b.wav #44 0\nDATAFILE "
-                          "\"c d.iso\"\n  FILE \"bins/./a.bin\" 00:01:00\n")
-            << QByteArray(
-                   "FILE \"/music/cd/bins/a.bin\" 0\r\nAUDIOFILE \"/srv/b.wav\" #44 0\n"
-                   "DATAFILE \"/music/cd/c d.iso\"\nFILE \"/music/cd/bins/a.bin\" 00:01:00\n")
-            << QStringList{"/music/cd/bins/a.bin", "/srv/b.wav", "/music/cd/c d.iso"};
-        // As libcdio reads it: "//" ends a line even inside quotes; a file keyword counts
-        // only first on its line; a quote needs no escape to end a text.
-        QTest::newRow("comments and quotes as libcdio reads them")
-            << QByteArray("// FILE \"x.bin\"\nTITLE \"a // b\" FILE \"y\"\nTITLE \"Say \\\"Hi\"\n"
-                          "FILE \"disc.bin\" 0 // was FILE \"old.bin\"\n")
-            << QByteArray("\nTITLE \"a \nTITLE \"Say \\\"Hi\"\nFILE \"/music/cd/disc.bin\" 0 \n")
-            << QStringList{"/music/cd/disc.bin"};
-        QTest::newRow("SWAP, which libcdio refuses")
-            << QByteArray("FILE \"disc.bin\" SWAP 0 00:02:00\n")
-            << QByteArray("FILE \"/music/cd/disc.bin\"  0 00:02:00\n")
-            << QStringList{"/music/cd/disc.bin"};
-        QTest::newRow("lower case keyword")
-            << QByteArray("file \"disc.bin\"\n") << QByteArray("file \"/music/cd/disc.bin\"\n")
-            << QStringList{"/music/cd/disc.bin"};
-    }
-
-    void tocCopies() {
-        QFETCH(QByteArray, toc);
-        QFETCH(QByteArray, copy);
-        QFETCH(QStringList, files);
-        TocCopy made;
-        QString error;
-        QVERIFY2(MakeTocCopyForLibcdio(toc, "/music/cd", &made, &error), qPrintable(error));
-        QCOMPARE(made.text, copy);
-        QStringList names;
-        for (const QByteArray& f : made.files)
-            names << QString::fromUtf8(f);
-        QCOMPARE(names, files);
-    }
-
-    void tocRefused_data() {
+    void tocTitles_data() {
         QTest::addColumn<QByteArray>("toc");
         QTest::addColumn<QByteArray>("folder");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("up") << QByteArray("CD_DA\nFILE \"../disc.bin\" 0\n")
-                            << QByteArray("/music/cd")
-                            << "line 2: \"../disc.bin\" lies outside the TOC's folder";
-        QTest::newRow("the folder itself")
-            << QByteArray("FILE \".\" 0\n") << QByteArray("/music/cd")
-            << "line 1: \".\" lies outside the TOC's folder";
-        QTest::newRow("no name") << QByteArray("FILE \"\" 0\n") << QByteArray("/music/cd")
-                                 << "line 1: a file is named by nothing";
-        QTest::newRow("no name at all")
-            << QByteArray("TRACK AUDIO\nFILE\n") << QByteArray("/music/cd")
-            << "line 2: a file is named by nothing";
-        // libcdio would open "disc.bin": a name it does not spell.
-        QTest::newRow("NUL byte") << QByteArray("FILE \"disc.bin\0junk\" 0\n", 23)
-                                  << QByteArray("/music/cd")
-                                  << "it holds a NUL byte, which no TOC holds";
-        QTest::newRow("quote in the folder")
-            << QByteArray("FILE \"a.bin\"\n") << QByteArray("/music/\"cd\"")
-            << "its folder's name can not be written in a TOC";
-        QTest::newRow("map without block")
-            << QByteArray("CD_TEXT {\nLANGUAGE_MAP\nLANGUAGE 0 {\n") << QByteArray("/music/cd")
-            << "line 3: LANGUAGE_MAP without its block";
-        QTest::newRow("map not closed")
-            << QByteArray("CD_TEXT {\nLANGUAGE_MAP {\n0 : EN\n") << QByteArray("/music/cd")
-            << "line 2: the LANGUAGE_MAP block is not closed";
-        QTest::newRow("size info not closed")
-            << QByteArray("CD_TEXT {\nLANGUAGE 0 {\nSIZE_INFO { 0, 1,\n") << QByteArray("/music/cd")
-            << "line 3: the SIZE_INFO block is not closed";
+        QTest::addColumn<QStringList>("titles"); // "number:title", bytes as Latin-1
+        const QByteArray folder = "/music/cd";
+        auto track = [](const QByteArray& cdText) {
+            return "TRACK AUDIO\n" + cdText + "\nFILE \"disc.bin\" 0 00:00:10\n";
+        };
+        // As cdrdao writes a disc read with its CD-TEXT: the language map, the pack sizes
+        // over lines, items of other kinds.
+        QTest::newRow("as cdrdao writes it")
+            << "CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
+               "    TITLE \"Album\"\n    PERFORMER \"Band\"\n"
+               "    SIZE_INFO { 0,  1,  1,  0, 12,\n                0,  0,  3}\n  }\n}\n\n"
+               "// Track 1\n" +
+                   track("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"One\"\n    PERFORMER \"Band\"\n"
+                         "  }\n}") +
+                   "// Track 2\n" + track("NO COPY")
+            << folder << QStringList{"0:Album", "1:One"};
+        QTest::newRow("blocks on one line")
+            << "CD_TEXT { LANGUAGE_MAP { 0 : 9 } LANGUAGE 0 { TITLE \"A}\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"Alpha\" } }") +
+                   track("CD_TEXT{LANGUAGE 0{TITLE\"Beta\"PERFORMER\"Band\"}}")
+            << folder << QStringList{"0:A}", "1:Alpha", "2:Beta"};
+        // Binary items of any kind, in the disc's block and a track's, before its title.
+        QTest::newRow("binary items")
+            << "CD_TEXT {\n  LANGUAGE 0 {\n    TOC_INFO1 { 1, 2, 0, 0, 0, 0, 0, 0 }\n"
+               "    GENRE { 0, 25, 74, 97, 122, 122, 0 }\n    TITLE \"Album\"\n"
+               "    TOC_INFO2 { 0, 0 }\n  }\n}\n" +
+                   track("CD_TEXT { LANGUAGE 0 { DISC_ID { 1, 2 } TITLE \"One\" } }")
+            << folder << QStringList{"0:Album", "1:One"};
+        // "//" starts a comment only outside quotes; cdrdao's escapes: \" \\ and octal.
+        QTest::newRow("comments and escapes")
+            << "CD_TEXT { // \"not a title\"\n LANGUAGE 0 { TITLE \"AC//DC live\" // x\n } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"12\\\" \\\\ single\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"Caf\\351 \\101\\0102\" } }")
+            << folder
+            << QStringList{"0:AC//DC live", "1:12\" \\ single", QStringLiteral("2:Caf\u00E9 A\b2")};
+        // Block 0 only, as an NRG image's; an empty title or what follows a NUL is none.
+        QTest::newRow("other languages, empty titles, NUL")
+            << "CD_TEXT { LANGUAGE 1 { TITLE \"Album eins\" } LANGUAGE 0 { TITLE \"\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 1 { TITLE \"Eins\" } LANGUAGE 0 { TITLE \"One\" "
+                         "TITLE \"Again\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"Two\\000more\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"\\0\" } LANGUAGE 1 { TITLE \"x\" } }")
+            << folder << QStringList{"1:One", "2:Two"};
+        // Words a later cdrdao may write do not cost the titles or the tracks.
+        QTest::newRow("unknown words in the block")
+            << "CD_TEXT { ENCODING 7 LANGUAGE_MAP { 0 : EN 1 : DE } LANGUAGE x { } "
+               "LANGUAGE 0 { LYRICS \"la\" { } TITLE \"Album\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE PERFORMER \"Band\" } }")
+            << folder << QStringList{"0:Album"};
+        // The TOC's folder is never written anywhere, so any name does.
+        QTest::newRow("a quote in the folder's name, a long path")
+            << "CD_TEXT { LANGUAGE 0 { TITLE \"Album\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"One\" } }")
+            << "/music/say \"cheese\"/" + QByteArray(600, 'x') << QStringList{"0:Album", "1:One"};
     }
 
-    void tocRefused() {
+    void tocTitles() {
         QFETCH(QByteArray, toc);
         QFETCH(QByteArray, folder);
-        QFETCH(QString, error);
-        QString got;
-        QVERIFY(!MakeTocCopyForLibcdio(toc, folder, nullptr, &got));
-        QCOMPARE(got, error);
+        QFETCH(QStringList, titles);
+        TocImage image;
+        QString error;
+        QVERIFY2(ParseTocImage(toc, folder, fakeLength, &image, &error), qPrintable(error));
+        QStringList got;
+        for (int t = 0; t <= 99; ++t) {
+            if (image.titles.contains(t))
+                got << QStringLiteral("%1:%2").arg(t).arg(QString::fromLatin1(image.titles[t]));
+        }
+        QCOMPARE(got, titles);
+        QVERIFY(!image.tracks.isEmpty() && !image.tracks[0].pieces.isEmpty());
+        QCOMPARE(image.tracks[0].pieces[0].file, folder + "/disc.bin");
     }
 
     void tocTracks_data() {
@@ -381,6 +352,31 @@ private slots:
             << QStringList{"1:audio: silence+10, a.bin@0+20 be, silence+5",
                            "2:audio: b.bin@0+10 be, silence+2, silence+2",
                            "3:audio: b.bin@10+10 be", "4:data: ", "5:audio: c.bin@0+100 be"};
+        // A data track last: its pregap, silence before its START, is no audio track's.
+        QTest::newRow("data track last, PREGAP")
+            << QByteArray("CD_ROM\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:04:00\n"
+                          "TRACK AUDIO\nFILE \"disc.bin\" 00:04:00 00:04:38\n"
+                          "TRACK MODE1\nPREGAP 00:02:00\nDATAFILE \"data.iso\"\n")
+            << QStringList{"1:audio: disc.bin@0+300 be", "2:audio: disc.bin@300+338 be",
+                           "3:data: "};
+        QTest::newRow("data track last, ZERO and START")
+            << QByteArray("CD_ROM\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:04:00\n"
+                          "TRACK AUDIO\nFILE \"disc.bin\" 00:04:00 00:04:38\n"
+                          "TRACK MODE1\nZERO MODE1 00:02:00\nDATAFILE \"data.iso\"\n"
+                          "START 00:02:00\n")
+            << QStringList{"1:audio: disc.bin@0+300 be", "2:audio: disc.bin@300+338 be",
+                           "3:data: "};
+        // Its length counts sectors of its mode, the last one whole: 100 sectors of 2352
+        // bytes hold 115 of 2048, and 97 of 2336 with their sub-channel; a number counts
+        // bytes.
+        QTest::newRow("data track lengths in their modes")
+            << QByteArray("TRACK MODE1\nDATAFILE \"data.iso\"\nSTART 00:01:39\n"
+                          "TRACK MODE2 RW\nDATAFILE \"data.iso\"\nSTART 00:01:21\n"
+                          "TRACK MODE2_FORM1\nDATAFILE \"data.iso\" 4097\nSTART 00:00:02\n"
+                          "TRACK MODE1_RAW\nDATAFILE \"data.iso\" #2352 00:00:03\n"
+                          "START 00:00:02\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:00:01\n")
+            << QStringList{
+                   "1:data: ", "2:data: ", "3:data: ", "4:data: ", "5:audio: disc.bin@0+1 be"};
     }
 
     void tocTracks() {
@@ -426,6 +422,44 @@ private slots:
         QTest::newRow("START beyond the track")
             << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0 00:00:10\nSTART 00:00:20\n")
             << "line 3: START lies beyond the track's end";
+        // A track with nothing of its own: cdrdao refuses it where it would vanish, its
+        // audio heard under the track before.
+        QTest::newRow("START at the track's end")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0 00:00:10\n"
+                          "TRACK AUDIO\nFILE \"a.bin\" 00:00:10 00:00:10\nSTART 00:00:10\n"
+                          "TRACK AUDIO\nFILE \"a.bin\" 00:00:20\n")
+            << "line 5: the track holds nothing after its START";
+        QTest::newRow("START after all the track's files")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0 00:00:10\n"
+                          "TRACK AUDIO\nSILENCE 00:00:02\nFILE \"a.bin\" 00:00:10\nSTART\n"
+                          "TRACK AUDIO\nFILE \"a.bin\" 00:00:20\n")
+            << "line 6: the track holds nothing after its START";
+        QTest::newRow("empty file")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nTRACK AUDIO\nFILE \"empty.bin\" 0\n"
+                          "TRACK AUDIO\nFILE \"a.bin\" 0\n")
+            << "line 4: \"empty.bin\" holds no audio from its start on";
+        QTest::newRow("start at a file's end")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 00:01:25\n")
+            << "line 2: \"a.bin\" holds no audio from its start on";
+        QTest::newRow("less than a frame after the start")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" #235196 0\nFILE \"a.bin\" #235198 0\n")
+            << "line 3: \"a.bin\" holds no audio from its start on";
+        QTest::newRow("empty data file")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nTRACK MODE1\nDATAFILE \"empty.bin\"\n")
+            << "line 4: \"empty.bin\" holds no data from its start on";
+        QTest::newRow("nothing in the track")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nTRACK AUDIO\nNO COPY\n"
+                          "TRACK AUDIO\nFILE \"a.bin\" 0\n")
+            << "line 3: the track holds nothing";
+        QTest::newRow("PREGAP alone")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nTRACK MODE1\nPREGAP 00:02:00\n")
+            << "line 4: the track holds nothing after its PREGAP";
+        QTest::newRow("data START at its end")
+            << QByteArray("TRACK MODE1\nDATAFILE \"data.iso\"\nSTART 00:01:40\n")
+            << "line 3: the track holds nothing after its START";
+        QTest::newRow("data START beyond its end, sub-channel")
+            << QByteArray("TRACK MODE2 RW_RAW\nDATAFILE \"data.iso\"\nSTART 00:01:23\n")
+            << "line 3: START lies beyond the track's end";
         QTest::newRow("two starts")
             << QByteArray("TRACK AUDIO\nPREGAP 00:00:01\nFILE \"a.bin\" 0\nSTART\n")
             << "line 4: a second START or PREGAP in the track";
@@ -445,6 +479,28 @@ private slots:
                               << "line 2: a FIFO is not read";
         QTest::newRow("outside the folder") << QByteArray("TRACK AUDIO\nFILE \"../a.bin\" 0\n")
                                             << "line 2: \"../a.bin\" lies outside the TOC's folder";
+        QTest::newRow("the folder itself") << QByteArray("TRACK AUDIO\nFILE \".\" 0\n")
+                                           << "line 2: \".\" lies outside the TOC's folder";
+        QTest::newRow("no name") << QByteArray("TRACK AUDIO\nFILE \"\" 0\n")
+                                 << "line 2: a file is named by nothing";
+        QTest::newRow("no name at all")
+            << QByteArray("TRACK AUDIO\nFILE\n") << "line 2: FILE without its file's name";
+        // Opened, the name would end at the NUL and name a.bin.
+        QTest::newRow("NUL byte in a name")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\0junk\" 0\n", 32)
+            << "line 2: a file name holds a NUL byte";
+        // Every file named is looked for, whether its length counts or not.
+        QTest::newRow("missing file of known length")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0 00:00:10\n"
+                          "TRACK MODE1\nDATAFILE \"missing.bin\" 00:00:10\n")
+            << "line 4: \"missing.bin\" is missing";
+        QTest::newRow("CD_TEXT not closed") << QByteArray("CD_TEXT {\nLANGUAGE_MAP\nLANGUAGE 0 {\n")
+                                            << "line 1: the CD_TEXT block is not closed";
+        QTest::newRow("CD_TEXT item not closed")
+            << QByteArray("TRACK AUDIO\nCD_TEXT {\nLANGUAGE 0 {\nSIZE_INFO { 0, 1,\n} }\n")
+            << "line 2: the CD_TEXT block is not closed";
+        QTest::newRow("CD_TEXT without its block")
+            << QByteArray("CD_TEXT LANGUAGE 0 { }\n") << "line 1: CD_TEXT without its block";
         QTest::newRow("100 tracks") << QByteArray("TRACK AUDIO\nSILENCE 1\n").repeated(100)
                                     << "line 199: more than 99 tracks";
     }
@@ -458,12 +514,19 @@ private slots:
     }
 
 private:
-    // Every raw file holds 100 sectors, every sound file 50; mono.wav is refused.
+    // Every raw file holds 100 sectors, every sound file 50, empty.bin nothing; mono.wav
+    // is refused, missing.bin missing.
     static qint64 fakeLength(const QByteArray& path, bool decoded, QString* error) {
         if (path.endsWith("mono.wav")) {
             *error = QStringLiteral("\"mono.wav\" is not stereo at 44.1 kHz");
             return -1;
         }
+        if (path.endsWith("missing.bin")) {
+            *error = QStringLiteral("\"missing.bin\" is missing");
+            return -1;
+        }
+        if (path.endsWith("empty.bin"))
+            return 0;
         return (decoded ? 50 : 100) * kSector;
     }
 };

@@ -1,10 +1,11 @@
-// A TOC from anywhere, copied for libcdio and read for its tracks. A copy that is made
-// names every file by an absolute path, those of relative names inside the TOC's folder,
-// in quotes that no name can end early; it holds no NUL byte and no language map outside
-// quotes and comments. Tracks that are read number 1 to 99 in order; their audio lies in
-// files inside the folder or named absolutely, in whole frames at no negative place,
-// never a data track's; a sound file's samples are never swapped. Files have lengths
-// made up from their names, some refused.
+// A TOC from anywhere, read for its tracks and CD-TEXT titles, in a plain folder and in
+// one whose name is long and holds quotes. Tracks that are read number 1 to 99 in order;
+// every one holds something of its own, an audio track whole frames of audio; the audio
+// lies in files inside the folder or named absolutely, at no negative place, never a
+// data track's; a sound file's samples are never swapped. Titles belong to the album (0)
+// or a track that is read, are never empty, hold no NUL and decode as the listing
+// decodes them. Files have lengths made up from their names, some refused, some empty.
+#include "media/cuesheet.h"
 #include "media/tocimage.h"
 
 #include <QHash>
@@ -14,48 +15,19 @@
 
 namespace {
 
-// A word LANGUAGE_MAP outside quotes and comments, line by line as libcdio reads them
-// (on a file's line, what follows the name is the file's positions).
-bool mentionsLanguageMap(const QByteArray& text) {
-    for (QByteArray line : text.split('\n')) {
-        const int comment = line.indexOf("//");
-        if (comment >= 0)
-            line.truncate(comment);
-        bool quoted = false;
-        QByteArray bare;
-        for (const char c : line) {
-            if (c == '"')
-                quoted = !quoted;
-            bare += quoted || c == '"' || c == '{' || c == '}' || c == '\t' || c == '\r' ||
-                            c == '\f' || c == '\v'
-                        ? ' '
-                        : c;
-        }
-        const QList<QByteArray> words = bare.simplified().split(' ');
-        const QByteArray first = words.first();
-        if (qstricmp(first.constData(), "FILE") == 0 ||
-            qstricmp(first.constData(), "AUDIOFILE") == 0 ||
-            qstricmp(first.constData(), "DATAFILE") == 0)
-            continue;
-        for (const QByteArray& word : words) {
-            if (qstricmp(word.constData(), "LANGUAGE_MAP") == 0)
-                return true;
-        }
-    }
-    return false;
-}
-
-// A file's length from its name: some refused, the rest up to a few minutes.
+// A file's length from its name: some refused, some empty, the rest up to a few minutes.
 qint64 madeUpLength(const QByteArray& path, bool decoded, QString* error) {
     const uint hash = qHash(path);
     if (hash % 5 == 0) {
         *error = QStringLiteral("\"%1\" is missing").arg(QString::fromUtf8(path));
         return -1;
     }
+    if (hash % 7 == 0)
+        return 0;
     return qint64(hash % 100000) * (decoded ? 4 : 1) + 1;
 }
 
-void checkTracks(const QByteArray& toc, const QByteArray& folder) {
+void checkImage(const QByteArray& toc, const QByteArray& folder) {
     TocImage image;
     QString error;
     if (!ParseTocImage(toc, folder, madeUpLength, &image, &error)) {
@@ -67,7 +39,8 @@ void checkTracks(const QByteArray& toc, const QByteArray& folder) {
         std::abort();
     for (int i = 0; i < image.tracks.size(); ++i) {
         const TocTrack& t = image.tracks[i];
-        if (t.number != i + 1 || (!t.audio && !t.pieces.isEmpty()))
+        if (t.number != i + 1 || (!t.audio && !t.pieces.isEmpty()) ||
+            (t.audio && t.pieces.isEmpty()))
             std::abort();
         for (const TocPiece& p : t.pieces) {
             if (p.bytes <= 0 || p.bytes % 4 != 0 || p.offset < 0 ||
@@ -78,27 +51,20 @@ void checkTracks(const QByteArray& toc, const QByteArray& folder) {
                 std::abort();
         }
     }
+    for (auto it = image.titles.cbegin(); it != image.titles.cend(); ++it) {
+        if (it.key() < 0 || it.key() > image.tracks.size() || it.value().isEmpty() ||
+            it.value().contains('\0'))
+            std::abort();
+        DecodeCdText(it.value());
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray toc(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QByteArray folder = "/music/cd";
-    TocCopy copy;
-    QString error;
-    checkTracks(toc, folder);
-    if (!MakeTocCopyForLibcdio(toc, folder, &copy, &error)) {
-        if (error.isEmpty())
-            std::abort();
-        return 0;
-    }
-    if (copy.text.contains('\0') || mentionsLanguageMap(copy.text))
-        std::abort();
-    for (const QByteArray& f : copy.files) {
-        if (!f.startsWith('/') || f.contains('"') || f.contains('\n') || f.contains("//") ||
-            !copy.text.contains('"' + f + '"'))
-            std::abort();
-    }
+    static const QByteArray odd = "/music/say \"cheese\"/" + QByteArray(520, 'x');
+    for (const QByteArray& folder : {QByteArray("/music/cd"), odd})
+        checkImage(toc, folder);
     return 0;
 }
