@@ -291,11 +291,8 @@ private:
     }
 
     bool open() {
-        driver_id_t driver = DRIVER_DEVICE;
-        if (m_image) {
-            const QString lower = m_source.toLower();
-            driver = lower.endsWith(QLatin1String(".nrg")) ? DRIVER_NRG : DRIVER_CDRDAO;
-        }
+        // libcdio is given no TOC (media/tocimage.h says why): an image is an NRG.
+        const driver_id_t driver = m_image ? DRIVER_NRG : DRIVER_DEVICE;
         m_cdio.reset(cdio_open(QFile::encodeName(m_source).constData(), driver));
         if (!m_cdio)
             m_problem = QStringLiteral("\"%1\" can not be opened").arg(m_source);

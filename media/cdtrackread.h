@@ -51,7 +51,8 @@ struct CdFileSpan {
 // decoded file must hold 16-bit-compatible stereo at 44.1 kHz.
 std::unique_ptr<CdTrackReader> MakeFileSpanReader(const QVector<CdFileSpan>& spans);
 
-// Reads sectors first..last of a disc in a drive or a libcdio image (image true).
+// Reads sectors first..last of a disc in a drive or, image true, of an NRG image through
+// libcdio.
 std::unique_ptr<CdTrackReader> MakeCdioTrackReader(const QString& source, bool image, int first,
                                                    int last);
 
