@@ -84,6 +84,11 @@ struct DiracBassInfo {
     float* pfSwitchTail;    // the old factors' frames from the change on, channels x
                             // kMaxSpliceFrames interleaved
     long nSwitchTailLen;    // of them, those the worker holds
+    // A side switched off (stereo only), set by Play: the read gives the other side on
+    // both channels, so that the stretch cannot carry the switched-off side's sound into
+    // the channel heard (the pan silences its own).
+    bool bLeftOff;
+    bool bRightOff;
 };
 
 class CDiracBassThread : public QThread {
@@ -159,8 +164,12 @@ public:
     bool SetTempo(double percent);
     // 0.0 .. 1.0 on the push stream (prints "Volume: %.1f").
     void SetVolume(float volume);
-    // Mutes one side by panning fully to the other; both muted changes nothing.
-    void SetMute(bool muteLeft, bool muteRight);
+    // Mutes one side: at once by panning fully to the other, and for a stereo song also
+    // in what the stretcher is given from the next Play on (a stretch carries some of a
+    // side's sound into the other channel). Both muted changes nothing. True when what
+    // the stretcher is given changes: a playing song must restart at the heard position
+    // for that to be heard at once.
+    bool SetMute(bool muteLeft, bool muteRight);
     // Stores the stretcher codes a re-created stretcher uses.
     void SetDiracProperties(int quality, int lambda);
 
@@ -270,6 +279,8 @@ private:
     void WakeWorker();
 
     std::vector<PlayLoop> m_playLoops; // GUI thread
+    bool m_bMuteLeft = false;          // GUI thread: the sides the next Play leaves out
+    bool m_bMuteRight = false;
     StretchFactors m_songFactors;
     long m_nFadeInLeft = 0; // the worker's: frames of the fade-in after a faded pause left
     PassPlan m_plan;        // the worker's while it runs

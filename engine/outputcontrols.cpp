@@ -27,21 +27,30 @@ void CQuavoro3Dlg::UpdateMute(int nClickedChannel) {
     const QString off = QStringLiteral("pos2");
     const bool leftOff = left && left->property("state").toString() == off;
     const bool rightOff = right && right->property("state").toString() == off;
+    bool bStretchChanged = false;
     switch (nClickedChannel) {
     case 0:
         if (rightOff)
             right->setProperty("state", QStringLiteral("pos1"));
-        m_pcdbPlayer->SetMute(leftOff, false);
+        bStretchChanged = m_pcdbPlayer->SetMute(leftOff, false);
         break;
     case 1:
         if (leftOff)
             left->setProperty("state", QStringLiteral("pos1"));
-        m_pcdbPlayer->SetMute(false, rightOff);
+        bStretchChanged = m_pcdbPlayer->SetMute(false, rightOff);
         break;
     default:
-        m_pcdbPlayer->SetMute(leftOff, rightOff);
+        bStretchChanged = m_pcdbPlayer->SetMute(leftOff, rightOff);
         break;
     }
+    if (!bStretchChanged)
+        return;
+    // The pan is heard at once; what is stretched and queued ahead was made from the
+    // sides as they were, so playback restarts at the heard position, as after a seek.
+    if (m_pcdbPlayer->IsAudioFilePlayingOrStalled())
+        RestartPlayback(HoldHeardPosition());
+    else if (m_pcdbPlayer->IsAudioFilePaused())
+        m_bRestartPlaybackPending = true;
 }
 
 void CQuavoro3Dlg::on_speakerLeftButton_clicked() {

@@ -435,6 +435,8 @@ bool CDIRACBASS::Play(long long startBytes) {
     info.bSwitchDue = false;
     info.llPlainUntil = 0;
     info.nSwitchTailLen = 0;
+    info.bLeftOff = m_bMuteLeft;
+    info.bRightOff = m_bMuteRight;
     m_nPercent = -1;
     m_bCaughtUp = false;
     m_nShownPercent = -1;

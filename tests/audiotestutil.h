@@ -318,6 +318,16 @@ inline PannedLeak MeasurePannedLeak(const std::vector<float>& left, const std::v
     return leak;
 }
 
+// With one side of PannedSong (shifted by pitch) switched off: how loud the switched-off
+// side's instrument is in the channel left on, in dB against the instrument heard there,
+// over n frames from begin (their partials' energy within 6 Hz, as MeasurePannedLeak).
+inline double SwitchedOffLeak(const std::vector<float>& on, bool rightOff, long begin, long n,
+                              int rate, double pitch) {
+    const double off = PartialsEnergy(on, begin, n, rate, PannedPartials(rightOff, pitch), 6.0);
+    const double heard = PartialsEnergy(on, begin, n, rate, PannedPartials(!rightOff, pitch), 6.0);
+    return 10 * std::log10(std::max(off, 1e-30) / std::max(heard, 1e-30));
+}
+
 // The output plays silence when the engine's queue runs dry, as on a starved machine
 // right after Play, before the worker has filled its queue. Such a gap is exact zeros,
 // which a played tone never holds for 2 ms. The device takes only what the queue holds

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -132,6 +133,37 @@ private:
     std::unique_ptr<CQuavoro3Dlg> m_window;
     QElapsedTimer m_clock;
 };
+
+// Both channels with the output's stalls cut out: a stall is silence on both at once,
+// longer than 2 ms, inside the sound of either (see testaudio::WithoutUnderruns).
+inline void CutStalls(std::vector<float>* left, std::vector<float>* right) {
+    const long n = long(left->size());
+    const long firstLeft = testaudio::FirstAbove(*left, 0.01f);
+    const long firstRight = testaudio::FirstAbove(*right, 0.01f);
+    const long first = firstLeft < 0    ? firstRight
+                       : firstRight < 0 ? firstLeft
+                                        : std::min(firstLeft, firstRight);
+    const long last =
+        std::max(testaudio::LastAbove(*left, 0.01f), testaudio::LastAbove(*right, 0.01f));
+    if (first < 0)
+        return;
+    std::vector<float> l, r;
+    for (long i = 0; i < n;) {
+        long run = i;
+        while (i >= first && i <= last && run < n && (*left)[size_t(run)] == 0.0f &&
+               (*right)[size_t(run)] == 0.0f)
+            ++run;
+        if (run - i >= kRate / 500) {
+            i = run;
+            continue;
+        }
+        l.push_back((*left)[size_t(i)]);
+        r.push_back((*right)[size_t(i)]);
+        ++i;
+    }
+    left->swap(l);
+    right->swap(r);
+}
 
 // Runs of 10 ms windows: frequency (0 for silence) and length in seconds, in order.
 struct Run {

@@ -60,30 +60,6 @@ bool WriteStereoChirp(const QString& path, std::vector<float>* left, std::vector
                                testaudio::Interleave({*left, *right}));
 }
 
-// Both channels with the output's stalls cut out: a stall is silence on both at once,
-// longer than 2 ms, inside the sound (see testaudio::WithoutUnderruns).
-void CutStalls(std::vector<float>* left, std::vector<float>* right) {
-    const long n = long(left->size());
-    std::vector<float> l, r;
-    const long first = testaudio::FirstAbove(*left, 0.01f);
-    const long last = testaudio::LastAbove(*left, 0.01f);
-    for (long i = 0; i < n;) {
-        long run = i;
-        while (i >= first && i <= last && run < n && (*left)[size_t(run)] == 0.0f &&
-               (*right)[size_t(run)] == 0.0f)
-            ++run;
-        if (run - i >= kRate / 500) {
-            i = run;
-            continue;
-        }
-        l.push_back((*left)[size_t(i)]);
-        r.push_back((*right)[size_t(i)]);
-        ++i;
-    }
-    left->swap(l);
-    right->swap(r);
-}
-
 // v through two 8-sample moving averages: the chirp passes, most of the noise does not.
 std::vector<float> LowPass(std::vector<float> v) {
     for (int pass = 0; pass < 2; ++pass) {
