@@ -456,9 +456,9 @@ long BASSReadDataForPlayback(float** data, long numFrames, void* userData) {
     }
     if (chans == 2 && (info->bLeftOff || info->bRightOff)) {
         // The heard side as a mono song in two channels, rather than beside silence:
-        // stretched as mid and side, a silent side would leave the mid channel silent,
-        // and the heard side's partials smear into the other instrument's bands from
-        // -42 dB at 50 % (measured).
+        // beside silence, the standard window smeared the heard side's partials into
+        // other bands at up to -42 dB of them at 50 % tempo; as mono, at -56 dB or less
+        // (measured).
         const int heard = info->bLeftOff ? 1 : 0;
         std::copy(data[heard], data[heard] + filled, data[1 - heard]);
     }

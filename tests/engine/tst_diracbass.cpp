@@ -34,6 +34,8 @@ private slots:
     void pitchAndTempo();
     void volumeAndMute();
     void readCallback();
+    void readCallbackGivesTheHeardSideOnBoth_data();
+    void readCallbackGivesTheHeardSideOnBoth();
     void readCallbackSplicesPasses();
     void readCallbackEndsAPassForItsPause();
     void readCallbackStopsForAChangeOfFactors();
@@ -207,14 +209,25 @@ void TestDiracBass::volumeAndMute() {
     struct Case {
         bool left, right;
         float pan;
+        bool changed; // what the stretcher is given
     };
     // Both muted leaves the pan where it was.
-    for (Case c : {Case{true, false, 1.0f}, Case{true, true, 1.0f}, Case{false, false, 0.0f},
-                   Case{false, true, -1.0f}, Case{true, true, -1.0f}}) {
-        e.SetMute(c.left, c.right);
+    for (Case c : {Case{true, false, 1.0f, true}, Case{true, false, 1.0f, false},
+                   Case{true, true, 1.0f, false}, Case{false, false, 0.0f, true},
+                   Case{false, true, -1.0f, true}, Case{true, true, -1.0f, false}}) {
+        QCOMPARE(e.SetMute(c.left, c.right), c.changed);
         QVERIFY(BASS_ChannelGetAttribute(h, BASS_ATTRIB_PAN, &v));
         QCOMPARE(v, c.pan);
     }
+    // A new song starts with both sides given; a mono one has none to leave out.
+    QVERIFY(e.CloseAudioFile());
+    QCOMPARE(e.OpenAudioFileInternal(wav("m.wav", 44100, 1, 0.2).constData(), 303, 200), 0);
+    QVERIFY(!e.SetMute(true, false));
+    QVERIFY(BASS_ChannelGetAttribute(e.m_pInfo->hsPush, BASS_ATTRIB_PAN, &v));
+    QCOMPARE(v, 1.0f);
+    QVERIFY(e.CloseAudioFile());
+    QCOMPARE(e.OpenAudioFileInternal(wav("v.wav", 44100, 2, 0.2).constData(), 303, 200), 0);
+    QVERIFY(e.SetMute(false, true));
 }
 
 void TestDiracBass::readCallback() {
@@ -242,6 +255,40 @@ void TestDiracBass::readCallback() {
     QCOMPARE(BASSReadDataForPlayback(out, 8, &info), -1L);
     BASS_StreamFree(info.hsSource);
     delete[] info.pfReadBuf;
+}
+
+void TestDiracBass::readCallbackGivesTheHeardSideOnBoth_data() {
+    QTest::addColumn<bool>("leftOff");
+    QTest::addColumn<bool>("rightOff");
+    QTest::newRow("both on") << false << false;
+    QTest::newRow("left off") << true << false;
+    QTest::newRow("right off") << false << true;
+}
+
+// With a side off, the stretcher is given the heard side on both channels, also in the
+// silence past the song's end; with both on, each its own.
+void TestDiracBass::readCallbackGivesTheHeardSideOnBoth() {
+    QFETCH(bool, leftOff);
+    QFETCH(bool, rightOff);
+    std::vector<float> data = {0.1f, -0.1f, 0.2f, -0.2f, 0.3f, -0.3f};
+    const QString p = m_dir.filePath("sides.wav");
+    QVERIFY(WriteWav(p.toStdString(), 44100, 2, data, SF_FORMAT_FLOAT));
+    DiracBassInfo info{};
+    info.hsSource = BASS_StreamCreateFile(FALSE, p.toUtf8().constData(), 0, 0, 0x200100);
+    BASS_ChannelGetInfo(info.hsSource, &info.ciSource);
+    std::vector<float> read(2 * CDIRACBASS::kBlockFrames);
+    info.pfReadBuf = read.data();
+    info.bLeftOff = leftOff;
+    info.bRightOff = rightOff;
+    std::vector<float> l(5, 9.0f), r(5, 9.0f);
+    float* out[2] = {l.data(), r.data()};
+    QCOMPARE(BASSReadDataForPlayback(out, 5, &info), 24L);
+    for (int i = 0; i < 5; ++i) {
+        const float left = i < 3 ? data[2 * i] : 0.0f, right = i < 3 ? data[2 * i + 1] : 0.0f;
+        QCOMPARE(l[i], leftOff ? right : left);
+        QCOMPARE(r[i], rightOff ? left : right);
+    }
+    BASS_StreamFree(info.hsSource);
 }
 
 namespace {
