@@ -102,6 +102,7 @@ private slots:
     void switchedOffSideStaysOut();
     void switchHeardAtOnce_data();
     void switchHeardAtOnce();
+    void switchWhilePausedHeardOnResume();
     void bothOnSoundsAsNeverSwitched_data();
     void bothOnSoundsAsNeverSwitched();
 };
@@ -230,6 +231,35 @@ void TestSpeakerSides::switchHeardAtOnce() {
     QVERIFY2(leak <= kMostLeakDb, qPrintable(text));
     QVERIFY2(std::fabs(Db(ownAfter, ownBefore)) <= 1.0, qPrintable(text));
     QVERIFY2(std::fabs(Db(rmsAfter * rmsAfter, rmsBefore * rmsBefore)) <= 3.0, qPrintable(text));
+}
+
+// Switched off while paused: the sound stretched ahead before the pause (up to the song's
+// end here) is not what is heard on resuming.
+void TestSpeakerSides::switchWhilePausedHeardOnResume() {
+    Session s(m_dir.filePath("capture.wav"));
+    QVERIFY(Prepare(s, m_csLong, true, 12000, 0));
+    CQuavoro3Dlg& w = s.w();
+    w.on_playButton_clicked();
+    QVERIFY(SpinUntil([&] { return Heard(w) >= 1.0; }, 20000));
+    w.on_pauseButton_clicked();
+    QVERIFY(w.m_pcdbPlayer->IsAudioFilePaused());
+    QVERIFY(Click(w, false));
+    w.on_playButton_clicked();
+    QVERIFY(PlayedToTheEnd(w, 30000));
+
+    const testaudio::Audio cap = s.Finish();
+    QCOMPARE(cap.channels, 2);
+    std::vector<float> left = cap.channel(0), right = cap.channel(1);
+    CutStalls(&left, &right);
+    // The 2^14 frames before the song's last 2048 (its ending, where the stretch has
+    // transients of its own), well after the resume at about 0.8 s of sound.
+    const long n = 1 << 14, last = testaudio::LastAbove(right, 0.01f);
+    QVERIFY(last - 2048 - n > kRate);
+    const double leak = testaudio::SwitchedOffLeak(right, false, last - 2048 - n, n, kRate, 1.0);
+    const QString text =
+        QStringLiteral("the switched-off side's instrument at %1 dB").arg(leak, 0, 'f', 1);
+    qInfo("%s", qPrintable(text));
+    QVERIFY2(leak <= kMostLeakDb, qPrintable(text));
 }
 
 void TestSpeakerSides::bothOnSoundsAsNeverSwitched_data() {
