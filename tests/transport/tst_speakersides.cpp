@@ -17,8 +17,10 @@ using namespace transporttest;
 namespace {
 
 // The switched-off side's instrument at most this far below the heard one in the channel
-// left on: a channel's own partials smeared by the stretch measure -59 dB or lower there
-// (see testaudio::PannedLeak).
+// left on. Where it is not in the stretch at all, what its bands hold is the heard
+// instrument smeared by the stretch: -56 dB or lower from the song's start (transcribe at
+// 50 %), in windows after a restart at that tempo up to -50.3 dB, which is why the rows
+// that switch during playback are at 80 % and 120 %.
 constexpr double kMostLeakDb = -50.0;
 
 bool Click(CQuavoro3Dlg& w, bool right) {
