@@ -1,14 +1,20 @@
 #include "sniffer/youtubedownloader.h"
 
+#include "sniffer/answerhead.h"
+
 #include <QDebug>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSaveFile>
-#include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
+
+#include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -70,23 +76,185 @@ QList<HeaderLine> headerLines(const QByteArray& request) {
     return lines;
 }
 
-// A network error of the socket's as the codes of QNetworkReply name them.
-int networkErrorOf(QAbstractSocket::SocketError e) {
-    switch (e) {
-    case QAbstractSocket::ConnectionRefusedError:
-        return QNetworkReply::ConnectionRefusedError;
-    case QAbstractSocket::RemoteHostClosedError:
-        return QNetworkReply::RemoteHostClosedError;
-    case QAbstractSocket::HostNotFoundError:
-        return QNetworkReply::HostNotFoundError;
-    case QAbstractSocket::SocketTimeoutError:
-        return QNetworkReply::TimeoutError;
-    default:
-        return QNetworkReply::UnknownNetworkError;
+using Clock = std::chrono::steady_clock;
+
+// Bytes that would end the request line or start a line of their own where a captured
+// target holds them (none that a request line carried): percent-encoded, all else as is.
+QByteArray safeTarget(const QByteArray& target) {
+    QByteArray out;
+    for (const char c : target) {
+        const auto u = quint8(c);
+        if (u <= 0x20 || u == 0x7f)
+            out += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        else
+            out += c;
     }
+    return out;
+}
+
+QByteArray bracketed(const QString& host) {
+    return host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : host.toUtf8();
 }
 
 } // namespace
+
+// The transfer's state. The thread reads and writes it while it runs; the GUI thread sets
+// it up before and reads it after the thread's end, and meanwhile touches only `abort`
+// and wakes the multi handle.
+struct CYouTubeDownloader::Transfer {
+    CYouTubeDownloader* owner = nullptr;
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::atomic<bool> abort{false};
+    QSaveFile* file = nullptr;
+    bool viaHttpProxy = false;
+    int idleMs = 0;
+
+    // Written by the thread.
+    AnswerHead head;
+    bool headAccepted = false;
+    int refusal = 0; // ErrorHttpStatus, ErrorProxyStatus, ErrorContentEncoding, ErrorWriteFailed
+    int status = 0;
+    QByteArray reason;
+    QByteArray encoding;
+    bool chunked = false;
+    qint64 contentLength = -1;
+    qint64 written = 0;
+    qint64 shownBytes = -1;
+    bool timedOut = false;
+    CURLcode result = CURLE_OK;
+    long connectCode = 0;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Clock::time_point lastData;
+    Clock::time_point lastProgress;
+
+    ~Transfer() {
+        if (multi && easy)
+            curl_multi_remove_handle(multi, easy);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        curl_slist_free_all(headers);
+    }
+
+    // Judges a finished head; false ends the transfer.
+    bool judgeHead() {
+        if (head.interim())
+            return true;
+        status = head.status();
+        reason = head.reason();
+        // Through an HTTP proxy, a refusal that names the proxy's own authentication is
+        // the proxy's, not the server's.
+        if (viaHttpProxy &&
+            (status == 407 || (status == 401 && head.hasHeader("Proxy-Authenticate") &&
+                               !head.hasHeader("WWW-Authenticate")))) {
+            refusal = ErrorProxyStatus;
+            return false;
+        }
+        if (status < 200 || status > 299 || status == 206) {
+            refusal = ErrorHttpStatus;
+            return false;
+        }
+        // A server that encodes the body all the same: its bytes are not the media file.
+        const QByteArray e = head.header("Content-Encoding");
+        if (!e.isEmpty() && e.compare("identity", Qt::CaseInsensitive) != 0) {
+            encoding = e;
+            refusal = ErrorContentEncoding;
+            return false;
+        }
+        chunked = head.header("Transfer-Encoding").toLower().endsWith("chunked");
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            contentLength = length;
+        headAccepted = true;
+        return true;
+    }
+
+    void reportProgress(bool last) {
+        if (contentLength <= 0 || written == shownBytes)
+            return;
+        const Clock::time_point now = Clock::now();
+        if (!last && now - lastProgress < std::chrono::milliseconds(100))
+            return;
+        lastProgress = now;
+        shownBytes = written;
+        // Queued to the GUI thread, where the owner lives.
+        emit owner->OnProgress((unsigned long long)written, true,
+                               (unsigned long long)contentLength);
+    }
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        t->lastData = Clock::now();
+        const size_t n = size * count;
+        if (t->head.addLine(data, qsizetype(n)) && !t->judgeHead())
+            return 0;
+        return n;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        t->lastData = Clock::now();
+        if (!t->headAccepted || t->abort.load(std::memory_order_relaxed))
+            return 0;
+        if (t->file->write(data, qint64(n)) != qint64(n)) {
+            t->refusal = ErrorWriteFailed;
+            return 0;
+        }
+        t->written += qint64(n);
+        t->reportProgress(false);
+        return n;
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<Transfer*>(self)->abort.load() ? 1 : 0;
+    }
+
+    // The thread: drives the one transfer until it ends, is aborted, or no data came for
+    // idleMs. The multi handle's wait wakes at once for an abort.
+    void run() {
+        lastData = Clock::now();
+        for (;;) {
+            int running = 0;
+            const CURLMcode m = curl_multi_perform(multi, &running);
+            if (m != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(m));
+                break;
+            }
+            if (running == 0) {
+                int queued = 0;
+                while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                    if (msg->msg == CURLMSG_DONE)
+                        result = msg->data.result;
+                break;
+            }
+            if (abort.load())
+                break;
+            int waitMs = 1000;
+            if (idleMs > 0) {
+                const auto idle =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastData)
+                        .count();
+                if (idle >= idleMs) {
+                    timedOut = true;
+                    break;
+                }
+                waitMs = int(std::min<long long>(waitMs, idleMs - idle));
+            }
+            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        }
+        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        if (result == CURLE_OK && !timedOut && !abort.load())
+            reportProgress(true);
+        CYouTubeDownloader* o = owner;
+        QMetaObject::invokeMethod(
+            o, [o] { o->onTransferDone(); }, Qt::QueuedConnection);
+    }
+};
 
 QList<HeaderLine> ReplayedHeaderLines(const QByteArray& sniffedRequest) {
     QList<HeaderLine> result;
@@ -119,92 +287,145 @@ QByteArray RedactedRequestText(const QByteArray& sniffedRequest) {
     return out.join('\n');
 }
 
-CYouTubeDownloader::CYouTubeDownloader()
-    : m_pSocket(new QTcpSocket(this)), m_pIdleTimer(new QTimer(this)) {
-    m_pIdleTimer->setSingleShot(true);
-    connect(m_pIdleTimer, &QTimer::timeout, this, [this] { finish(QNetworkReply::TimeoutError); });
-    connect(m_pSocket, &QTcpSocket::connected, this, &CYouTubeDownloader::onConnected);
-    connect(m_pSocket, &QTcpSocket::readyRead, this, &CYouTubeDownloader::onReadyRead);
-    connect(m_pSocket, &QTcpSocket::disconnected, this, &CYouTubeDownloader::onClosed);
-    connect(m_pSocket, &QTcpSocket::errorOccurred, this, &CYouTubeDownloader::onSocketError);
-}
+CYouTubeDownloader::CYouTubeDownloader() = default;
 
 CYouTubeDownloader::~CYouTubeDownloader() {
-    m_pSocket->disconnect(this);
-    m_pSocket->abort();
+    stopTransfer();
     delete m_pFile; // never committed here: the partial file goes
 }
 
 void CYouTubeDownloader::start() {
-    if (m_bFinished)
-        return; // aborted before it started
+    if (m_bFinished || m_transfer)
+        return; // aborted before it started, or started already
     m_nNetworkError = 0;
-    const QUrl url = QUrl::fromEncoded(m_csUrl.toUtf8(), QUrl::TolerantMode);
-    QByteArray target =
-        url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (target.isEmpty())
-        target = "/";
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (host.contains(':'))
-        host = '[' + host + ']';
-    if (url.port() != -1 && url.port() != 80)
-        host += ':' + QByteArray::number(url.port());
+    // The captured URL is "http://" + the request's Host + its target: split as bytes, so
+    // that the target goes out as captured.
+    const QByteArray raw = m_csUrl.toUtf8();
+    const int schemeEnd = raw.indexOf("://");
+    const QByteArray scheme = schemeEnd < 0 ? QByteArray() : raw.left(schemeEnd);
+    const QByteArray rest = schemeEnd < 0 ? raw : raw.mid(schemeEnd + 3);
+    int authorityEnd = int(rest.size());
+    for (const char c : {'/', '?', '#'}) {
+        const int at = rest.indexOf(c);
+        if (at >= 0)
+            authorityEnd = std::min(authorityEnd, at);
+    }
+    const QByteArray authority = rest.left(authorityEnd);
+    QByteArray target = safeTarget(rest.mid(authorityEnd));
+    if (!target.startsWith('/'))
+        target.prepend('/');
+
     // An HTTP proxy (the program's proxy setting) takes a plain-HTTP request whole, its URL
-    // absolute, as Qt's HTTP layer sends it; a SOCKS proxy carries the socket itself.
+    // absolute; a SOCKS proxy carries the connection.
     const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     const bool viaHttpProxy =
         proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
+    const bool viaSocks = proxy.type() == QNetworkProxy::Socks5Proxy;
     if (viaHttpProxy)
-        target = url.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment);
-    m_baRequest = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    if (viaHttpProxy && !proxy.user().isEmpty())
-        m_baRequest += "Proxy-Authorization: Basic " +
-                       (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() +
-                       "\r\n";
-    bool agent = false;
+        target = raw.left(schemeEnd + 3) + authority + target;
+
+    QList<QByteArray> lines;
+    bool agent = false, accept = false;
     for (const HeaderLine& h : ReplayedHeaderLines(m_strRequestHeader)) {
         // A line break inside a line would start a line of its own.
         if (h.first.contains('\r') || h.second.contains('\r'))
             continue;
-        m_baRequest += h.first + ": " + h.second + "\r\n";
+        // "Name;" is libcurl's form of a line with an empty value.
+        lines << (h.second.isEmpty() ? h.first + ';' : h.first + ": " + h.second);
         agent = agent || h.first.compare("User-Agent", Qt::CaseInsensitive) == 0;
+        accept = accept || h.first.compare("Accept", Qt::CaseInsensitive) == 0;
         qDebug() << "\"" << h.first << "\"*******\""
                  << (isSecret(h.first) ? QByteArray("<hidden>") : h.second) << "\"";
     }
     // Some servers refuse a request without one; Qt's HTTP layer named itself so too.
     if (!agent)
-        m_baRequest += "User-Agent: Mozilla/5.0\r\n";
+        lines << "User-Agent: Mozilla/5.0";
     // The body as it is, so that the announced length counts the bytes that arrive; one
-    // answer, so that the connection's close ends an answer without a length.
-    m_baRequest += "Accept-Encoding: identity\r\nConnection: close\r\n\r\n";
-    qDebug() << "-------Header------" << RedactedRequestText(m_strRequestHeader) << url;
+    // answer, so that the connection's close ends an answer without a length. libcurl's
+    // own Accept and Proxy-Connection lines are left out: the request is the browser's.
+    lines << "Accept-Encoding: identity"
+          << "Connection: close"
+          << "Proxy-Connection:";
+    if (!accept)
+        lines << "Accept:";
+    qDebug() << "-------Header------" << RedactedRequestText(m_strRequestHeader) << m_csUrl;
 
     m_pFile = new QSaveFile(m_csDownloadFile);
-    if (!m_pFile->open(QIODevice::WriteOnly)) {
+    if (!m_pFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qDebug() << "cannot write" << m_csDownloadFile << m_pFile->errorString();
         // Ended from the event loop, as every other outcome is.
         QTimer::singleShot(0, this, [this] { finish(ErrorWriteFailed); });
         return;
     }
-    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 || host.isEmpty()) {
-        QTimer::singleShot(0, this, [this, url] {
+    if (scheme.compare("http", Qt::CaseInsensitive) != 0 || authority.isEmpty()) {
+        QTimer::singleShot(0, this, [this, scheme] {
             finish(QNetworkReply::ProtocolUnknownError,
-                   QStringLiteral("Protocol \"%1\" is unknown").arg(url.scheme()));
+                   QStringLiteral("Protocol \"%1\" is unknown").arg(QString::fromUtf8(scheme)));
         });
         return;
     }
-    if (m_nTransferTimeoutMs > 0)
-        m_pIdleTimer->start(m_nTransferTimeoutMs);
-    if (viaHttpProxy) {
-        m_pSocket->setProxy(QNetworkProxy::NoProxy);
-        m_pSocket->connectToHost(proxy.hostName(), proxy.port());
+
+    static std::once_flag curlReady;
+    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    m_transfer = std::make_unique<Transfer>();
+    Transfer* t = m_transfer.get();
+    t->owner = this;
+    t->file = m_pFile;
+    t->viaHttpProxy = viaHttpProxy;
+    t->idleMs = m_nTransferTimeoutMs;
+    t->multi = curl_multi_init();
+    t->easy = curl_easy_init();
+    for (const QByteArray& line : lines)
+        t->headers = curl_slist_append(t->headers, line.constData());
+    CURL* e = t->easy;
+    const QByteArray server = "http://" + authority + "/";
+    curl_easy_setopt(e, CURLOPT_URL, server.constData());
+    curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, target.constData());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    if (viaHttpProxy || viaSocks) {
+        const QByteArray address = (viaSocks ? "socks5h://" : "http://") +
+                                   bracketed(proxy.hostName()) + ':' +
+                                   QByteArray::number(proxy.port());
+        curl_easy_setopt(e, CURLOPT_PROXY, address.constData());
+        if (!proxy.user().isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy.user().toUtf8().constData());
+            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy.password().toUtf8().constData());
+            curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        }
     } else {
-        m_pSocket->connectToHost(url.host(), quint16(url.port(80)));
+        // Not the environment's proxy either: the program's setting says none.
+        curl_easy_setopt(e, CURLOPT_PROXY, "");
+    }
+    curl_multi_add_handle(t->multi, e);
+    m_thread = std::thread([t] { t->run(); });
+}
+
+void CYouTubeDownloader::stopTransfer() {
+    if (!m_transfer)
+        return;
+    if (m_thread.joinable()) {
+        m_transfer->abort = true;
+        curl_multi_wakeup(m_transfer->multi);
+        m_thread.join();
     }
 }
 
 void CYouTubeDownloader::SetAbort() {
     m_bAbort = true;
+    stopTransfer();
     finish(QNetworkReply::OperationCanceledError);
 }
 
@@ -224,15 +445,20 @@ QString CYouTubeDownloader::failureText() const {
         return QStringLiteral("The server sent the file encoded as \"%1\", though it was "
                               "asked for the file as it is.")
             .arg(shownText(m_csEncoding, 40));
-    case ErrorHttpStatus: {
+    case ErrorHttpStatus:
+    case ErrorProxyStatus: {
         if (m_nHttpStatus == 0)
             return QStringLiteral("The server's answer was not an HTTP answer.");
         const QString reason = shownText(m_csReason, 80);
         const QString answer = reason.isEmpty()
                                    ? QString::number(m_nHttpStatus)
                                    : QStringLiteral("%1 %2").arg(m_nHttpStatus).arg(reason);
-        return QStringLiteral("The server answered \"%1\".").arg(answer);
+        return m_nNetworkError == ErrorProxyStatus
+                   ? QStringLiteral("The proxy answered \"%1\".").arg(answer)
+                   : QStringLiteral("The server answered \"%1\".").arg(answer);
     }
+    case ErrorProxyFailed:
+        return QStringLiteral("The proxy failed: %1.").arg(shownText(m_csErrorString, 200));
     case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
         // Nobody aborted it: the transfer's own time limit did.
@@ -249,98 +475,85 @@ void CYouTubeDownloader::SetStatus(const char* text) {
     qDebug() << text;
 }
 
-void CYouTubeDownloader::onConnected() {
-    m_pSocket->write(m_baRequest);
-}
-
-void CYouTubeDownloader::onReadyRead() {
-    if (m_bFinished)
+void CYouTubeDownloader::onTransferDone() {
+    if (m_bFinished || !m_transfer)
         return;
-    const QByteArray data = m_pSocket->readAll();
-    if (data.isEmpty())
-        return;
-    if (m_nTransferTimeoutMs > 0)
-        m_pIdleTimer->start(m_nTransferTimeoutMs);
-    readAnswer(data, false);
-}
-
-void CYouTubeDownloader::onSocketError() {
-    if (m_bFinished)
-        return;
-    // The close is the end of an answer without a length: it is judged with what came.
-    if (m_pSocket->error() == QAbstractSocket::RemoteHostClosedError) {
-        onClosed();
-        return;
-    }
-    finish(networkErrorOf(m_pSocket->error()), m_pSocket->errorString());
-}
-
-void CYouTubeDownloader::onClosed() {
-    if (m_bFinished)
-        return;
-    readAnswer(m_pSocket->readAll(), true);
-}
-
-void CYouTubeDownloader::readAnswer(const QByteArray& data, bool closed) {
-    QByteArray body;
-    HttpAnswerReader::State state = m_reader.feed(data, &body);
-    if (closed)
-        state = m_reader.close();
-    if (!m_bHeadChecked && m_reader.status() != 0) {
-        m_bHeadChecked = true;
-        if (!headAcceptable())
-            return;
-    }
-    if (!body.isEmpty()) {
-        if (m_pFile->write(body) != body.size()) {
-            finish(ErrorWriteFailed);
-            return;
-        }
-        m_llWritten += body.size();
-        const qint64 total = m_reader.contentLength();
-        if (total > 0)
-            emit OnProgress((unsigned long long)m_llWritten, true, (unsigned long long)total);
-    }
-    if (state == HttpAnswerReader::State::Done) {
-        finish(0);
-    } else if (state == HttpAnswerReader::State::Failed) {
-        switch (m_reader.failure()) {
-        case HttpAnswerReader::Failure::NotHttp:
+    m_thread.join();
+    const Transfer& t = *m_transfer;
+    m_llWritten = t.written;
+    m_nHttpStatus = t.status;
+    m_csReason = QString::fromLatin1(t.reason);
+    const QString curlText =
+        QString::fromUtf8(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.result));
+    if (t.timedOut) {
+        finish(QNetworkReply::TimeoutError);
+    } else if (t.refusal == ErrorContentEncoding) {
+        m_csEncoding = QString::fromLatin1(t.encoding);
+        finish(ErrorContentEncoding);
+    } else if (t.refusal != 0) {
+        finish(t.refusal);
+    } else if (t.connectCode >= 300) {
+        // A tunnel the proxy would not open: the head read is the proxy's answer.
+        m_nHttpStatus = int(t.connectCode);
+        finish(ErrorProxyStatus);
+    } else {
+        switch (t.result) {
+        case CURLE_OK:
+            finish(0);
+            break;
+        case CURLE_PARTIAL_FILE:
+        case CURLE_GOT_NOTHING:
+            if (!t.headAccepted)
+                finish(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
+            else if (t.chunked || t.contentLength < 0)
+                finish(QNetworkReply::RemoteHostClosedError,
+                       QStringLiteral("Connection closed before the chunked answer's end, after "
+                                      "%1 bytes")
+                           .arg(t.written));
+            else
+                finish(QNetworkReply::RemoteHostClosedError,
+                       QStringLiteral("Connection closed after %1 of %2 bytes")
+                           .arg(t.written)
+                           .arg(t.contentLength));
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_WEIRD_SERVER_REPLY:
+            // No status line: HTTP/0.9 or bytes of no protocol at all.
+            m_nHttpStatus = 0;
             finish(ErrorHttpStatus);
             break;
-        case HttpAnswerReader::Failure::Cut:
-            finish(QNetworkReply::RemoteHostClosedError, m_reader.failureText());
+        case CURLE_RECV_ERROR:
+            // libcurl's words for a broken chunked framing, as this program says them.
+            if (t.chunked && curlText.contains(QLatin1String("hexadecimal")))
+                finish(QNetworkReply::ProtocolFailure,
+                       QStringLiteral("A chunk's size is not a number"));
+            else if (t.chunked && curlText.contains(QLatin1String("Malformed encoding")))
+                finish(QNetworkReply::ProtocolFailure,
+                       QStringLiteral("A chunk is longer than its size"));
+            else
+                finish(QNetworkReply::UnknownNetworkError, curlText);
+            break;
+        case CURLE_COULDNT_CONNECT:
+            finish(QNetworkReply::ConnectionRefusedError, curlText);
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            finish(QNetworkReply::HostNotFoundError, curlText);
+            break;
+        case CURLE_PROXY:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            finish(ErrorProxyFailed, curlText);
             break;
         default:
-            finish(QNetworkReply::ProtocolFailure, m_reader.failureText());
+            finish(QNetworkReply::UnknownNetworkError, curlText);
         }
     }
-}
-
-bool CYouTubeDownloader::headAcceptable() {
-    m_nHttpStatus = m_reader.status();
-    m_csReason = QString::fromLatin1(m_reader.reason());
-    if (m_nHttpStatus < 200 || m_nHttpStatus > 299 || m_nHttpStatus == 206) {
-        finish(ErrorHttpStatus);
-        return false;
-    }
-    // A server that encodes the body all the same: its bytes are not the media file.
-    const QByteArray encoding = m_reader.header("Content-Encoding");
-    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
-        m_csEncoding = QString::fromLatin1(encoding);
-        finish(ErrorContentEncoding);
-        return false;
-    }
-    return true;
 }
 
 void CYouTubeDownloader::finish(int error, const QString& errorText) {
     if (m_bFinished)
         return;
     m_bFinished = true;
-    m_pIdleTimer->stop();
-    m_pSocket->disconnect(this);
-    m_pSocket->abort();
+    stopTransfer();
     m_nNetworkError = error;
     m_csErrorString = errorText;
     qDebug() << "finished!!" << error << errorText;

@@ -1,22 +1,23 @@
 #pragma once
 // Fetches one sniffed media file again by replaying its sniffed request: the same URL and
 // the request's header lines, minus those that would spoil the file (ranges, validators,
-// encodings, hop-by-hop lines, Host, Content-Length). It asks for the body as it is (the
-// identity encoding). The body streams into a QSaveFile that is committed only when the
-// transfer succeeded: a 2xx answer other than 206, not encoded, no network error, the
-// answer's end as its framing marks it (every announced byte, a chunked answer's last
-// chunk, or the close of an answer without either), every byte written, and as many bytes
-// as the sniffed file has when its size is known. Redirects are not followed (a redirect
-// is a failure), and 60 s without data aborts the transfer.
+// encodings, hop-by-hop lines, Host, Content-Length). The request target goes out byte for
+// byte as captured (a server that signs its URLs refuses any other spelling). It asks for
+// the body as it is (the identity encoding). The body streams into a QSaveFile that is
+// committed only when the transfer succeeded: a 2xx answer other than 206, not encoded, no
+// network error, the answer's end as its framing marks it (every announced byte, a chunked
+// answer's last chunk, or the close of an answer without either), every byte written, and
+// as many bytes as the sniffed file has when its size is known. Redirects are not followed
+// (a redirect is a failure), and m_nTransferTimeoutMs without data aborts the transfer.
 //
-// The answer is read from the connection here rather than through Qt's HTTP layer: that
-// layer takes a chunked answer cut by a closing connection for a whole one at times, and
-// a sniffed URL is always plain HTTP. The program's proxy setting holds as it did there:
-// an HTTP proxy gets the request with its URL absolute (and the setting's credentials),
-// a SOCKS proxy carries the connection.
+// libcurl reads the answer on a thread of its own, which writes the file; the GUI thread
+// only gets progress, at most ten times a second, and the end. The program's proxy setting
+// holds: an HTTP proxy gets the request with its URL absolute (and the setting's
+// credentials), and its own refusal is reported as the proxy's; a SOCKS proxy carries the
+// connection.
 //
-// GUI thread only; no thread is started. Use: construct, set the inputs, start(), let
-// the event loop run until finished().
+// The object lives on the GUI thread and every public method is called there. Use:
+// construct, set the inputs, start(), let the event loop run until finished().
 
 #include <QByteArray>
 #include <QList>
@@ -24,11 +25,10 @@
 #include <QPair>
 #include <QString>
 
-#include "sniffer/httpanswerreader.h"
+#include <memory>
+#include <thread>
 
 class QSaveFile;
-class QTcpSocket;
-class QTimer;
 
 using HeaderLine = QPair<QByteArray, QByteArray>;
 
@@ -48,6 +48,8 @@ public:
         ErrorWriteFailed = 1002,
         ErrorContentEncoding = 1003,
         ErrorLengthMismatch = 1004,
+        ErrorProxyStatus = 1005, // the proxy answered for itself (m_nHttpStatus is its code)
+        ErrorProxyFailed = 1006, // the proxy's handshake failed
     };
 
     CYouTubeDownloader();
@@ -69,7 +71,8 @@ public:
     QString failureText() const;
 
     void start();
-    // Aborts the running transfer at once; finished() follows.
+    // Aborts the running transfer at once (its thread has ended on return); finished()
+    // follows.
     void SetAbort();
     virtual void SetStatus(const char* text);
 
@@ -78,24 +81,17 @@ signals:
     void finished();
 
 private:
-    void onConnected();
-    void onReadyRead();
-    void onClosed();
-    void onSocketError();
-    // Reads the connection's next bytes (and its close): the head is judged before any
-    // body byte is written.
-    void readAnswer(const QByteArray& data, bool closed);
-    // Whether the answer's head is that of the file as it is; ends the transfer if not.
-    bool headAcceptable();
+    struct Transfer;
+    // The transfer's thread has ended: its outcome is judged here.
+    void onTransferDone();
+    // Stops the transfer's thread, if any, and waits for its end.
+    void stopTransfer();
     // Ends the transfer with this outcome (0: the answer ended where its framing says).
     void finish(int error, const QString& errorText = QString());
 
-    QTcpSocket* m_pSocket = nullptr;
-    QTimer* m_pIdleTimer = nullptr;
+    std::unique_ptr<Transfer> m_transfer;
+    std::thread m_thread;
     QSaveFile* m_pFile = nullptr;
-    QByteArray m_baRequest;
-    HttpAnswerReader m_reader;
-    bool m_bHeadChecked = false;
     QString m_csReason;      // the answer's reason phrase
     QString m_csErrorString; // the network's error text
     QString m_csEncoding;    // the answer's content encoding when it was refused

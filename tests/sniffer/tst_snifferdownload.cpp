@@ -17,7 +17,6 @@
 #include "base/globals.h"
 #include "sniffer/downloadtexts.h"
 #include "sniffer/fakehttpserver.h"
-#include "sniffer/httpanswerreader.h"
 #include "sniffer/modaldriver.h"
 #include "sniffer/packetbuilder.h"
 #include "sniffer/packetpairing.h"
@@ -374,101 +373,6 @@ private slots:
         else
             QCOMPARE(d.failureText(), failure);
         QVERIFY(QDir(dir.path()).isEmpty());
-    }
-
-    // The answer's reading, whatever pieces the connection delivers it in: where it ends,
-    // what its body is, and what a broken one is taken for.
-    void answerReader_data() {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<bool>("closed");   // the connection closes after the answer's bytes
-        QTest::addColumn<QString>("state"); // "done", "open", or the failure's text
-        QTest::addColumn<QByteArray>("body");
-        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
-        QTest::newRow("sized") << ok + "Content-Length: 5\r\n\r\nhello" << false << "done"
-                               << QByteArray("hello");
-        QTest::newRow("sized, bytes after its end")
-            << ok + "Content-Length: 2\r\n\r\nhello" << false << "done" << QByteArray("he");
-        QTest::newRow("sized, short")
-            << ok + "Content-Length: 9\r\n\r\nhello" << true
-            << "Connection closed after 5 of 9 bytes" << QByteArray("hello");
-        QTest::newRow("sized, waiting")
-            << ok + "Content-Length: 9\r\n\r\nhello" << false << "open" << QByteArray("hello");
-        QTest::newRow("until the close")
-            << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << true << "done" << QByteArray("hello");
-        QTest::newRow("until the close, still open")
-            << QByteArray("HTTP/1.0 200 OK\r\n\r\nhello") << false << "open" << QByteArray("hello");
-        const QByteArray chunked = ok + "transfer-encoding: Chunked\r\n\r\n";
-        QTest::newRow("chunked") << chunked + "3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n"
-                                 << false << "done" << QByteArray("hello");
-        QTest::newRow("chunked, trailer") << chunked + "5\r\nhello\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n"
-                                          << false << "done" << QByteArray("hello");
-        QTest::newRow("chunked, upper-case hex") << chunked + "A\r\n0123456789\r\n0\r\n\r\n"
-                                                 << false << "done" << QByteArray("0123456789");
-        const QString cut = "Connection closed before the chunked answer's end, after %1 bytes";
-        QTest::newRow("chunked, cut after a size line") << chunked + "4000\r\n"
-                                                        << true << cut.arg(0) << QByteArray();
-        QTest::newRow("chunked, cut before the last chunk")
-            << chunked + "5\r\nhello\r\n"
-            << true << cut.arg(5) << QByteArray("hello");
-        QTest::newRow("chunked, cut in the trailer") << chunked + "5\r\nhello\r\n0\r\n"
-                                                     << true << cut.arg(5) << QByteArray("hello");
-        QTest::newRow("chunked, a size not a number")
-            << chunked + "5x\r\nhello\r\n"
-            << false << "A chunk's size is not a number" << QByteArray();
-        QTest::newRow("chunked, a negative size")
-            << chunked + "-5\r\nhello\r\n"
-            << false << "A chunk's size is not a number" << QByteArray();
-        QTest::newRow("chunked, longer than its size")
-            << chunked + "2\r\nhello\r\n0\r\n\r\n"
-            << false << "A chunk is longer than its size" << QByteArray("he");
-        QTest::newRow("chunked, an endless size line")
-            << chunked + QByteArray(HttpAnswerReader::kMaxLineBytes + 2, '0') << false
-            << "A chunk's size line is too long" << QByteArray();
-        QTest::newRow("interim answers first")
-            << "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: x\r\n\r\n" + ok +
-                   "Content-Length: 2\r\n\r\nhi"
-            << false << "done" << QByteArray("hi");
-        QTest::newRow("no body: 204")
-            << QByteArray("HTTP/1.1 204 No Content\r\n\r\nxyz") << false << "done" << QByteArray();
-        QTest::newRow("a length not a number")
-            << ok + "Content-Length: 12ab\r\n\r\nhello" << false
-            << "The answer's length is not a number" << QByteArray();
-        QTest::newRow("no status line") << QByteArray("<html>hello</html>\r\n\r\n") << false
-                                        << "The answer has no status line" << QByteArray();
-        QTest::newRow("a status of letters") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << false
-                                             << "The answer has no status line" << QByteArray();
-        QTest::newRow("a head without end")
-            << ok + QByteArray(HttpAnswerReader::kMaxHeadBytes, 'h') << false
-            << "The answer's head is too long" << QByteArray();
-        QTest::newRow("closed in the head") << QByteArray("HTTP/1.1 200 OK\r\nContent-") << true
-                                            << "Connection closed" << QByteArray();
-    }
-    void answerReader() {
-        QFETCH(QByteArray, answer);
-        QFETCH(bool, closed);
-        QFETCH(QString, state);
-        QFETCH(QByteArray, body);
-        for (const int piece : {1, 2, 7, int(answer.size())}) {
-            HttpAnswerReader r;
-            QByteArray got;
-            for (int at = 0; at < answer.size(); at += piece)
-                r.feed(answer.mid(at, piece), &got);
-            if (closed)
-                r.close();
-            const QString where = QString("pieces of %1").arg(piece);
-            QVERIFY2(got == body, qPrintable(where));
-            QCOMPARE(r.bodyBytes(), qint64(got.size()));
-            switch (r.state()) {
-            case HttpAnswerReader::State::Done:
-                QVERIFY2(state == "done", qPrintable(where));
-                break;
-            case HttpAnswerReader::State::Failed:
-                QVERIFY2(r.failureText() == state, qPrintable(where + ": " + r.failureText()));
-                break;
-            default:
-                QVERIFY2(state == "open", qPrintable(where));
-            }
-        }
     }
 
     // The program's HTTP proxy setting: the request goes to the proxy, its URL absolute and
