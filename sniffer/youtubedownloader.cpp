@@ -110,6 +110,7 @@ struct CYouTubeDownloader::Transfer {
     QSaveFile* file = nullptr;
     bool viaHttpProxy = false;
     int idleMs = 0;
+    qint64 expected = -1; // the sniffed size; a body of another length is not committed
 
     // Written by the thread.
     AnswerHead head;
@@ -123,6 +124,7 @@ struct CYouTubeDownloader::Transfer {
     qint64 written = 0;
     qint64 shownBytes = -1;
     bool timedOut = false;
+    bool committed = false; // the whole, checked body is in place under the file's name
     CURLcode result = CURLE_OK;
     long connectCode = 0;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -248,8 +250,12 @@ struct CYouTubeDownloader::Transfer {
             curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
         }
         curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-        if (result == CURLE_OK && !timedOut && !abort.load())
+        if (result == CURLE_OK && !timedOut && !abort.load() && headAccepted && refusal == 0) {
             reportProgress(true);
+            // Here rather than on the GUI thread: the commit waits for the disk.
+            if (expected < 0 || written == expected)
+                committed = file->commit();
+        }
         CYouTubeDownloader* o = owner;
         QMetaObject::invokeMethod(
             o, [o] { o->onTransferDone(); }, Qt::QueuedConnection);
@@ -373,6 +379,7 @@ void CYouTubeDownloader::start() {
     t->file = m_pFile;
     t->viaHttpProxy = viaHttpProxy;
     t->idleMs = m_nTransferTimeoutMs;
+    t->expected = m_llExpectedBytes;
     t->multi = curl_multi_init();
     t->easy = curl_easy_init();
     for (const QByteArray& line : lines)
@@ -499,7 +506,11 @@ void CYouTubeDownloader::onTransferDone() {
     } else {
         switch (t.result) {
         case CURLE_OK:
-            finish(0);
+            // A connection closed inside the head ends libcurl's transfer without error.
+            if (t.headAccepted)
+                finish(0);
+            else
+                finish(QNetworkReply::RemoteHostClosedError, QStringLiteral("Connection closed"));
             break;
         case CURLE_PARTIAL_FILE:
         case CURLE_GOT_NOTHING:
@@ -530,6 +541,10 @@ void CYouTubeDownloader::onTransferDone() {
             else if (t.chunked && curlText.contains(QLatin1String("Malformed encoding")))
                 finish(QNetworkReply::ProtocolFailure,
                        QStringLiteral("A chunk is longer than its size"));
+            else if (t.chunked && curlText.contains(QLatin1String("Out of memory")))
+                // libcurl keeps at most 4 KB of trailer lines.
+                finish(QNetworkReply::ProtocolFailure,
+                       QStringLiteral("The chunked answer's trailer is too long"));
             else
                 finish(QNetworkReply::UnknownNetworkError, curlText);
             break;
@@ -561,8 +576,12 @@ void CYouTubeDownloader::finish(int error, const QString& errorText) {
     // without a length, a shorter length announced, an error page.
     if (m_nNetworkError == 0 && m_llExpectedBytes >= 0 && m_llWritten != m_llExpectedBytes)
         m_nNetworkError = ErrorLengthMismatch;
-    if (m_nNetworkError == 0 && m_pFile && !m_pFile->commit())
-        m_nNetworkError = ErrorWriteFailed;
+    if (m_nNetworkError == 0 && m_pFile) {
+        // The thread committed the file (its flush to disk can take seconds).
+        const bool committed = m_transfer ? m_transfer->committed : m_pFile->commit();
+        if (!committed)
+            m_nNetworkError = ErrorWriteFailed;
+    }
     delete m_pFile;
     m_pFile = nullptr;
     emit finished();

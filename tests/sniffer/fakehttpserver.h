@@ -9,12 +9,18 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 class FakeHttpServer : public QObject {
 public:
     struct Answer {
         QByteArray head; // status line and header lines, without the blank line
         QByteArray body;
         int stallAfter = -1; // send only this many body bytes, then keep the connection open
+        // When given, the answer's bytes exactly (head and body unused): each part is written
+        // once the one before has left, without delay, so that they travel apart.
+        QList<QByteArray> parts;
+        bool keepOpen = false; // after the parts, the connection stays open
     };
 
     FakeHttpServer() {
@@ -56,6 +62,11 @@ private:
         const QByteArray path = head.split(' ').value(1);
         const Answer a =
             m_answers.value(path, {"HTTP/1.0 404 Not Found\r\nContent-Length: 9", "not found"});
+        if (!a.parts.isEmpty()) {
+            s->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            writeParts(s, a.parts, a.keepOpen);
+            return;
+        }
         s->write(a.head + "\r\n\r\n");
         if (a.stallAfter >= 0) {
             s->write(a.body.left(a.stallAfter));
@@ -63,6 +74,22 @@ private:
         }
         s->write(a.body);
         s->disconnectFromHost();
+    }
+
+    void writeParts(QTcpSocket* s, QList<QByteArray> parts, bool keepOpen) {
+        s->write(parts.takeFirst());
+        if (parts.isEmpty()) {
+            if (!keepOpen)
+                s->disconnectFromHost();
+            return;
+        }
+        auto next = std::make_shared<QMetaObject::Connection>();
+        *next = connect(s, &QTcpSocket::bytesWritten, this, [this, s, parts, keepOpen, next] {
+            if (s->bytesToWrite() > 0)
+                return;
+            disconnect(*next);
+            writeParts(s, parts, keepOpen);
+        });
     }
 
     QTcpServer m_server;

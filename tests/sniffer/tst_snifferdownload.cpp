@@ -375,6 +375,214 @@ private slots:
         QVERIFY(QDir(dir.path()).isEmpty());
     }
 
+    // The answer as libcurl reads it, whatever parts the connection delivers it in: each
+    // row's parts travel apart, then the same bytes go out at once. A cut, a broken
+    // framing or no HTTP at all fails and leaves no file.
+    void answerReading_data() {
+        QTest::addColumn<QByteArrayList>("parts");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("failure"); // empty for a success
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const auto pieces = [](const QByteArray& answer) {
+            QByteArrayList list;
+            for (int at = 0; at < answer.size(); at += 7)
+                list << answer.mid(at, 7);
+            return list;
+        };
+        const QString cut = "Network error: Connection closed before the chunked answer's end, "
+                            "after %1 bytes.";
+        const QString sizeNaN = "Network error: A chunk's size is not a number.";
+        const QByteArray chunked = ok + "transfer-encoding: Chunked\r\n\r\n";
+        QTest::newRow("sized") << pieces(ok + "Content-Length: 5\r\n\r\nhello")
+                               << QByteArray("hello") << QString();
+        QTest::newRow("sized, bytes after its end")
+            << pieces(ok + "Content-Length: 2\r\n\r\nhello") << QByteArray("he") << QString();
+        QTest::newRow("sized, short")
+            << pieces(ok + "Content-Length: 9\r\n\r\nhello") << QByteArray()
+            << "Network error: Connection closed after 5 of 9 bytes.";
+        QTest::newRow("until the close")
+            << pieces("HTTP/1.0 200 OK\r\n\r\nhello") << QByteArray("hello") << QString();
+        QTest::newRow("chunked") << pieces(chunked + "3;x=y\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n")
+                                 << QByteArray("hello") << QString();
+        QTest::newRow("chunked, trailer")
+            << pieces(chunked + "5\r\nhello\r\n0\r\nX-A: 1\r\nX-B: 2\r\n\r\n")
+            << QByteArray("hello") << QString();
+        QTest::newRow("chunked, upper-case hex") << pieces(chunked + "A\r\n0123456789\r\n0\r\n\r\n")
+                                                 << QByteArray("0123456789") << QString();
+        QTest::newRow("chunked, cut after a size line")
+            << pieces(chunked + "4000\r\n") << QByteArray() << cut.arg(0);
+        QTest::newRow("chunked, cut before the last chunk")
+            << pieces(chunked + "5\r\nhello\r\n") << QByteArray() << cut.arg(5);
+        QTest::newRow("chunked, cut in the trailer")
+            << pieces(chunked + "5\r\nhello\r\n0\r\n") << QByteArray() << cut.arg(5);
+        QTest::newRow("chunked, a negative size")
+            << pieces(chunked + "-5\r\nhello\r\n0\r\n\r\n") << QByteArray() << sizeNaN;
+        QTest::newRow("chunked, a size of too many digits")
+            << pieces(chunked + QByteArray(40, '0') + "5\r\nhello\r\n0\r\n\r\n") << QByteArray()
+            << sizeNaN;
+        QTest::newRow("chunked, longer than its size")
+            << pieces(chunked + "2\r\nhello\r\n0\r\n\r\n") << QByteArray()
+            << "Network error: A chunk is longer than its size.";
+        QTest::newRow("interim answers first")
+            << pieces("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: x\r\n\r\n" +
+                      ok + "Content-Length: 2\r\n\r\nhi")
+            << QByteArray("hi") << QString();
+        QTest::newRow("no body: 204")
+            << pieces("HTTP/1.1 204 No Content\r\n\r\n") << QByteArray() << QString();
+        QTest::newRow("no status line") << pieces("<html>hello</html>\r\n\r\n") << QByteArray()
+                                        << "The server's answer was not an HTTP answer.";
+        QTest::newRow("closed in the head") << pieces("HTTP/1.1 200 OK\r\nContent-") << QByteArray()
+                                            << "Network error: Connection closed.";
+        // Heads and lines that libcurl reads whole, wherever the connection cuts them.
+        QTest::newRow("bare-LF head")
+            << pieces("HTTP/1.1 200 OK\nContent-Type: video/x-flv\nContent-Length: 5\n\nhello")
+            << QByteArray("hello") << QString();
+        QTest::newRow("a length given twice in one line")
+            << pieces(ok + "Content-Length: 5, 5\r\n\r\nhello") << QByteArray("hello") << QString();
+        QByteArray longHead = ok + "Content-Length: 5\r\n";
+        for (int i = 0; longHead.size() < 80000; ++i)
+            longHead += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
+        QTest::newRow("a head over 64 KB")
+            << pieces(longHead + "\r\nhello") << QByteArray("hello") << QString();
+        // The bytes before the blank line's CR LF CR LF: exactly 65,536.
+        QByteArray head = ok + "Content-Length: 5\r\nX-Pad: ";
+        head += QByteArray(65536 - head.size(), 'p');
+        QTest::newRow("a head of 65,536 bytes, its CR and LF apart")
+            << QByteArrayList{head + "\r\n\r", "\nhello"} << QByteArray("hello") << QString();
+        const QByteArray sizeLine = "5;" + QByteArray(8190, 'e');
+        QTest::newRow("a chunk-size line of 8,192 bytes, its CR and LF apart")
+            << QByteArrayList{chunked + sizeLine + "\r", "\nhello\r\n0\r\n\r\n"}
+            << QByteArray("hello") << QString();
+        // libcurl keeps 4 KB of trailer lines: a longer one fails, wherever it is cut.
+        const QByteArray trailer = "X-Sum: " + QByteArray(4000 - 7, 's');
+        QTest::newRow("a trailer line of 4,000 bytes, its CR and LF apart")
+            << QByteArrayList{chunked + "5\r\nhello\r\n0\r\n" + trailer + "\r", "\n\r\n"}
+            << QByteArray("hello") << QString();
+        const QByteArray longTrailer = "X-Sum: " + QByteArray(8192 - 7, 's');
+        QTest::newRow("a trailer line of 8,192 bytes, its CR and LF apart")
+            << QByteArrayList{chunked + "5\r\nhello\r\n0\r\n" + longTrailer + "\r", "\n\r\n"}
+            << QByteArray() << "Network error: The chunked answer's trailer is too long.";
+    }
+    void answerReading() {
+        QFETCH(QByteArrayList, parts);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, failure);
+        for (const bool apart : {true, false}) {
+            const QString how = apart ? "in parts" : "at once";
+            m_server->set("/answer",
+                          {{}, {}, -1, apart ? parts : QByteArrayList{parts.join()}, false});
+            QTemporaryDir dir;
+            CYouTubeDownloader d;
+            d.m_csUrl = QString::fromLatin1(m_server->url("/answer"));
+            d.m_csDownloadFile = dir.filePath("media.flv");
+            const int error = download(d);
+            QVERIFY2(d.failureText() == failure, qPrintable(how + ": " + d.failureText()));
+            if (failure.isEmpty()) {
+                QCOMPARE(error, 0);
+                QVERIFY2(readAll(d.m_csDownloadFile) == body, qPrintable(how));
+            } else {
+                QVERIFY(error != 0);
+                QVERIFY2(QDir(dir.path()).isEmpty(), qPrintable(how));
+            }
+        }
+    }
+
+    // The request target goes out byte for byte as captured: escapes in either case,
+    // escapes of unreserved bytes, bytes a URL would escape, dot segments; through an HTTP
+    // proxy, the captured URL whole.
+    void requestTargetAsCaptured_data() {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<bool>("viaProxy");
+        const QByteArray query = "/v/get?s=a%7eb%2fc%41&p=x|y^z{w}&q=%e2%82%ac";
+        const QByteArray path = "/p/dir%20x/esc2%2Eflv";
+        const QByteArray dots = "/a/../b/./c%2F..%2fd.flv";
+        for (const QByteArray& t : {query, path, dots}) {
+            QTest::newRow(t.constData()) << t << false;
+            QTest::newRow(("via a proxy: " + t).constData()) << t << true;
+        }
+    }
+    void requestTargetAsCaptured() {
+        QFETCH(QByteArray, target);
+        QFETCH(bool, viaProxy);
+        const QByteArray url =
+            viaProxy ? "http://media.invalid:8080" + target : m_server->url(target);
+        // The fake server answers the target its request line names, byte for byte.
+        const QByteArray sent = viaProxy ? url : target;
+        m_server->serveFile(sent, "FLV" + QByteArray(5000, 'v'));
+        if (viaProxy)
+            QNetworkProxy::setApplicationProxy(
+                QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_server->port()));
+        auto restore = qScopeGuard(
+            [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = QString::fromLatin1(url);
+        d.m_strRequestHeader = sniffedRequest(target);
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        QCOMPARE(download(d), 0);
+        QCOMPARE(m_server->requests.size(), 1);
+        const QByteArray head = m_server->requests[0];
+        QVERIFY2(head.startsWith("GET " + sent + " HTTP/1.1\r\n"), head.constData());
+        QCOMPARE(readAll(d.m_csDownloadFile).size(), 5003);
+    }
+
+    // Through an HTTP proxy, the proxy's own refusal (407, or a 401 that asks for the
+    // proxy's credentials) is the proxy's answer, not the server's; the server's own 401
+    // stays the server's.
+    void proxyAnswers_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("407") << QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                                           "Proxy-Authenticate: Basic realm=\"p\"\r\n"
+                                           "Content-Length: 0")
+                             << "The proxy answered \"407 Proxy Authentication Required\".";
+        QTest::newRow("401 for the proxy's credentials")
+            << QByteArray("HTTP/1.1 401 Unauthorized\r\nProxy-Authenticate: Basic realm=\"p\"\r\n"
+                          "Content-Length: 0")
+            << "The proxy answered \"401 Unauthorized\".";
+        QTest::newRow("401 of the server")
+            << QByteArray("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"s\"\r\n"
+                          "Content-Length: 0")
+            << "The server answered \"401 Unauthorized\".";
+    }
+    void proxyAnswers() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, failure);
+        const QByteArray url = "http://media.invalid:8080/v/locked.flv";
+        m_server->set(url, {answer, ""});
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1",
+                                                         m_server->port(), "user", "wrong"));
+        auto restore = qScopeGuard(
+            [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = QString::fromLatin1(url);
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        QVERIFY(download(d) != 0);
+        QCOMPARE(d.failureText(), failure);
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
+    // Cancel while the body comes: finished() has come when SetAbort returns, nothing is
+    // left, and no failure is told.
+    void cancelEndsTheTransfer() {
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = QString::fromLatin1(m_server->url("/stall"));
+        d.m_csDownloadFile = dir.filePath("x.flv");
+        QSignalSpy progress(&d, &CYouTubeDownloader::OnProgress);
+        QSignalSpy finished(&d, &CYouTubeDownloader::finished);
+        d.start();
+        QVERIFY(progress.wait(20000));
+        QCOMPARE(progress.last()[2].toULongLong(), 200000ull);
+        QCOMPARE(finished.count(), 0);
+        d.SetAbort();
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(d.m_bAbort);
+        QVERIFY(d.failureText().isEmpty());
+        QVERIFY(QDir(dir.path()).isEmpty());
+    }
+
     // The program's HTTP proxy setting: the request goes to the proxy, its URL absolute and
     // the setting's credentials with it, and the proxy's answer is the file.
     void throughAnHttpProxy() {
@@ -410,10 +618,21 @@ private slots:
         QVERIFY(!QFileInfo::exists(d.m_csDownloadFile));
     }
 
+    // The no-data limit counts from the start: no answer at all, a head that stops, a
+    // body that stops.
+    void stallTimesOut_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("silent") << QByteArray("/silent");
+        QTest::newRow("in the head") << QByteArray("/stall-head");
+        QTest::newRow("in the body") << QByteArray("/stall");
+    }
     void stallTimesOut() {
+        QFETCH(QByteArray, path);
+        m_server->set("/silent", {{}, {}, -1, {QByteArray()}, true});
+        m_server->set("/stall-head", {{}, {}, -1, {"HTTP/1.1 200 OK\r\nContent-"}, true});
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(m_server->url("/stall"));
+        d.m_csUrl = QString::fromLatin1(m_server->url(path));
         d.m_csDownloadFile = dir.filePath("x.flv");
         d.m_nTransferTimeoutMs = 300;
         QVERIFY(download(d) != 0);
