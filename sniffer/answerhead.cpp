@@ -29,8 +29,10 @@ bool AnswerHead::addLine(const char* data, qsizetype size) {
         // "HTTP/x.y NNN reason", the reason optional.
         const int blank = line.indexOf(' ');
         const QByteArray code = blank < 0 ? QByteArray() : line.mid(blank + 1, 3);
-        if (line.startsWith("HTTP/") && code.size() == 3 && isDigit(code[0]) && isDigit(code[1]) &&
-            isDigit(code[2]) && (line.size() == blank + 4 || line[blank + 4] == ' ')) {
+        // A status is 100 to 999: "099" is no status.
+        if (line.startsWith("HTTP/") && code.size() == 3 && isDigit(code[0]) && code[0] != '0' &&
+            isDigit(code[1]) && isDigit(code[2]) &&
+            (line.size() == blank + 4 || line[blank + 4] == ' ')) {
             m_nStatus = code.toInt();
             m_baReason = line.mid(blank + 5);
         }

@@ -17,6 +17,7 @@
 #include "base/globals.h"
 #include "sniffer/downloadtexts.h"
 #include "sniffer/fakehttpserver.h"
+#include "sniffer/fakesocksproxy.h"
 #include "sniffer/modaldriver.h"
 #include "sniffer/packetbuilder.h"
 #include "sniffer/packetpairing.h"
@@ -608,6 +609,31 @@ private slots:
         QVERIFY(head.contains("\r\nProxy-Authorization: Basic " +
                               QByteArray("user:pa:ss").toBase64() + "\r\n"));
         QVERIFY(head.contains("\r\nX-Test: 42\r\n"));
+    }
+
+    // The program's SOCKS proxy setting: the proxy gets the setting's credentials and the
+    // server's name to resolve, and carries the request as it goes to the server itself.
+    void throughASocksProxy() {
+        FakeSocksProxy socks(m_server->port());
+        m_server->serveFile("/v/socks.flv", m_flv);
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::Socks5Proxy, "127.0.0.1", socks.port(), "user", "pa:ss"));
+        auto restore = qScopeGuard(
+            [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = "http://media.invalid:8080/v/socks.flv";
+        d.m_strRequestHeader = sniffedRequest("/v/socks.flv");
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        d.m_llExpectedBytes = m_flv.size();
+        QCOMPARE(download(d), 0);
+        QCOMPARE(readAll(d.m_csDownloadFile), m_flv);
+        QCOMPARE(socks.credentials, QByteArray("user:pa:ss"));
+        QCOMPARE(socks.host, QByteArray("media.invalid:8080"));
+        QCOMPARE(m_server->requests.size(), 1);
+        QVERIFY2(m_server->requests[0].startsWith(
+                     "GET /v/socks.flv HTTP/1.1\r\nHost: media.invalid:8080\r\n"),
+                 m_server->requests[0].constData());
     }
 
     void writeErrorIsAFailure() {
