@@ -3,6 +3,7 @@
 #include "sniffer/answerhead.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -576,6 +577,9 @@ void CYouTubeDownloader::finish(int error, const QString& errorText) {
     // without a length, a shorter length announced, an error page.
     if (m_nNetworkError == 0 && m_llExpectedBytes >= 0 && m_llWritten != m_llExpectedBytes)
         m_nNetworkError = ErrorLengthMismatch;
+    // A Cancel that came as the thread put the whole file in place still leaves nothing.
+    if (m_nNetworkError != 0 && m_transfer && m_transfer->committed)
+        QFile::remove(m_csDownloadFile);
     if (m_nNetworkError == 0 && m_pFile) {
         // The thread committed the file (its flush to disk can take seconds).
         const bool committed = m_transfer ? m_transfer->committed : m_pFile->commit();

@@ -384,10 +384,10 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("failure"); // empty for a success
         const QByteArray ok = "HTTP/1.1 200 OK\r\n";
-        const auto pieces = [](const QByteArray& answer) {
+        const auto pieces = [](const QByteArray& answer, int size = 7) {
             QByteArrayList list;
-            for (int at = 0; at < answer.size(); at += 7)
-                list << answer.mid(at, 7);
+            for (int at = 0; at < answer.size(); at += size)
+                list << answer.mid(at, size);
             return list;
         };
         const QString cut = "Network error: Connection closed before the chunked answer's end, "
@@ -444,7 +444,7 @@ private slots:
         for (int i = 0; longHead.size() < 80000; ++i)
             longHead += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(1000, 'p') + "\r\n";
         QTest::newRow("a head over 64 KB")
-            << pieces(longHead + "\r\nhello") << QByteArray("hello") << QString();
+            << pieces(longHead + "\r\nhello", 4093) << QByteArray("hello") << QString();
         // The bytes before the blank line's CR LF CR LF: exactly 65,536.
         QByteArray head = ok + "Content-Length: 5\r\nX-Pad: ";
         head += QByteArray(65536 - head.size(), 'p');
