@@ -432,6 +432,15 @@ private slots:
             << pieces("HTTP/1.1 204 No Content\r\n\r\n") << QByteArray() << QString();
         QTest::newRow("no status line") << pieces("<html>hello</html>\r\n\r\n") << QByteArray()
                                         << "The server's answer was not an HTTP answer.";
+        QTest::newRow("a status of letters")
+            << pieces("HTTP/1.1 2x0 OK\r\n\r\nhello") << QByteArray()
+            << "The server's answer was not an HTTP answer.";
+        // libcurl reads the digits a length or a chunk's size starts with.
+        QTest::newRow("a length with letters after its digits")
+            << pieces(ok + "Content-Length: 12ab\r\n\r\nhello") << QByteArray()
+            << "Network error: Connection closed after 5 of 12 bytes.";
+        QTest::newRow("chunked, letters after a size's digits")
+            << pieces(chunked + "5x\r\nhello\r\n0\r\n\r\n") << QByteArray("hello") << QString();
         QTest::newRow("closed in the head") << pieces("HTTP/1.1 200 OK\r\nContent-") << QByteArray()
                                             << "Network error: Connection closed.";
         // Heads and lines that libcurl reads whole, wherever the connection cuts them.
