@@ -119,6 +119,17 @@ qint64 readPid(const QString& path) {
     return f.readAll().trimmed().toLongLong();
 }
 
+// The size of the largest file in folder, hidden ones too, matching filters (all when
+// none), but own.
+qint64 largestFileBut(const QString& folder, const QString& own, const QStringList& filters = {}) {
+    qint64 bytes = 0;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(filters, QDir::Files | QDir::Hidden)) {
+        if (f.fileName() != own)
+            bytes = std::max(bytes, f.size());
+    }
+    return bytes;
+}
+
 // The converter, held to the pace of playback ("-re") so it is still writing when the
 // program dies; it notes its process number in pidFile (the duration probe does not).
 QString writeSlowConverter(const QString& dir, const QString& ffmpeg, const QString& pidFile) {
@@ -179,18 +190,10 @@ void TestKilledProgram::converterEndsWithTheProgram() {
 
     // Killed once the converter has written more than a header (the old file not counted).
     qint64 pid = 0;
-    auto writtenBytes = [&] {
-        qint64 bytes = 0;
-        for (const QFileInfo& f : QDir(out).entryInfoList(QDir::Files | QDir::Hidden)) {
-            if (f.fileName() != name)
-                bytes = std::max(bytes, f.size());
-        }
-        return bytes;
-    };
     QVERIFY(QTest::qWaitFor(
         [&] {
             pid = readPid(pidFile);
-            return pid > 0 && writtenBytes() > 16384;
+            return pid > 0 && largestFileBut(out, name) > 16384;
         },
         60000));
     QCOMPARE(readAll(dest), old);
@@ -281,19 +284,11 @@ void TestKilledProgram::killedMp3ExportLeavesNothingVisible() {
     qint64 pid = 0;
     if (converting) {
         // Killed once the converter has written more than a header of the MP3.
-        auto mp3Bytes = [&] {
-            qint64 bytes = 0;
-            for (const QFileInfo& f :
-                 QDir(out).entryInfoList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Hidden)) {
-                if (f.fileName() != QLatin1String("keep.mp3"))
-                    bytes = std::max(bytes, f.size());
-            }
-            return bytes;
-        };
         QVERIFY(QTest::qWaitFor(
             [&] {
                 pid = readPid(pidFile);
-                return pid > 0 && mp3Bytes() > 16384;
+                return pid > 0 && largestFileBut(out, QStringLiteral("keep.mp3"),
+                                                 {QStringLiteral("*.mp3")}) > 16384;
             },
             60000));
     } else {
