@@ -88,19 +88,28 @@ function(quavoro_pch_owners)
     endforeach()
     target_link_libraries(quavoro_pch_core PRIVATE Qt6::Core)
     target_link_libraries(quavoro_pch_widgets PRIVATE Qt6::Widgets)
+    # The test programs that use Qt Widgets reuse a third set that adds Qt Test
+    # (quavoro_test_pch). Its owner takes Qt Test's headers and library macro, but not
+    # the macros naming each test's folders, which differ between tests.
+    add_library(quavoro_pch_widgets_test OBJECT ${_src})
+    target_compile_options(quavoro_pch_widgets_test PRIVATE -pthread)
+    target_precompile_headers(quavoro_pch_widgets_test PRIVATE
+        $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/widgets_test.h>)
+    target_link_libraries(quavoro_pch_widgets_test PRIVATE Qt6::Widgets)
+    target_include_directories(quavoro_pch_widgets_test PRIVATE
+        $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(quavoro_pch_widgets_test PRIVATE QT_TESTLIB_LIB)
     # A fuzz build instruments everything for the fuzzer's coverage, and a precompiled
     # header holds that choice: the targets left uninstrumented (the test programs,
-    # quavoro_no_coverage) reuse a second set compiled without it.
+    # quavoro_no_coverage) reuse sets compiled without it; the test programs' own set
+    # is one of them.
     if(QUAVORO_FUZZ)
-        foreach(_family core widgets)
-            add_library(quavoro_pch_${_family}_plain OBJECT ${_src})
-            target_compile_options(quavoro_pch_${_family}_plain PRIVATE -pthread
-                -fno-sanitize=fuzzer-no-link)
-            target_precompile_headers(quavoro_pch_${_family}_plain PRIVATE
-                $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_family}.h>)
-        endforeach()
+        target_compile_options(quavoro_pch_widgets_test PRIVATE -fno-sanitize=fuzzer-no-link)
+        add_library(quavoro_pch_core_plain OBJECT ${_src})
+        target_compile_options(quavoro_pch_core_plain PRIVATE -pthread -fno-sanitize=fuzzer-no-link)
+        target_precompile_headers(quavoro_pch_core_plain PRIVATE
+            $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/core.h>)
         target_link_libraries(quavoro_pch_core_plain PRIVATE Qt6::Core)
-        target_link_libraries(quavoro_pch_widgets_plain PRIVATE Qt6::Widgets)
     endif()
 endfunction()
 
@@ -151,18 +160,41 @@ function(_quavoro_apply_pch target)
             $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/pch/${_family}.h>)
     else()
         get_target_property(_plain ${target} QUAVORO_NO_COVERAGE)
+        get_target_property(_test ${target} QUAVORO_TEST_PCH)
         set(_owner quavoro_pch_${_family})
-        if(_plain AND TARGET ${_owner}_plain)
+        if((_test OR _plain) AND TARGET ${_owner}_test)
+            set(_owner ${_owner}_test)
+        elseif(_plain AND TARGET ${_owner}_plain)
             set(_owner ${_owner}_plain)
         endif()
         target_precompile_headers(${target} REUSE_FROM ${_owner})
     endif()
 endfunction()
 
+# quavoro_test_pch(<target>): a test program (it links Qt Test) reuses the test set of
+# its family where there is one. That set is compiled without the fuzzer's coverage,
+# and serves the family's other targets left without it too.
+function(quavoro_test_pch target)
+    set_target_properties(${target} PROPERTIES QUAVORO_TEST_PCH ON)
+endfunction()
+
 # quavoro_own_pch(<target>): a target whose compile flags differ from its family's owner
 # compiles the family's headers itself.
 function(quavoro_own_pch target)
     set_target_properties(${target} PROPERTIES QUAVORO_OWN_PCH ON)
+endfunction()
+
+# Unity builds: a library's sources compiled a few at a time as one file, so the headers
+# and inline code they share are compiled once per batch instead of once per file. CI
+# turns it on; a developer's build keeps one object per file for ccache and quick
+# rebuilds. Sources that clash when joined (same names in anonymous namespaces) take
+# SKIP_UNITY_BUILD_INCLUSION.
+option(QUAVORO_UNITY "Compile each library's sources in batches (unity build)" OFF)
+
+function(_quavoro_unity target)
+    if(QUAVORO_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
 endfunction()
 
 # quavoro_library(<name> SOURCES ... [LIBS ...])
@@ -175,6 +207,7 @@ function(quavoro_library name)
     target_compile_options(${name} PRIVATE ${QUAVORO_WARNINGS})
     target_link_libraries(${name} PUBLIC ${A_LIBS})
     quavoro_use_pch(${name} ${A_LIBS})
+    _quavoro_unity(${name})
 endfunction()
 
 # quavoro_window_sources(<files...> [LIBS ...])
@@ -199,6 +232,7 @@ function(quavoro_finish_window_library)
     target_link_libraries(q_window PUBLIC ${libs}
         Qt6::Widgets Qt6::Quick Qt6::QuickWidgets Qt6::Qml Qt6::Network Qt6::PrintSupport)
     quavoro_use_pch(q_window Qt6::Widgets)
+    _quavoro_unity(q_window)
     get_property(res GLOBAL PROPERTY QUAVORO_WINDOW_RESOURCES)
     foreach(r ${res})
         target_sources(q_window PRIVATE ${r})
