@@ -42,19 +42,24 @@ int convertAsChild(int argc, char** argv) {
     return dlg.exec();
 }
 
+// Says in marker that the export has written its first block, and stops there for good,
+// to be killed.
+[[noreturn]] void noteWrittenAndStop(const QString& marker) {
+    QFile note(marker);
+    if (note.open(QIODevice::WriteOnly))
+        note.write("written");
+    note.close();
+    for (;;)
+        ::pause();
+}
+
 // The child: an export of the whole song that stops for good once it has written its first
 // block and said so in marker, to be killed there.
 int exportAsChild(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString marker = QString::fromLocal8Bit(argv[4]);
-    CExportRenderer renderer(ExportRenderSettings(), [&](long long) {
-        QFile note(marker);
-        if (note.open(QIODevice::WriteOnly))
-            note.write("written");
-        note.close();
-        for (;;)
-            ::pause();
-    });
+    CExportRenderer renderer(ExportRenderSettings(),
+                             [&](long long) { noteWrittenAndStop(marker); });
     return renderer.SaveAudioDataWAVAll(argv[2], argv[3], ExportEntireSong);
 }
 
@@ -78,14 +83,8 @@ int exportMp3AsChild(int argc, char** argv) {
     });
     answer.start(10);
     CExportRenderer renderer(ExportRenderSettings(), [&](long long) {
-        if (marker == QLatin1String("-"))
-            return;
-        QFile note(marker);
-        if (note.open(QIODevice::WriteOnly))
-            note.write("written");
-        note.close();
-        for (;;)
-            ::pause();
+        if (marker != QLatin1String("-"))
+            noteWrittenAndStop(marker);
     });
     return media::ExportRenderedAudio(nullptr, dest,
                                       [&](const QString& wav) {
