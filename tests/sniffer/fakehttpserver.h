@@ -19,7 +19,7 @@ public:
         int stallAfter = -1; // send only this many body bytes, then keep the connection open
         // When given, the answer's bytes exactly (head and body unused): each part is written
         // once the one before has left, without delay, so that they travel apart.
-        QList<QByteArray> parts;
+        QList<QByteArray> parts = {};
         bool keepOpen = false; // after the parts, the connection stays open
     };
 

@@ -79,7 +79,7 @@ private:
                 b.remove(0, 7 + n);
                 auto* up = new QTcpSocket(c);
                 l.up = up;
-                connect(up, &QTcpSocket::connected, c, [this, c] {
+                connect(up, &QTcpSocket::connected, c, [c] {
                     c->write(QByteArray("\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00", 10));
                     c->setProperty("relaying", true);
                     emit c->readyRead(); // bytes that came meanwhile
