@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         CYouTubeDownloadDlg dlg;
-        dlg.m_pDownloader->m_csUrl = QString::fromStdString(url);
+        dlg.m_pDownloader->m_csUrl = QByteArray::fromStdString(url);
         dlg.m_pDownloader->m_csDownloadFile = ours;
         dlg.m_pDownloader->m_llExpectedBytes = size;
         dlg.init();

@@ -53,7 +53,7 @@ QString QuavoroSnifferWindow::DownloadYouTubeVideoFromSniffedURL(int index, cons
     const QString fileLabel = QStringLiteral("Saving to \"%1\"").arg(wavPath);
 
     auto* dlg = new CYouTubeDownloadDlg(this);
-    dlg->m_pDownloader->m_csUrl = QString::fromUtf8(url);
+    dlg->m_pDownloader->m_csUrl = url;
     dlg->m_pDownloader->m_strRequestHeader = entry.m_sHeader;
     dlg->m_pDownloader->m_csDownloadFile = mediaPath;
     // Where the sniffed answer told the file's size, an answer of another length is not

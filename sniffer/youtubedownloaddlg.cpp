@@ -31,7 +31,7 @@ CYouTubeDownloadDlg::~CYouTubeDownloadDlg() {
 void CYouTubeDownloadDlg::init() {
     m_nLastPercent = -1;
     m_ullLastBytes = 0;
-    const QUrl url(m_pDownloader->m_csUrl, QUrl::TolerantMode);
+    const QUrl url(QString::fromUtf8(m_pDownloader->m_csUrl), QUrl::TolerantMode);
     const QString source = url.path(QUrl::FullyDecoded) + url.fragment(QUrl::FullyDecoded);
     int i = source.lastIndexOf(QLatin1Char('/'));
     if (i < 0)
@@ -99,6 +99,11 @@ void CYouTubeDownloadDlg::reject() {
     if (!m_bEnded) {
         m_bEnded = true;
         m_pDownloader->SetAbort();
+        // Too late to cancel: the whole file was already in place.
+        if (!m_pDownloader->m_bAbort && m_pDownloader->m_nNetworkError == 0) {
+            QDialog::done(QDialog::Accepted);
+            return;
+        }
     }
     QDialog::done(QDialog::Rejected);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The modal dialog under which one sniffed file downloads: file and host, percentage,
-// time left, rate, Cancel. Accepted when the media file was written; Rejected after
-// Cancel, Escape, the close control or a failure (after one box that says what failed:
+// time left, rate, Cancel. Accepted when the media file was written, also when Cancel,
+// Escape or the close control came only as the whole file was being put in place;
+// Rejected after them otherwise, or after a failure (after one box that says what failed:
 // the server's answer, the network's error or the file not written). Cancel and Escape
-// abort the transfer at once. Owns its downloader. GUI thread only.
+// abort the transfer at once, in any phase. Owns its downloader. GUI thread only.
 
 #include <QDialog>
 #include <QElapsedTimer>

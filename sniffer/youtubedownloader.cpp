@@ -1,21 +1,19 @@
 #include "sniffer/youtubedownloader.h"
 
 #include "sniffer/answerhead.h"
+#include "sniffer/curllib.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 
 namespace {
 
@@ -79,6 +77,8 @@ QList<HeaderLine> headerLines(const QByteArray& request) {
 
 using Clock = std::chrono::steady_clock;
 
+std::atomic<void (*)()> s_commitHook{nullptr};
+
 // Bytes that would end the request line or start a line of their own where a captured
 // target holds them (none that a request line carried): percent-encoded, all else as is.
 QByteArray safeTarget(const QByteArray& target) {
@@ -93,6 +93,28 @@ QByteArray safeTarget(const QByteArray& target) {
     return out;
 }
 
+// The host of an authority ("host", "host:port", "[v6]:port"), brackets taken off.
+QByteArray hostOf(const QByteArray& authority) {
+    const QByteArray a = authority.mid(authority.lastIndexOf('@') + 1);
+    if (a.startsWith('[')) {
+        const int end = a.indexOf(']');
+        return end < 0 ? a.mid(1) : a.mid(1, end - 1);
+    }
+    const int colon = a.lastIndexOf(':');
+    return colon < 0 ? a : a.left(colon);
+}
+
+// This machine itself: "localhost" or a loopback address (127.0.0.0/8, ::1).
+bool isLoopbackHost(const QByteArray& host) {
+    QByteArray name = host.toLower();
+    if (name.endsWith('.'))
+        name.chop(1);
+    if (name == "localhost")
+        return true;
+    QHostAddress address;
+    return address.setAddress(QString::fromLatin1(name)) && address.isLoopback();
+}
+
 QByteArray bracketed(const QString& host) {
     return host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : host.toUtf8();
 }
@@ -104,6 +126,7 @@ QByteArray bracketed(const QString& host) {
 // and wakes the multi handle.
 struct CYouTubeDownloader::Transfer {
     CYouTubeDownloader* owner = nullptr;
+    const CurlLib* curl = nullptr;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -133,13 +156,15 @@ struct CYouTubeDownloader::Transfer {
     Clock::time_point lastProgress;
 
     ~Transfer() {
+        if (!curl)
+            return;
         if (multi && easy)
-            curl_multi_remove_handle(multi, easy);
+            curl->multi_remove_handle(multi, easy);
         if (easy)
-            curl_easy_cleanup(easy);
+            curl->easy_cleanup(easy);
         if (multi)
-            curl_multi_cleanup(multi);
-        curl_slist_free_all(headers);
+            curl->multi_cleanup(multi);
+        curl->slist_free_all(headers);
     }
 
     // Judges a finished head; false ends the transfer.
@@ -169,7 +194,7 @@ struct CYouTubeDownloader::Transfer {
         }
         chunked = head.header("Transfer-Encoding").toLower().endsWith("chunked");
         curl_off_t length = -1;
-        if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+        if (curl->easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
             contentLength = length;
         headAccepted = true;
         return true;
@@ -222,15 +247,15 @@ struct CYouTubeDownloader::Transfer {
         lastData = Clock::now();
         for (;;) {
             int running = 0;
-            const CURLMcode m = curl_multi_perform(multi, &running);
+            const CURLMcode m = curl->multi_perform(multi, &running);
             if (m != CURLM_OK) {
                 result = CURLE_FAILED_INIT;
-                std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl_multi_strerror(m));
+                std::snprintf(errorBuffer, sizeof errorBuffer, "%s", curl->multi_strerror(m));
                 break;
             }
             if (running == 0) {
                 int queued = 0;
-                while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
+                while (CURLMsg* msg = curl->multi_info_read(multi, &queued))
                     if (msg->msg == CURLMSG_DONE)
                         result = msg->data.result;
                 break;
@@ -248,14 +273,17 @@ struct CYouTubeDownloader::Transfer {
                 }
                 waitMs = int(std::min<long long>(waitMs, idleMs - idle));
             }
-            curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+            curl->multi_poll(multi, nullptr, 0, waitMs, nullptr);
         }
-        curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+        curl->easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
         if (result == CURLE_OK && !timedOut && !abort.load() && headAccepted && refusal == 0) {
             reportProgress(true);
             // Here rather than on the GUI thread: the commit waits for the disk.
-            if (expected < 0 || written == expected)
+            if (expected < 0 || written == expected) {
+                if (void (*hook)() = s_commitHook.load())
+                    hook();
                 committed = file->commit();
+            }
         }
         CYouTubeDownloader* o = owner;
         QMetaObject::invokeMethod(
@@ -307,7 +335,7 @@ void CYouTubeDownloader::start() {
     m_nNetworkError = 0;
     // The captured URL is "http://" + the request's Host + its target: split as bytes, so
     // that the target goes out as captured.
-    const QByteArray raw = m_csUrl.toUtf8();
+    const QByteArray& raw = m_csUrl;
     const int schemeEnd = raw.indexOf("://");
     const QByteArray scheme = schemeEnd < 0 ? QByteArray() : raw.left(schemeEnd);
     const QByteArray rest = schemeEnd < 0 ? raw : raw.mid(schemeEnd + 3);
@@ -323,8 +351,11 @@ void CYouTubeDownloader::start() {
         target.prepend('/');
 
     // An HTTP proxy (the program's proxy setting) takes a plain-HTTP request whole, its URL
-    // absolute; a SOCKS proxy carries the connection.
-    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    // absolute; a SOCKS proxy carries the connection. This machine's own server is reached
+    // directly, as Qt's network layer always did: a proxy's "localhost" is another host.
+    const QNetworkProxy proxy = isLoopbackHost(hostOf(authority))
+                                    ? QNetworkProxy(QNetworkProxy::NoProxy)
+                                    : QNetworkProxy::applicationProxy();
     const bool viaHttpProxy =
         proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
     const bool viaSocks = proxy.type() == QNetworkProxy::Socks5Proxy;
@@ -372,52 +403,61 @@ void CYouTubeDownloader::start() {
         return;
     }
 
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    QString whyNoCurl;
+    const CurlLib* c = LoadCurlLib(&whyNoCurl);
+    if (!c) {
+        QTimer::singleShot(
+            0, this, [this, whyNoCurl] { finish(QNetworkReply::UnknownNetworkError, whyNoCurl); });
+        return;
+    }
     m_transfer = std::make_unique<Transfer>();
     Transfer* t = m_transfer.get();
+    t->curl = c;
     t->owner = this;
     t->file = m_pFile;
     t->viaHttpProxy = viaHttpProxy;
     t->idleMs = m_nTransferTimeoutMs;
     t->expected = m_llExpectedBytes;
-    t->multi = curl_multi_init();
-    t->easy = curl_easy_init();
+    t->multi = c->multi_init();
+    t->easy = c->easy_init();
     for (const QByteArray& line : lines)
-        t->headers = curl_slist_append(t->headers, line.constData());
+        t->headers = c->slist_append(t->headers, line.constData());
     CURL* e = t->easy;
     const QByteArray server = "http://" + authority + "/";
-    curl_easy_setopt(e, CURLOPT_URL, server.constData());
-    curl_easy_setopt(e, CURLOPT_REQUEST_TARGET, target.constData());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, t);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
-    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-    curl_easy_setopt(e, CURLOPT_XFERINFODATA, t);
-    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    c->easy_setopt(e, CURLOPT_URL, server.constData());
+    c->easy_setopt(e, CURLOPT_REQUEST_TARGET, target.constData());
+    c->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    c->easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    c->easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+    c->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    c->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    // A name lookup still running when the transfer ends is left to finish on its own
+    // thread: a lookup that gets no answer would hold Cancel until the resolver gives up.
+    c->easy_setopt(e, CURLOPT_QUICK_EXIT, 1L);
+    c->easy_setopt(e, CURLOPT_BUFFERSIZE, 512L * 1024);
+    c->easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+    c->easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+    c->easy_setopt(e, CURLOPT_HEADERDATA, t);
+    c->easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onBody);
+    c->easy_setopt(e, CURLOPT_WRITEDATA, t);
+    c->easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+    c->easy_setopt(e, CURLOPT_XFERINFODATA, t);
+    c->easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     if (viaHttpProxy || viaSocks) {
         const QByteArray address = (viaSocks ? "socks5h://" : "http://") +
                                    bracketed(proxy.hostName()) + ':' +
                                    QByteArray::number(proxy.port());
-        curl_easy_setopt(e, CURLOPT_PROXY, address.constData());
+        c->easy_setopt(e, CURLOPT_PROXY, address.constData());
         if (!proxy.user().isEmpty()) {
-            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy.user().toUtf8().constData());
-            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy.password().toUtf8().constData());
-            curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            c->easy_setopt(e, CURLOPT_PROXYUSERNAME, proxy.user().toUtf8().constData());
+            c->easy_setopt(e, CURLOPT_PROXYPASSWORD, proxy.password().toUtf8().constData());
+            c->easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
         }
     } else {
         // Not the environment's proxy either: the program's setting says none.
-        curl_easy_setopt(e, CURLOPT_PROXY, "");
+        c->easy_setopt(e, CURLOPT_PROXY, "");
     }
-    curl_multi_add_handle(t->multi, e);
+    c->multi_add_handle(t->multi, e);
     m_thread = std::thread([t] { t->run(); });
 }
 
@@ -426,14 +466,23 @@ void CYouTubeDownloader::stopTransfer() {
         return;
     if (m_thread.joinable()) {
         m_transfer->abort = true;
-        curl_multi_wakeup(m_transfer->multi);
+        m_transfer->curl->multi_wakeup(m_transfer->multi);
         m_thread.join();
     }
 }
 
 void CYouTubeDownloader::SetAbort() {
+    if (m_bFinished)
+        return;
     m_bAbort = true;
     stopTransfer();
+    // Too late: the thread had put the whole, checked file in place (over any earlier
+    // file of that name) before it saw the abort. The download stands as a success.
+    if (m_transfer && m_transfer->committed) {
+        m_bAbort = false;
+        onTransferDone();
+        return;
+    }
     finish(QNetworkReply::OperationCanceledError);
 }
 
@@ -486,13 +535,14 @@ void CYouTubeDownloader::SetStatus(const char* text) {
 void CYouTubeDownloader::onTransferDone() {
     if (m_bFinished || !m_transfer)
         return;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     const Transfer& t = *m_transfer;
     m_llWritten = t.written;
     m_nHttpStatus = t.status;
     m_csReason = QString::fromLatin1(t.reason);
     const QString curlText =
-        QString::fromUtf8(t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.result));
+        QString::fromUtf8(t.errorBuffer[0] ? t.errorBuffer : t.curl->easy_strerror(t.result));
     if (t.timedOut) {
         finish(QNetworkReply::TimeoutError);
     } else if (t.refusal == ErrorContentEncoding) {
@@ -577,9 +627,6 @@ void CYouTubeDownloader::finish(int error, const QString& errorText) {
     // without a length, a shorter length announced, an error page.
     if (m_nNetworkError == 0 && m_llExpectedBytes >= 0 && m_llWritten != m_llExpectedBytes)
         m_nNetworkError = ErrorLengthMismatch;
-    // A Cancel that came as the thread put the whole file in place still leaves nothing.
-    if (m_nNetworkError != 0 && m_transfer && m_transfer->committed)
-        QFile::remove(m_csDownloadFile);
     if (m_nNetworkError == 0 && m_pFile) {
         // The thread committed the file (its flush to disk can take seconds).
         const bool committed = m_transfer ? m_transfer->committed : m_pFile->commit();
@@ -589,4 +636,8 @@ void CYouTubeDownloader::finish(int error, const QString& errorText) {
     delete m_pFile;
     m_pFile = nullptr;
     emit finished();
+}
+
+void SetDownloadCommitHookForTests(void (*hook)()) {
+    s_commitHook = hook;
 }

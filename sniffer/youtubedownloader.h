@@ -14,7 +14,8 @@
 // only gets progress, at most ten times a second, and the end. The program's proxy setting
 // holds: an HTTP proxy gets the request with its URL absolute (and the setting's
 // credentials), and its own refusal is reported as the proxy's; a SOCKS proxy carries the
-// connection.
+// connection. A download from this machine itself ("localhost", 127.0.0.0/8, ::1) never
+// goes through the proxy. libcurl is loaded on the first start() (sniffer/curllib.h).
 //
 // The object lives on the GUI thread and every public method is called there. Use:
 // construct, set the inputs, start(), let the event loop run until finished().
@@ -56,7 +57,7 @@ public:
     ~CYouTubeDownloader() override;
 
     // Inputs, set before start().
-    QString m_csUrl;
+    QByteArray m_csUrl; // as captured: "http://" + Host + the target, byte for byte
     QByteArray m_strRequestHeader;
     QString m_csDownloadFile;
     int m_nTransferTimeoutMs = 60000; // without any data for this long, the transfer fails
@@ -71,8 +72,10 @@ public:
     QString failureText() const;
 
     void start();
-    // Aborts the running transfer at once (its thread has ended on return); finished()
-    // follows.
+    // Aborts the transfer at once, in any phase, a name lookup too (its thread has ended
+    // on return); finished() has come on return. An abort that comes after the thread put
+    // the whole, checked file in place is too late: the download ends as a success
+    // (m_bAbort false), so the file is never lost, nor the one it replaced.
     void SetAbort();
     virtual void SetStatus(const char* text);
 
@@ -98,3 +101,7 @@ private:
     bool m_bFinished = false;
     qint64 m_llWritten = 0; // bytes of the body in the file
 };
+
+// Tests: called on the transfer's thread just before it puts the whole, checked file in
+// place, so a test can land a Cancel there. nullptr (the default) for none.
+void SetDownloadCommitHookForTests(void (*hook)());

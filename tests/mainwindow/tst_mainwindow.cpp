@@ -105,11 +105,14 @@ private slots:
         QCOMPARE(w.m_pEQDlg->windowTitle(), QStringLiteral("EQ"));
         // Its sliders' scene is loaded when first needed, not at start-up.
         QVERIFY(!w.m_pEQDlg->form()->view->rootObject());
-        // FFmpeg's decoders come with the first file that needs them, not at start-up.
+        // FFmpeg's decoders come with the first file that needs them, libcurl with the
+        // first download: neither at start-up.
         QVERIFY(!qaudio::IsFfmpegModuleLoaded());
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));
-        QVERIFY(!maps.readAll().contains("libavcodec"));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY(!mapped.contains("libavcodec"));
+        QVERIFY(!mapped.contains("/libcurl"));
     }
 
     void equaliserPresetMarksTheProjectChanged() {

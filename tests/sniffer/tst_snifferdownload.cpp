@@ -23,7 +23,52 @@
 #include "sniffer/packetpairing.h"
 #include "sniffer/quavorosnifferwindow.h"
 #include "sniffer/savewavpath.h"
+#include "sniffer/curllib.h"
 #include "sniffer/youtubedownloader.h"
+
+#include <dlfcn.h>
+#include <netdb.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+// Name lookups of kStuckHost get no answer (as on a dropped network or VPN) until the test
+// lets them go, or for 30 s; every other name is looked up as usual. libcurl's resolver
+// thread calls this: the test program exports it (tests/sniffer/CMakeLists.txt).
+namespace stucklookup {
+constexpr char kHost[] = "lookup-never-answers.invalid";
+std::mutex mutex;
+std::condition_variable released;
+bool free = false;
+std::atomic<int> inside{0}; // lookups of kHost under way
+void hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        free = !held;
+    }
+    released.notify_all();
+}
+} // namespace stucklookup
+
+extern "C" int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints,
+                           struct addrinfo** res) {
+    using Fn = int (*)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+    static const auto real = reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (!node || std::strcmp(node, stucklookup::kHost) != 0)
+        return real(node, service, hints, res);
+    ++stucklookup::inside;
+    {
+        std::unique_lock<std::mutex> lock(stucklookup::mutex);
+        stucklookup::released.wait_for(lock, std::chrono::seconds(30),
+                                       [] { return stucklookup::free; });
+    }
+    --stucklookup::inside;
+    return EAI_AGAIN;
+}
 
 namespace {
 
@@ -105,6 +150,21 @@ void sniffFetch(QuavoroSnifferWindow& w, quint16 serverPort, const QByteArray& p
                               reinterpret_cast<const uint8_t*>(frame.constData()),
                               std::size_t(frame.size()), 1000);
     QVERIFY(QMetaObject::invokeMethod(&w, "checkUrlQueue", Qt::DirectConnection));
+}
+
+bool curlMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+}
+
+// The download's thread waits here, just before it puts the whole file in place, until
+// the test lets it go.
+std::atomic<bool> g_atCommit{false};
+std::atomic<bool> g_commitGoes{false};
+void holdTheCommit() {
+    g_atCommit = true;
+    while (!g_commitGoes)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 QtMessageHandler g_previousHandler = nullptr;
@@ -263,6 +323,19 @@ private slots:
         QVERIFY(redacted.contains("X-Test: 42"));
     }
 
+    // libcurl, and all it pulls in, is loaded by the first download, not before.
+    void curlComesWithTheFirstDownload() {
+        QVERIFY(!IsCurlLibLoaded());
+        QVERIFY(!curlMapped());
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = m_server->url("/clip.flv");
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        QCOMPARE(download(d), 0);
+        QVERIFY(IsCurlLibLoaded());
+        QVERIFY(curlMapped());
+    }
+
     void downloaderOutcomes_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<bool>("ok");
@@ -279,7 +352,7 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath("media.bin");
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(m_server->url(path));
+        d.m_csUrl = m_server->url(path);
         d.m_strRequestHeader = sniffedRequest(path);
         d.m_csDownloadFile = out;
         g_log.clear();
@@ -353,7 +426,7 @@ private slots:
         QFETCH(QString, failure);
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(m_server->url(path));
+        d.m_csUrl = m_server->url(path);
         d.m_csDownloadFile = dir.filePath("media.flv");
         d.m_llExpectedBytes = expectedBytes;
         const int error = download(d);
@@ -483,7 +556,7 @@ private slots:
                           {{}, {}, -1, apart ? parts : QByteArrayList{parts.join()}, false});
             QTemporaryDir dir;
             CYouTubeDownloader d;
-            d.m_csUrl = QString::fromLatin1(m_server->url("/answer"));
+            d.m_csUrl = m_server->url("/answer");
             d.m_csDownloadFile = dir.filePath("media.flv");
             const int error = download(d);
             QVERIFY2(d.failureText() == failure, qPrintable(how + ": " + d.failureText()));
@@ -510,6 +583,10 @@ private slots:
             QTest::newRow(t.constData()) << t << false;
             QTest::newRow(("via a proxy: " + t).constData()) << t << true;
         }
+        // A name in Latin-1: its byte 0xE9 is no UTF-8, and stays that byte.
+        const QByteArray latin1 = "/v/caf\xE9.flv";
+        QTest::newRow("/v/caf<E9>.flv") << latin1 << false;
+        QTest::newRow("via a proxy: /v/caf<E9>.flv") << latin1 << true;
     }
     void requestTargetAsCaptured() {
         QFETCH(QByteArray, target);
@@ -526,7 +603,7 @@ private slots:
             [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(url);
+        d.m_csUrl = url;
         d.m_strRequestHeader = sniffedRequest(target);
         d.m_csDownloadFile = dir.filePath("media.flv");
         QCOMPARE(download(d), 0);
@@ -566,7 +643,7 @@ private slots:
             [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(url);
+        d.m_csUrl = url;
         d.m_csDownloadFile = dir.filePath("media.flv");
         QVERIFY(download(d) != 0);
         QCOMPARE(d.failureText(), failure);
@@ -578,7 +655,7 @@ private slots:
     void cancelEndsTheTransfer() {
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(m_server->url("/stall"));
+        d.m_csUrl = m_server->url("/stall");
         d.m_csDownloadFile = dir.filePath("x.flv");
         QSignalSpy progress(&d, &CYouTubeDownloader::OnProgress);
         QSignalSpy finished(&d, &CYouTubeDownloader::finished);
@@ -604,7 +681,7 @@ private slots:
             [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(url);
+        d.m_csUrl = url;
         d.m_strRequestHeader = sniffedRequest("/v/clip.flv") + "Proxy-Authorization: x\r\n";
         d.m_csDownloadFile = dir.filePath("media.flv");
         d.m_llExpectedBytes = m_flv.size();
@@ -645,9 +722,40 @@ private slots:
                  m_server->requests[0].constData());
     }
 
+    // A download from this machine itself goes direct, whatever the proxy setting: a proxy
+    // that is down does not stop it, and no proxy fetches its own "localhost".
+    void loopbackGoesDirect_data() {
+        QTest::addColumn<int>("proxyType");
+        QTest::addColumn<QByteArray>("host");
+        for (const QByteArray& host : {QByteArray("127.0.0.1"), QByteArray("localhost")}) {
+            QTest::newRow(("SOCKS5, " + host).constData())
+                << int(QNetworkProxy::Socks5Proxy) << host;
+            QTest::newRow(("HTTP, " + host).constData()) << int(QNetworkProxy::HttpProxy) << host;
+        }
+    }
+    void loopbackGoesDirect() {
+        QFETCH(int, proxyType);
+        QFETCH(QByteArray, host);
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::ProxyType(proxyType), "127.0.0.1", 1, "user", "pw"));
+        auto restore = qScopeGuard(
+            [] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy)); });
+        QTemporaryDir dir;
+        CYouTubeDownloader d;
+        d.m_csUrl = "http://" + host + ':' + QByteArray::number(m_server->port()) + "/clip.flv";
+        d.m_strRequestHeader = sniffedRequest("/clip.flv");
+        d.m_csDownloadFile = dir.filePath("media.flv");
+        d.m_llExpectedBytes = m_flv.size();
+        QCOMPARE(download(d), 0);
+        QCOMPARE(readAll(d.m_csDownloadFile), m_flv);
+        QCOMPARE(m_server->requests.size(), 1);
+        QVERIFY2(m_server->requests[0].startsWith("GET /clip.flv HTTP/1.1\r\n"),
+                 m_server->requests[0].constData());
+    }
+
     void writeErrorIsAFailure() {
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(m_server->url("/clip.flv"));
+        d.m_csUrl = m_server->url("/clip.flv");
         d.m_csDownloadFile = QDir::tempPath() + "/no-such-folder-quavoro/x.flv";
         QCOMPARE(download(d), int(CYouTubeDownloader::ErrorWriteFailed));
         QVERIFY(!QFileInfo::exists(d.m_csDownloadFile));
@@ -667,7 +775,7 @@ private slots:
         m_server->set("/stall-head", {{}, {}, -1, {"HTTP/1.1 200 OK\r\nContent-"}, true});
         QTemporaryDir dir;
         CYouTubeDownloader d;
-        d.m_csUrl = QString::fromLatin1(m_server->url(path));
+        d.m_csUrl = m_server->url(path);
         d.m_csDownloadFile = dir.filePath("x.flv");
         d.m_nTransferTimeoutMs = 300;
         QVERIFY(download(d) != 0);
@@ -697,7 +805,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, fileLine);
         CYouTubeDownloadDlg dlg;
-        dlg.m_pDownloader->m_csUrl = url;
+        dlg.m_pDownloader->m_csUrl = url.toUtf8();
         dlg.m_pDownloader->m_csDownloadFile = QDir::tempPath() + "/quavoro-unused/x";
         dlg.init();
         QCOMPARE(dlg.fileName(), name);
@@ -775,6 +883,133 @@ private slots:
         QCOMPARE(w.itemCount(), 1);
         QCOMPARE(w.item(0).m_nDownloadState, 2);
         QVERIFY(w.findChild<QPushButton*>("pbDownloadPlay")->isEnabled());
+    }
+
+    // The listed entry's target goes out as captured, a byte that is no UTF-8 too.
+    void downloadSendsTheCapturedBytes() {
+        const QByteArray path = "/v/caf\xE9.flv";
+        m_server->serveFile(path, m_flv);
+        QTemporaryDir dir;
+        QuavoroSnifferWindow w;
+        listEntry(w, path, "x-flv\r\n", m_flv.size());
+        ModalDriver driver;
+        driver.saveName = dir.filePath("out");
+        QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
+        QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join(" | ")));
+        QCOMPARE(m_server->requests.size(), 1);
+        QVERIFY2(m_server->requests[0].startsWith("GET " + path + " HTTP/1.1\r\n"),
+                 m_server->requests[0].constData());
+        QCOMPARE(readAll(snifferFolder() + QString("/Sniffer_0_%1.flv").arg(m_flv.size())), m_flv);
+        QVERIFY(QFileInfo::exists(dir.filePath("out.wav")));
+    }
+
+    // An entry downloaded before is downloaded again. A Cancel or Escape that comes as the
+    // download's thread puts the whole new file in place is too late: the new file stands
+    // and the download goes on as a success. One that comes before leaves the earlier file
+    // as it was. Never neither.
+    void cancelAgainstTheEarlierFile_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<bool>("atCommit");
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel as the file is put in place")
+            << QByteArray("/clip.flv") << true << false;
+        QTest::newRow("Escape as the file is put in place")
+            << QByteArray("/clip.flv") << true << true;
+        QTest::newRow("Cancel while the body comes") << QByteArray("/stall") << false << false;
+    }
+    void cancelAgainstTheEarlierFile() {
+        QFETCH(QByteArray, path);
+        QFETCH(bool, atCommit);
+        QFETCH(bool, escape);
+        const qint64 size = atCommit ? m_flv.size() : 200000;
+        const QString media = snifferFolder() + QString("/Sniffer_0_%1.flv").arg(size);
+        const QByteArray earlier = "FLV earlier download";
+        {
+            QFile f(media);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(earlier);
+        }
+        g_atCommit = false;
+        g_commitGoes = false;
+        SetDownloadCommitHookForTests(holdTheCommit);
+        auto unhook = qScopeGuard([] {
+            SetDownloadCommitHookForTests(nullptr);
+            g_commitGoes = true;
+        });
+        QTemporaryDir dir;
+        QuavoroSnifferWindow w;
+        listEntry(w, path, "x-flv\r\n", size);
+        ModalDriver driver;
+        driver.saveName = dir.filePath("out");
+        bool cancelled = false;
+        driver.onDownload = [&](CYouTubeDownloadDlg* d) {
+            if (atCommit ? !g_atCommit.load() : m_server->requests.isEmpty())
+                return false;
+            // Let the thread go and cancel at once: it has seen no abort, so it commits
+            // while Cancel runs.
+            g_commitGoes = true;
+            if (escape)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                QTest::mouseClick(d->findChild<QPushButton*>("pbCancel"), Qt::LeftButton);
+            cancelled = true;
+            return true;
+        };
+        QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
+        QVERIFY(cancelled);
+        if (atCommit) {
+            QVERIFY2(driver.boxTexts.isEmpty(), qPrintable(driver.boxTexts.join(" | ")));
+            QCOMPARE(readAll(media), m_flv);
+            QVERIFY(QFileInfo::exists(dir.filePath("out.wav")));
+            QCOMPARE(w.item(0).m_nDownloadState, 2);
+        } else {
+            QCOMPARE(driver.boxTexts, QStringList{"Download canceled."});
+            QCOMPARE(readAll(media), earlier);
+            QVERIFY(!QFileInfo::exists(dir.filePath("out.wav")));
+            QCOMPARE(w.item(0).m_nDownloadState, 0);
+        }
+    }
+
+    // Cancel or Escape while the server's name is looked up, by a lookup that gets no
+    // answer: the download ends at once, not when the lookup gives up.
+    void cancelDuringANameLookup_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelDuringANameLookup() {
+        QFETCH(bool, escape);
+        stucklookup::hold(true);
+        auto release = qScopeGuard([] { stucklookup::hold(false); });
+        QTemporaryDir dir;
+        QuavoroSnifferWindow w;
+        const QByteArray url = QByteArray("http://") + stucklookup::kHost + "/v/clip.flv";
+        w.Append(url, sniffedRequest("/v/clip.flv"), "200000\r\n", "x-flv\r\n");
+        ModalDriver driver;
+        driver.saveName = dir.filePath("out.wav");
+        QElapsedTimer sinceCancel;
+        driver.onDownload = [&](CYouTubeDownloadDlg* d) {
+            if (stucklookup::inside == 0)
+                return false;
+            sinceCancel.start();
+            if (escape)
+                QTest::keyClick(d, Qt::Key_Escape);
+            else
+                QTest::mouseClick(d->findChild<QPushButton*>("pbCancel"), Qt::LeftButton);
+            return true;
+        };
+        QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
+        // The flow is over, its dialog and downloader gone, the box answered.
+        const qint64 took = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+        qInfo("Cancel during the lookup took %lld ms", took);
+        QVERIFY(took >= 0);
+        // The lookup holds for 30 s: an end that waited for it took that long.
+        QVERIFY2(took < 5000, qPrintable(QString::number(took)));
+        QCOMPARE(driver.boxTexts, QStringList{"Download canceled."});
+        QCOMPARE(w.item(0).m_nDownloadState, 0);
+        stucklookup::hold(false);
+        // The lookup left behind ends on its own once it has an answer.
+        QTRY_COMPARE_WITH_TIMEOUT(stucklookup::inside.load(), 0, 20000);
     }
 
     void downloadAndPlayEmitsTheFile() {
