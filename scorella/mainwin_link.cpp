@@ -78,6 +78,11 @@ void ScorellaMainWin::endWithoutQuavoro() {
 
 void ScorellaMainWin::notifyQV() {
     const QString joined = m_pScene->notifyQV().join(QString());
+    // Each report is an undo step in Quavoro: the page it holds already would be a step
+    // that changes nothing (an edit's end reaches several handlers, and a page built
+    // from its list must not come back as one). A list still waiting stays due.
+    if (joined == m_csDelivered)
+        return;
     qDebug() << "notifyQV " << joined;
     // This report is the newer state: a list still waiting is stale.
     m_csPendingList.clear();

@@ -67,6 +67,8 @@ signals:
     void qvNotified();
 
 public slots:
+    // Reports the page to Quavoro; nothing leaves, and qvNotified is not emitted, when
+    // it is the page last delivered to or built from Quavoro.
     void notifyQV();
     void onQVData();
     void onQVConnect();

@@ -37,6 +37,9 @@ private slots:
     void nothingToUndoWarns();
     void commandsAndReportsAreFramed();
     void listWaitsForAnOpenBox();
+    void unchangedPageSendsNothing_data();
+    void unchangedPageSendsNothing();
+    void waitingListOutlastsAnUnchangedPage();
     void arrowsNudgeAndReportOnRelease();
     void deleteRemovesAndReportsOnce();
     void copyAndPaste();
@@ -239,6 +242,72 @@ void TestPadLinkSide::listWaitsForAnOpenBox() {
     QMessageBox::information(nullptr, "t", "open");
     QVERIFY(sawDeferred);
     QTRY_COMPARE(bitmaps().size(), 1);
+}
+
+// Each report is an undo step in Quavoro: the page it holds (from the start, as
+// reported, or as built from its list) is not sent again, and the next change is.
+void TestPadLinkSide::unchangedPageSendsNothing_data() {
+    QTest::addColumn<QString>("held");
+    QTest::newRow("the page at connecting") << "connected";
+    QTest::newRow("the page reported") << "reported";
+    QTest::newRow("the page built from a list") << "list";
+}
+
+void TestPadLinkSide::unchangedPageSendsNothing() {
+    QFETCH(QString, held);
+    if (held == "reported") {
+        PlaceSymbol(*m_pWin, 19, QPointF(100, 200));
+        m_pWin->notifyQV();
+        const QByteArray report =
+            PadFrame("scorella2qv scorella_pagecount 1\nscorella_bitmap 19 100 200 0\n");
+        QCOMPARE(takeFromPad(report.size()), report);
+    } else if (held == "list") {
+        m_pPeer->write(
+            PadFrame(PadListMessage({"scorella_pagecount 2\n", "scorella_bitmap 19 100 200 0\n"})));
+        m_pPeer->flush();
+        QTRY_COMPARE(bitmaps().size(), 1);
+    }
+    QSignalSpy reports(m_pWin, &ScorellaMainWin::qvNotified);
+    m_pWin->notifyQV();
+    QCOMPARE(reports.count(), 0);
+    // The next bytes are those of the change.
+    PlaceSymbol(*m_pWin, 19, QPointF(300, 300));
+    m_pWin->notifyQV();
+    QCOMPARE(reports.count(), 1);
+    const QByteArray changed =
+        PadFrame("scorella2qv " + m_pWin->m_pScene->notifyQV().join(QString()));
+    QVERIFY(changed.contains("scorella_bitmap 19 300 300 0\n"));
+    QCOMPARE(takeFromPad(changed.size()), changed);
+}
+
+// Quavoro's undo arrives while a box is open and the page is reported unchanged
+// meanwhile: the list is still built once the box closes, and nothing goes back.
+void TestPadLinkSide::waitingListOutlastsAnUnchangedPage() {
+    m_pWin->hide();
+    bool sent = false, reported = false;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!sent) {
+            sent = true;
+            m_pPeer->write(PadFrame(PadListMessage({"scorella_bitmap 19 10 20 0\n"})) +
+                           PadFrame("qv2scorella state:activate"));
+            m_pPeer->flush();
+        } else if (m_pWin->isVisible() && !reported) { // the list is waiting
+            reported = true;
+            m_pWin->notifyQV();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    QMessageBox::information(nullptr, "t", "open");
+    QVERIFY(reported);
+    QTRY_COMPARE(bitmaps().size(), 1);
+    m_pWin->OnToolBar1ButtonQuavoro();
+    const QByteArray raise = PadFrame("scorella2qv command:raise");
+    QCOMPARE(takeFromPad(raise.size()), raise);
 }
 
 // Keys go to the view, as the user types them.
@@ -580,6 +649,9 @@ void TestPadLinkSide::pageOperationsAreEdits() {
     // Clearing the only page is reported; deleting it once empty changes nothing and
     // reports nothing: the next bytes are those of a command.
     PlaceSymbol(*m_pWin, 19, QPointF(100, 200));
+    m_pWin->notifyQV(); // as its placing click reports it
+    const QByteArray placed = report({"scorella_pagecount 1\n", bitmap(200)});
+    QCOMPARE(takeFromPad(placed.size()), placed);
     m_pWin->OnMenuDeletePage();
     const QByteArray cleared = report({"scorella_pagecount 1\n"});
     QCOMPARE(takeFromPad(cleared.size()), cleared);
