@@ -4,10 +4,12 @@
 
 #include "pad/paditemutil.h"
 #include "pad/padtestutil.h"
+#include "padwire/padwire.h"
 #include "scorella/scorellatextblock.h"
 #include "scorella/scorellaview.h"
 #include "ui_ScorellaMainWin.h"
 
+#include <QCursor>
 #include <QGraphicsTextItem>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -143,6 +145,85 @@ private slots:
         QCOMPARE(boxes.titles, QStringList{"Undo"});
         QCOMPARE(boxes.owners.size(), 1);
         QVERIFY(boxes.owners.front() == pad.get());
+    }
+
+    // A block's edit ended by a click that lands on an item is one undo step in Quavoro,
+    // however many of the pad's handlers see the click; an edit that changed nothing is
+    // none. One Undo in the pad then shows the page before the edit.
+    void endedEditIsOneStep_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("quick text, ended by a click on the typed block") << "quick" << 1;
+        QTest::newRow("double-click edit, ended by a click on a note") << "typed" << 1;
+        QTest::newRow("block only opened, ended by a click on a note") << "opened" << 0;
+    }
+    void endedEditIsOneStep() {
+        QFETCH(QString, edit);
+        QFETCH(int, steps);
+        BoxAnswerer boxes;
+        CQuavoro3Dlg w;
+        QVERIFY(openSong(w, boxes, "g.wav"));
+        std::unique_ptr<ScorellaMainWin> pad(startPad(w));
+        QVERIFY(pad);
+        ScorellaScene* scene = pad->m_pScene;
+        const QPointF note(400, 400);
+        scene->constructItem("scorella_textblock_begin 100 100 200 60\nVerse\n"
+                             "scorella_textblock_end\n",
+                             false, 0);
+        scene->constructItem(QString("scorella_bitmap 19 %1 %2 0\n").arg(note.x()).arg(note.y()),
+                             false, 0);
+        pad->notifyQV();
+        QTRY_COMPARE_WITH_TIMEOUT(w.m_slScData.size(), 3, kQuavoroWait);
+        const QStringList before = padLines(pad.get());
+        const QStringList data = w.m_slScData;
+        const CUndoFileName& undo = w.m_cAppFilePaths.UndoFileName();
+        const int last = undo.GetLastUndoNumber();
+        QCOMPARE(undo.GetCurrentUndoNumber(), last);
+
+        ScorellaView* view = pad->ui->graphicsView;
+        pad->activateWindow();
+        view->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(scene->isActive(), kQuavoroWait);
+        if (edit == "quick") {
+            pad->m_bQuickTextMode = true;
+            QCursor::setPos(view->viewport()->mapToGlobal(view->mapFromScene(QPointF(200, 250))));
+            QTest::keyClicks(view, "Bb  Eb");
+            // The block follows the pointer, so the click lands on it.
+            const QPointF at(250, 300);
+            Move(scene, at);
+            Click(scene, at);
+            pad->m_bQuickTextMode = false;
+        } else {
+            ScorellaTextBlock* block = nullptr;
+            for (QGraphicsItem* it : scene->items())
+                if (auto* b = dynamic_cast<ScorellaTextBlock*>(it))
+                    block = b;
+            QVERIFY(block);
+            DoubleClick(scene, block->mapToScene(QPointF(8, 8)));
+            QVERIFY(block->isEditing());
+            if (edit == "typed")
+                QTest::keyClicks(view, "Chorus");
+            Click(scene, note);
+            QVERIFY(!block->isEditing());
+        }
+        const QStringList after = padLines(pad.get());
+        QCOMPARE(after != before, steps > 0);
+
+        // Redo with nothing to redo is answered after every message sent before it: once
+        // its box shows, Quavoro has taken all the pad sent.
+        boxes.clear();
+        pad->OnToolBar1ButtonRedo();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts, QStringList{"Nothing to redo"}, kQuavoroWait);
+        QCOMPARE(undo.GetLastUndoNumber() - last, steps);
+        QCOMPARE(undo.GetCurrentUndoNumber(), undo.GetLastUndoNumber());
+        if (!steps) {
+            QCOMPARE(w.m_slScData, data);
+            return;
+        }
+        QCOMPARE(w.m_slScData, PadGroupReport(after.join(QString())));
+        pad->OnToolBar1ButtonUndo();
+        QTRY_COMPARE_WITH_TIMEOUT(padLines(pad.get()), before, kQuavoroWait);
+        QCOMPARE(w.m_slScData, data);
     }
 
     void saveReopenKeepsThePage() {
