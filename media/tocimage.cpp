@@ -124,18 +124,17 @@ private:
         return false;
     }
 
-    // A quoted text with cdrdao's escapes: \" and \\, and \ooo for a byte in octal.
+    // A quoted text with cdrdao's escapes: \" and \\, and \ooo for a byte in octal. It ends
+    // on its own line, as cdrdao's does: one left open would otherwise take the lines after
+    // it, tracks and all, up to the next quote.
     bool text(Token* t, QString* error) {
-        const int line = m_line;
         ++m_pos;
         t->kind = Token::Text;
-        while (m_pos < m_text.size()) {
+        while (m_pos < m_text.size() && m_text.at(m_pos) != '\n') {
             char c = m_text.at(m_pos++);
             if (c == '"')
                 return true;
-            if (c == '\n') {
-                ++m_line;
-            } else if (c == '\\' && m_pos < m_text.size()) {
+            if (c == '\\' && m_pos < m_text.size() && m_text.at(m_pos) != '\n') {
                 c = m_text.at(m_pos++);
                 if (c >= '0' && c <= '7') {
                     int v = c - '0';
@@ -147,14 +146,11 @@ private:
                         ++m_pos;
                     }
                     c = char(v & 0xff);
-                } else if (c == '\n') {
-                    ++m_line;
                 }
             }
             t->text += c;
         }
-        m_line = line;
-        return fail(error, QStringLiteral("a quoted text is not closed"));
+        return fail(error, QStringLiteral("a quoted text is not closed on its line"));
     }
 
     bool number(qint64* value, QString* error) {
@@ -373,12 +369,43 @@ private:
         return advance();
     }
 
+    // A word that begins a statement cannot stand in a CD_TEXT block (ISRC is a CD-TEXT
+    // item as well): met there, the block was left open, and reading on would take the
+    // tracks after it for CD-TEXT.
+    static bool isStatementWord(const Token& t) {
+        if (t.kind != Token::Word)
+            return false;
+        for (const char* w : {"TRACK", "CD_TEXT", "CATALOG", "FILE", "AUDIOFILE", "DATAFILE",
+                              "SILENCE", "ZERO", "START", "PREGAP", "INDEX", "FIFO"}) {
+            if (t.text == w)
+                return true;
+        }
+        // The disc's kind and the track's flags.
+        for (const char* w : {"CD_DA", "CD_ROM", "CD_ROM_XA", "CD_I", "NO", "COPY", "PRE_EMPHASIS",
+                              "TWO_CHANNEL_AUDIO", "FOUR_CHANNEL_AUDIO"}) {
+            if (t.text == w)
+                return true;
+        }
+        return false;
+    }
+
+    // False, with the error, where the token shows that the CD_TEXT block was not closed:
+    // at the TOC's end, or at a statement's word on that word's line.
+    bool inCdText() {
+        if (m_tok.kind == Token::End)
+            return fail(QStringLiteral("the CD_TEXT block is not closed"));
+        if (isStatementWord(m_tok))
+            return failAt(m_tok.line, QStringLiteral("the CD_TEXT block is not closed before %1")
+                                          .arg(QString::fromLatin1(m_tok.text)));
+        return true;
+    }
+
     // From a "{" to its "}", whatever is between.
     bool skipBlock() {
         int depth = 0;
         do {
-            if (m_tok.kind == Token::End)
-                return fail(QStringLiteral("the CD_TEXT block is not closed"));
+            if (!inCdText())
+                return false;
             if (m_tok.kind == Token::Open)
                 ++depth;
             else if (m_tok.kind == Token::Close)
@@ -395,7 +422,9 @@ private:
     // CD_TEXT { LANGUAGE_MAP { ... } LANGUAGE n { item "text" | item { bytes } ... } }: the
     // TITLE of language 0 is the album's before any TRACK, else the track's. The rest
     // (other items, other languages, binary data, words a later cdrdao may add) is passed
-    // over with its braces: titles never decide whether the tracks are read.
+    // over with its braces: titles never decide whether the tracks are read. Only what
+    // can not be CD-TEXT refuses the TOC, as cdrdao does, so that no track is taken for
+    // a title.
     bool cdText() {
         if (m_tok.kind != Token::Open)
             return fail(QStringLiteral("CD_TEXT without its block"));
@@ -403,8 +432,8 @@ private:
         if (!advance())
             return false;
         while (m_tok.kind != Token::Close) {
-            if (m_tok.kind == Token::End)
-                return fail(QStringLiteral("the CD_TEXT block is not closed"));
+            if (!inCdText())
+                return false;
             if (!isWord(m_tok, "LANGUAGE")) {
                 if (!skipItem())
                     return false;
@@ -423,13 +452,18 @@ private:
         return advance();
     }
 
-    // A language's block, from its "{" on; its TITLE goes to owner (none when -1).
+    // A language's block, from its "{" on; its TITLE goes to owner (none when -1). Only
+    // items, their texts and binary data, and the closing "}" may stand in it.
     bool language(int owner) {
         if (!advance())
             return false;
         while (m_tok.kind != Token::Close) {
-            if (m_tok.kind == Token::End)
-                return fail(QStringLiteral("the CD_TEXT block is not closed"));
+            if (!inCdText())
+                return false;
+            if (m_tok.kind != Token::Word && m_tok.kind != Token::Text && m_tok.kind != Token::Open)
+                return failAt(
+                    m_tok.line,
+                    QStringLiteral("%1 where a CD-TEXT item or \"}\" belongs").arg(shown(m_tok)));
             if (!isWord(m_tok, "TITLE")) {
                 if (!skipItem())
                     return false;

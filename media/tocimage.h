@@ -58,8 +58,10 @@ using TocFileLength = std::function<qint64(const QByteArray& path, bool decoded,
 // CD_TEXT blocks (LANGUAGE_MAP, LANGUAGE n { item "text" or item { binary } ... }) give
 // the titles; ISRC, flags and INDEX are passed over. folder: the TOC's folder, absolute.
 // False, with *error naming the line and what is wrong, for what cdrdao would refuse or
-// what can not be read: an unknown word, a time or number out of range, a file outside the
-// folder or missing, a FIFO, a track with nothing of its own (a START at or beyond its
-// end, a file that holds nothing from its start on), no track at all.
+// what can not be read: an unknown word, a time or number out of range, a quoted text not
+// closed on its own line, a CD_TEXT block not closed before the TOC's end or a word that
+// begins a statement (TRACK, FILE...), what is no item in a language's block, a file
+// outside the folder or missing, a FIFO, a track with nothing of its own (a START at or
+// beyond its end, a file that holds nothing from its start on), no track at all.
 bool ParseTocImage(const QByteArray& toc, const QByteArray& folder, const TocFileLength& length,
                    TocImage* image, QString* error);

@@ -672,6 +672,40 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
                             {"three.bin", ten}}
         << "disc.toc"
         << "line 5: \"two.bin\" holds no audio from its start on";
+    // Hand-made TOCs with a quote or a brace left out. Read on past it, track 2's audio
+    // would be listed as track 1, under a title that runs over lines; cdrdao refuses them
+    // on the line where what it reads can not be, and so does the reader.
+    const QByteArray bin = rawAudio(trackPcm(165, 440), true);
+    QTest::newRow("TOC with a title's quote left open, a quote escaped later")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\n"
+                                         "CD_TEXT { LANGUAGE 0 { TITLE \"One } }\n"
+                                         "FILE \"disc.bin\" 0 00:01:00\nTRACK AUDIO\n"
+                                         "CD_TEXT { LANGUAGE 0 { TITLE \"12\\\" Mix\" } }\n"
+                                         "FILE \"disc.bin\" 00:01:00\n"},
+                            {"disc.bin", bin}}
+        << "disc.toc"
+        << "line 3: a quoted text is not closed on its line";
+    // An odd number of quotes: not the TOC's last quote is open, but the first that its
+    // line does not close.
+    QTest::newRow("TOC with a title's quote left open")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\n"
+                                         "CD_TEXT { LANGUAGE 0 { TITLE \"One } }\n"
+                                         "FILE \"disc.bin\" 0 00:01:00\nTRACK AUDIO\n"
+                                         "CD_TEXT { LANGUAGE 0 { TITLE \"Two\" } }\n"
+                                         "FILE \"disc.bin\" 00:01:00 00:01:00\nTRACK AUDIO\n"
+                                         "FILE \"disc.bin\" 00:02:00\n"},
+                            {"disc.bin", bin}}
+        << "disc.toc"
+        << "line 3: a quoted text is not closed on its line";
+    QTest::newRow("TOC with a CD_TEXT block a brace short, the next one a brace over")
+        << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\n"
+                                         "CD_TEXT { LANGUAGE 0 { TITLE \"One\" }\n"
+                                         "FILE \"disc.bin\" 0 00:01:00\nTRACK AUDIO\n"
+                                         "CD_TEXT { LANGUAGE 0 { TITLE \"Two\" } } }\n"
+                                         "FILE \"disc.bin\" 00:01:00\n"},
+                            {"disc.bin", bin}}
+        << "disc.toc"
+        << "line 4: the CD_TEXT block is not closed before FILE";
     QTest::newRow("data only")
         << QList<ImageFile>{{"data.cue", "FILE \"disc.bin\" BINARY\nTRACK 01 MODE1/2352\n"
                                          "INDEX 01 00:00:00\n"},

@@ -468,7 +468,38 @@ private slots:
             << "line 2: the time 00:01:75 is out of range";
         QTest::newRow("quote not closed")
             << QByteArray("TRACK AUDIO\nFILE \"a.bin 0\nTRACK AUDIO\n")
-            << "line 2: a quoted text is not closed";
+            << "line 2: a quoted text is not closed on its line";
+        // A quoted text ends on its line, as cdrdao's does: run on to a later quote, it
+        // would take the tracks between for a name or a title.
+        QTest::newRow("quote not closed, quotes after it")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin 0\nTRACK AUDIO\nFILE \"b.bin\" 0\n")
+            << "line 2: a quoted text is not closed on its line";
+        QTest::newRow("line break escaped in a title")
+            << QByteArray("TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"One \\\nmore\" } }\n"
+                          "FILE \"a.bin\" 0\n")
+            << "line 2: a quoted text is not closed on its line";
+        // A CD_TEXT block left open: the first word that begins a statement is where it
+        // should have ended, in a language's block, between them or in a binary item.
+        QTest::newRow("TRACK in a language's block")
+            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n\n"
+                          "TRACK AUDIO\nFILE \"a.bin\" 0\n")
+            << "line 5: the CD_TEXT block is not closed before TRACK";
+        QTest::newRow("TRACK after a language's block")
+            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n"
+                          "    SIZE_INFO { 0, 1, 1, 0,\n  }\n}\nTRACK AUDIO\nFILE \"a.bin\" 0\n")
+            << "line 7: the CD_TEXT block is not closed before TRACK";
+        QTest::newRow("TRACK in a binary item")
+            << QByteArray("CD_TEXT { LANGUAGE 0 { GENRE { 0, 25,\nTRACK AUDIO\n"
+                          "FILE \"a.bin\" 0 } } }\n")
+            << "line 2: the CD_TEXT block is not closed before TRACK";
+        QTest::newRow("a track's flags after its CD_TEXT block")
+            << QByteArray("TRACK AUDIO\nCD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"One\"\n  }\n"
+                          "NO COPY\nFILE \"a.bin\" 0\n}\n")
+            << "line 6: the CD_TEXT block is not closed before NO";
+        QTest::newRow("a binary item without its \"{\"")
+            << QByteArray("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Album\"\n"
+                          "    SIZE_INFO 0, 1, 1 }\n}\nTRACK AUDIO\nFILE \"a.bin\" 0\n")
+            << "line 4: a number where a CD-TEXT item or \"}\" belongs";
         QTest::newRow("byte offset into a sound file")
             << QByteArray("TRACK AUDIO\nAUDIOFILE \"a.wav\" #44 0\n")
             << "line 2: a byte offset (#) is only for raw files, not for \"a.wav\"";
