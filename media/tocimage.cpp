@@ -420,11 +420,11 @@ private:
     bool skipItem() { return m_tok.kind == Token::Open ? skipBlock() : advance(); }
 
     // CD_TEXT { LANGUAGE_MAP { ... } LANGUAGE n { item "text" | item { bytes } ... } }: the
-    // TITLE of language 0 is the album's before any TRACK, else the track's. The rest
-    // (other items, other languages, binary data, words a later cdrdao may add) is passed
-    // over with its braces: titles never decide whether the tracks are read. Only what
-    // can not be CD-TEXT refuses the TOC, as cdrdao does, so that no track is taken for
-    // a title.
+    // TITLE of language 0 is the album's before any TRACK, else the track's; the last one
+    // given counts, as in cdrdao. The rest (other items, other languages, binary data,
+    // words a later cdrdao may add) is passed over with its braces: titles never decide
+    // whether the tracks are read. Only what can not be CD-TEXT refuses the TOC, as cdrdao
+    // does, so that no track is taken for a title.
     bool cdText() {
         if (m_tok.kind != Token::Open)
             return fail(QStringLiteral("CD_TEXT without its block"));
@@ -473,11 +473,13 @@ private:
                 return false;
             if (m_tok.kind != Token::Text)
                 continue;
-            // A CD-TEXT text ends at its first NUL.
+            // A CD-TEXT text ends at its first NUL; an empty one leaves no title.
             QByteArray title = m_tok.text;
             if (const qsizetype nul = title.indexOf('\0'); nul >= 0)
                 title.truncate(nul);
-            if (owner >= 0 && !title.isEmpty() && !m_image.titles.contains(owner))
+            if (owner >= 0 && title.isEmpty())
+                m_image.titles.remove(owner);
+            else if (owner >= 0)
                 m_image.titles.insert(owner, title);
             if (!advance())
                 return false;

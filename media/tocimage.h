@@ -36,7 +36,8 @@ struct TocTrack {
 struct TocImage {
     QVector<TocTrack> tracks;
     // CD-TEXT titles of language block 0 as their bytes, unescaped and cut at a NUL: the
-    // album's at 0, a track's at its number. Decoded as an NRG image's titles are.
+    // album's at 0, a track's at its number, the last one given where there are several.
+    // Decoded as an NRG image's titles are.
     QHash<int, QByteArray> titles;
 };
 

@@ -523,6 +523,12 @@ void TestCdImages::tocTitlesAsCdrdaoReadsThem_data() {
     QTest::newRow("a path over 511 characters")
         << QString(180, 'a') + "/" + QString(180, 'b') + "/" + QString(180, 'c') << block("Album")
         << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"};
+    // The last title given is kept, within a block or across blocks of language 0.
+    QTest::newRow("a title given again")
+        << QString()
+        << QByteArray("CD_TEXT {\n  LANGUAGE 0 { TITLE \"A\" }\n  LANGUAGE 0 { TITLE \"B\" }\n}")
+        << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"First\" TITLE \"Second\" } }")
+        << block("Beta") << "B" << QStringList{"01 Second", "02 Beta"};
     QTest::newRow("a double quote in the folder's name")
         << QString("say \"cheese\"") << block("Album") << block("Alpha") << block("Beta") << "Album"
         << QStringList{"01 Alpha", "02 Beta"};

@@ -274,11 +274,22 @@ private slots:
         // Block 0 only, as an NRG image's; an empty title or what follows a NUL is none.
         QTest::newRow("other languages, empty titles, NUL")
             << "CD_TEXT { LANGUAGE 1 { TITLE \"Album eins\" } LANGUAGE 0 { TITLE \"\" } }\n" +
-                   track("CD_TEXT { LANGUAGE 1 { TITLE \"Eins\" } LANGUAGE 0 { TITLE \"One\" "
-                         "TITLE \"Again\" } }") +
+                   track("CD_TEXT { LANGUAGE 1 { TITLE \"Eins\" } LANGUAGE 0 { TITLE \"One\" } }") +
                    track("CD_TEXT { LANGUAGE 0 { TITLE \"Two\\000more\" } }") +
                    track("CD_TEXT { LANGUAGE 0 { TITLE \"\\0\" } LANGUAGE 1 { TITLE \"x\" } }")
             << folder << QStringList{"1:One", "2:Two"};
+        // A title given again replaces the one before, in its block or in another block of
+        // the language; an empty one leaves none.
+        QTest::newRow("a title given again")
+            << "CD_TEXT { LANGUAGE 0 { TITLE \"A\" } LANGUAGE 1 { TITLE \"x\" } LANGUAGE 0 { "
+               "TITLE \"B\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"One\" TITLE \"Again\" } }") +
+                   track("CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"First\"\n  }\n  LANGUAGE 0 {\n"
+                         "    TITLE \"Second\"\n  }\n}") +
+                   track(
+                       "CD_TEXT { LANGUAGE 0 { TITLE \"Kept\" } LANGUAGE 0 { PERFORMER \"B\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"Gone\" TITLE \"\" } }")
+            << folder << QStringList{"0:B", "1:Again", "2:Second", "3:Kept"};
         // Words a later cdrdao may write do not cost the titles or the tracks.
         QTest::newRow("unknown words in the block")
             << "CD_TEXT { ENCODING 7 LANGUAGE_MAP { 0 : EN 1 : DE } LANGUAGE x { } "
