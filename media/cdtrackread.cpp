@@ -37,8 +37,10 @@ public:
         for (const CdFileSpan& s : spans) {
             qint64 bytes = s.bytes;
             if (bytes < 0 && !s.decoded && !s.path.isEmpty()) {
-                const QFileInfo fi(s.path);
-                bytes = fi.isFile() ? std::max<qint64>(0, fi.size() - s.offset) : -1;
+                struct stat st {};
+                bytes = ::stat(s.path.constData(), &st) == 0 && S_ISREG(st.st_mode)
+                            ? std::max<qint64>(0, qint64(st.st_size) - s.offset)
+                            : -1;
             }
             if (bytes < 0) {
                 m_expected = -1;
@@ -102,7 +104,9 @@ public:
     }
 
 private:
-    static QString fileName(const CdFileSpan& s) { return QFileInfo(s.path).fileName(); }
+    static QString fileName(const CdFileSpan& s) {
+        return QFile::decodeName(s.path.mid(s.path.lastIndexOf('/') + 1));
+    }
 
     // Up to want bytes of the open decoded file's samples; fewer at its end.
     qint64 readDecoded(char* buffer, qint64 want) {
@@ -119,14 +123,14 @@ private:
     // A sound file, positioned at the span's first sample. Its samples are taken as they
     // are: a disc's are 16-bit stereo at 44.1 kHz, and nothing here resamples.
     bool openDecoded(const CdFileSpan& s) {
-        if (!QFileInfo(s.path).isFile()) {
-            m_problem = QFileInfo::exists(s.path)
-                            ? QStringLiteral("\"%1\" is not a regular file").arg(fileName(s))
-                            : QStringLiteral("\"%1\" is missing").arg(fileName(s));
+        struct stat st {};
+        const bool found = ::stat(s.path.constData(), &st) == 0;
+        if (!found || !S_ISREG(st.st_mode)) {
+            m_problem = found ? QStringLiteral("\"%1\" is not a regular file").arg(fileName(s))
+                              : QStringLiteral("\"%1\" is missing").arg(fileName(s));
             return false;
         }
-        m_stream =
-            BASS_StreamCreateFile(FALSE, s.path.toUtf8().constData(), 0, 0, BASS_STREAM_DECODE);
+        m_stream = BASS_StreamCreateFile(FALSE, s.path.constData(), 0, 0, BASS_STREAM_DECODE);
         BASS_CHANNELINFO info{};
         if (!m_stream || !BASS_ChannelGetInfo(m_stream, &info)) {
             m_problem = QStringLiteral("\"%1\" can not be decoded").arg(fileName(s));
@@ -162,7 +166,7 @@ private:
         if (s.decoded)
             return openDecoded(s);
         // Non-blocking, so a FIFO in the sheet's place cannot hold the reader.
-        m_fd = ::open(QFile::encodeName(s.path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        m_fd = ::open(s.path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (m_fd < 0) {
             m_problem = errno == ENOENT
                             ? QStringLiteral("\"%1\" is missing").arg(fileName(s))

@@ -8,6 +8,7 @@
 
 #include "media/pendingsource.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -37,9 +38,10 @@ protected:
 // A stretch of a raw image file: path, first byte, length (-1: to the end of the file),
 // and the sample byte order. decoded: a sound file (WAV...) read through the audio
 // library, offset and bytes counting its samples as 16-bit stereo. An empty path is
-// silence of a known length.
+// silence of a known length. The path is the file system's bytes, opened as they are: a
+// TOC may name a file by bytes that are not UTF-8, which a QString would not keep.
 struct CdFileSpan {
-    QString path;
+    QByteArray path;
     qint64 offset = 0;
     qint64 bytes = -1;
     bool bigEndian = false;

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -192,30 +193,38 @@ QByteArray readSheet(const QString& path, const char* kind, QString* problem) {
     return file.read(kMaxSheetBytes);
 }
 
+// The size of the file at path, given as the file system's bytes; 0 when there is none.
+qint64 fileSize(const QByteArray& path) {
+    struct stat st {};
+    return ::stat(path.constData(), &st) == 0 ? qint64(st.st_size) : 0;
+}
+
 // The length in bytes of 16-bit stereo audio a file a TOC names holds: its size when raw,
-// its decoded samples' when a sound file.
+// its decoded samples' when a sound file. The file is found by the name's bytes, which
+// need not be UTF-8.
 qint64 tocFileLength(const QByteArray& path, bool decoded, QString* error) {
-    const QFileInfo fi(QFile::decodeName(path));
-    if (!fi.isFile()) {
-        *error = fi.exists()
-                     ? QStringLiteral("\"%1\" is not a regular file").arg(fi.fileName())
-                     : QStringLiteral("\"%1\" is missing: no %2").arg(fi.fileName(), fi.filePath());
+    const QString name = QFile::decodeName(path.mid(path.lastIndexOf('/') + 1));
+    struct stat st {};
+    const bool found = ::stat(path.constData(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+        *error =
+            found ? QStringLiteral("\"%1\" is not a regular file").arg(name)
+                  : QStringLiteral("\"%1\" is missing: no %2").arg(name, QFile::decodeName(path));
         return -1;
     }
     if (!decoded)
-        return fi.size();
+        return qint64(st.st_size);
     const HSTREAM stream = BASS_StreamCreateFile(FALSE, path.constData(), 0, 0, BASS_STREAM_DECODE);
     BASS_CHANNELINFO info{};
     qint64 bytes = -1;
     if (!stream || !BASS_ChannelGetInfo(stream, &info))
-        *error = QStringLiteral("\"%1\" can not be decoded").arg(fi.fileName());
+        *error = QStringLiteral("\"%1\" can not be decoded").arg(name);
     else if (info.freq != 44100 || info.chans != 2)
-        *error = QStringLiteral("\"%1\" is not stereo at 44.1 kHz, as a disc's audio is")
-                     .arg(fi.fileName());
+        *error = QStringLiteral("\"%1\" is not stereo at 44.1 kHz, as a disc's audio is").arg(name);
     else if (const QWORD length = BASS_ChannelGetLength(stream, BASS_POS_BYTE); length != QWORD(-1))
         bytes = qint64(length);
     else
-        *error = QStringLiteral("\"%1\" can not be decoded").arg(fi.fileName());
+        *error = QStringLiteral("\"%1\" can not be decoded").arg(name);
     if (stream)
         BASS_StreamFree(stream);
     return bytes;
@@ -244,17 +253,16 @@ DiscContents readToc(const QString& tocPath) {
         qint64 bytes = 0;
         disc.key += QStringLiteral("%1:").arg(t.number);
         for (const TocPiece& p : t.pieces) {
-            const QString path = QFile::decodeName(p.file);
-            track.spans << CdFileSpan{path, p.offset, p.bytes, p.bigEndian, p.decoded};
+            track.spans << CdFileSpan{p.file, p.offset, p.bytes, p.bigEndian, p.decoded};
             bytes += p.bytes;
             disc.key += QStringLiteral("%1@%2+%3%4/%5;")
-                            .arg(path)
+                            .arg(QString::fromLatin1(p.file))
                             .arg(p.offset)
                             .arg(p.bytes)
                             .arg(p.bigEndian ? "b"
                                  : p.decoded ? "d"
                                              : "")
-                            .arg(path.isEmpty() ? 0 : QFileInfo(path).size());
+                            .arg(fileSize(p.file));
         }
         if (bytes < 4) {
             disc.notes << QStringLiteral("track %1: it holds no audio").arg(t.number);
@@ -308,7 +316,7 @@ DiscContents readNrg(const QString& path) {
         CdTrack track;
         track.number = t.number;
         track.fileName = trackFileName(t.number, DecodeCdText(image.titles.value(t.number)));
-        track.spans << CdFileSpan{path, t.offset, t.bytes, false};
+        track.spans << CdFileSpan{QFile::encodeName(path), t.offset, t.bytes, false};
         disc.key += QStringLiteral("%1@%2+%3;").arg(t.number).arg(t.offset).arg(t.bytes);
         disc.tracks << track;
     }
@@ -405,7 +413,7 @@ DiscContents readCue(const QString& cuePath) {
                 problem = found.problem;
                 break;
             }
-            track.spans << CdFileSpan{found.path, s.offset, s.bytes,
+            track.spans << CdFileSpan{QFile::encodeName(found.path), s.offset, s.bytes,
                                       sheet.files[s.file].type == "MOTOROLA"};
         }
         if (!problem.isEmpty()) {
@@ -414,7 +422,7 @@ DiscContents readCue(const QString& cuePath) {
         }
         // What can be told without reading: whether the first stretch is there.
         const CdFileSpan& head = track.spans.first();
-        const QFileInfo fi(head.path);
+        const QFileInfo fi(files[spans.first().file].path);
         QString missing;
         if (!files[spans.first().file].found)
             missing = files[spans.first().file].problem;
@@ -434,10 +442,10 @@ DiscContents readCue(const QString& cuePath) {
         disc.key += QStringLiteral("%1:").arg(ct.number);
         for (const CdFileSpan& s : track.spans) {
             disc.key += QStringLiteral("%1@%2+%3/%4;")
-                            .arg(s.path)
+                            .arg(QFile::decodeName(s.path))
                             .arg(s.offset)
                             .arg(s.bytes)
-                            .arg(QFileInfo(s.path).size());
+                            .arg(fileSize(s.path));
         }
         disc.tracks << track;
     }

@@ -17,7 +17,8 @@
 
 // One stretch of a track's audio: 16-bit stereo at 44.1 kHz, 4 bytes a frame.
 struct TocPiece {
-    QByteArray file;        // absolute path; empty: silence (SILENCE, ZERO, PREGAP)
+    QByteArray file;        // absolute path, the name's bytes as the TOC gives them (not
+                            // always UTF-8); empty: silence (SILENCE, ZERO, PREGAP)
     qint64 offset = 0;      // the first byte in the file's raw bytes, or in a decoded
                             // file's samples (as 16-bit little-endian stereo)
     qint64 bytes = 0;       // its length, whole frames
@@ -43,7 +44,8 @@ struct TocImage {
 
 // Bytes of audio the file at path holds: its size for a raw file; its samples, as 16-bit
 // stereo, for a decoded one. -1 with *error when it can not tell (missing, not 44.1 kHz
-// stereo...). Asked for every file the TOC names, data files (raw) too.
+// stereo...). Asked for every file the TOC names, data files (raw) too. path is the file
+// system's bytes, which need not be UTF-8: it must be opened as it is.
 using TocFileLength = std::function<qint64(const QByteArray& path, bool decoded, QString* error)>;
 
 // Reads the tracks as cdrdao does: statements of words, quoted texts (with cdrdao's

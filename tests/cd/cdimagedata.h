@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace cdtest {
@@ -74,6 +76,20 @@ inline QByteArray wavFile(const Pcm& pcm, int rate = 44100, int channels = 2) {
 inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A file named by the file system's bytes, which need not be UTF-8: a QString path would
+// name another file.
+inline bool writeBytesAt(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    QFile f;
+    if (!f.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return f.write(bytes) == bytes.size();
 }
 
 // NRG images as Nero writes them: the tracks' sectors, then the chunk chain, then the

@@ -96,6 +96,8 @@ private slots:
     void tocImageTitlesDecoded();
     void tocTitlesAsCdrdaoReadsThem_data();
     void tocTitlesAsCdrdaoReadsThem();
+    void tocFilesNamedByTheirBytes_data();
+    void tocFilesNamedByTheirBytes();
     void cutImageRipsWhatIsThereAndSaysSo();
     void imagesThatDoNotOpenSayWhy_data();
     void imagesThatDoNotOpenSayWhy();
@@ -562,6 +564,37 @@ void TestCdImages::tocTitlesAsCdrdaoReadsThem() {
     QCOMPARE(files.size(), 2);
     QCOMPARE(readPcm(m_out + "/" + files[0]), one);
     QCOMPARE(readPcm(m_out + "/" + files[1]), two);
+}
+
+void TestCdImages::tocFilesNamedByTheirBytes_data() {
+    QTest::addColumn<QByteArray>("extension");
+    QTest::addColumn<QByteArray>("contents"); // track 1's samples, then track 2's
+    const Pcm both = joined(trackPcm(75, 440), trackPcm(60, 880));
+    QTest::newRow("raw samples") << QByteArray(".bin") << rawAudio(both, true);
+    QTest::newRow("a WAV file") << QByteArray(".wav") << wavFile(both);
+}
+
+void TestCdImages::tocFilesNamedByTheirBytes() {
+    QFETCH(QByteArray, extension);
+    QFETCH(QByteArray, contents);
+    const Pcm one = trackPcm(75, 440);
+    const Pcm two = trackPcm(60, 880);
+    // "caf\xE9", as a Latin-1 system names a file: the byte 0xE9 alone is no UTF-8, and a
+    // QString path would hold U+FFFD in its place. Named by cdrdao's octal escape for track
+    // 1, by the byte itself for track 2.
+    const QByteArray toc = "CD_DA\nTRACK AUDIO\nAUDIOFILE \"caf\\351" + extension +
+                           "\" 0 00:01:00\nTRACK AUDIO\nAUDIOFILE \"caf\xE9" + extension +
+                           "\" 00:01:00\n";
+    const QString image = makeImage({{"disc.toc", toc}}, "disc.toc");
+    QVERIFY(writeBytesAt(
+        QFile::encodeName(QFileInfo(image).absolutePath()) + "/caf\xE9" + extension, contents));
+    QCOMPARE(getAudioCDFSVolumeList().size(), 1);
+    QCOMPARE(getAudioCDImageProblems(), QStringList());
+    CQuavoroRipCDTrackDlg dlg(nullptr);
+    QCOMPARE(listedTexts(tracks(&dlg)), (QStringList{"01 Audio Track", "02 Audio Track"}));
+    QCOMPARE(ripAllAsWav(dlg), QStringList());
+    QCOMPARE(rawAudio(readPcm(m_out + "/1 Audio Track.wav")), rawAudio(one));
+    QCOMPARE(rawAudio(readPcm(m_out + "/2 Audio Track.wav")), rawAudio(two));
 }
 
 void TestCdImages::cutImageRipsWhatIsThereAndSaysSo() {
