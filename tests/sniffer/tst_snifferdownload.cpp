@@ -167,6 +167,14 @@ void holdTheCommit() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Ends a download as the user does: its dialog's Cancel, or Escape.
+void cancelDownload(CYouTubeDownloadDlg* d, bool escape) {
+    if (escape)
+        QTest::keyClick(d, Qt::Key_Escape);
+    else
+        QTest::mouseClick(d->findChild<QPushButton*>("pbCancel"), Qt::LeftButton);
+}
+
 QtMessageHandler g_previousHandler = nullptr;
 QStringList g_log;
 void recordLog(QtMsgType t, const QMessageLogContext& c, const QString& m) {
@@ -948,10 +956,7 @@ private slots:
             // Let the thread go and cancel at once: it has seen no abort, so it commits
             // while Cancel runs.
             g_commitGoes = true;
-            if (escape)
-                QTest::keyClick(d, Qt::Key_Escape);
-            else
-                QTest::mouseClick(d->findChild<QPushButton*>("pbCancel"), Qt::LeftButton);
+            cancelDownload(d, escape);
             cancelled = true;
             return true;
         };
@@ -992,10 +997,7 @@ private slots:
             if (stucklookup::inside == 0)
                 return false;
             sinceCancel.start();
-            if (escape)
-                QTest::keyClick(d, Qt::Key_Escape);
-            else
-                QTest::mouseClick(d->findChild<QPushButton*>("pbCancel"), Qt::LeftButton);
+            cancelDownload(d, escape);
             return true;
         };
         QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
@@ -1084,10 +1086,7 @@ private slots:
             if (m_server->requests.isEmpty())
                 return false;
             sinceCancel.start();
-            if (escape)
-                QTest::keyClick(d, Qt::Key_Escape);
-            else
-                QTest::mouseClick(d->findChild<QPushButton*>("pbCancel"), Qt::LeftButton);
+            cancelDownload(d, escape);
             return true;
         };
         QTest::mouseClick(w.findChild<QPushButton*>("pbDownloadOnly"), Qt::LeftButton);
