@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 
 #ifndef QUAVORO_CURL_LIBRARY
@@ -24,8 +23,7 @@ template <typename F> bool resolve(void* library, const char* name, F* fn) {
 }
 
 void load() {
-    const char* named = std::getenv("QUAVORO_CURL_LIBRARY");
-    const char* file = named && *named ? named : QUAVORO_CURL_LIBRARY;
+    const char* file = QUAVORO_CURL_LIBRARY;
     // Never unloaded (see the header).
     void* library = ::dlopen(file, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library) {

@@ -3,10 +3,8 @@
 // (LDAP, RTMP, SSH, HTTP/2, PSL ...) cost nothing at start-up and nothing in a session
 // that downloads nothing. Only libcurl's header is compiled in; its functions are reached
 // through the table below. The library stays loaded to the end of the process: a name
-// lookup it left behind may still be running.
-//
-// QUAVORO_CURL_LIBRARY (a file name or path) names the library to load instead of the
-// build's default.
+// lookup it left behind may still be running. The build names the library
+// (QUAVORO_CURL_LIBRARY, "libcurl.so.4" by default).
 
 #include <QString>
 
