@@ -315,12 +315,11 @@ private:
         if (w == "CATALOG" || w == "ISRC")
             return text(w);
         if (!m_building) {
-            if (w == "CD_DA" || w == "CD_ROM" || w == "CD_ROM_XA" || w == "CD_I")
+            if (isDiscKind(w))
                 return true;
             return fail(QStringLiteral("%1 before any TRACK").arg(QString::fromLatin1(w)));
         }
-        if (w == "NO" || w == "COPY" || w == "PRE_EMPHASIS" || w == "TWO_CHANNEL_AUDIO" ||
-            w == "FOUR_CHANNEL_AUDIO")
+        if (isTrackFlag(w))
             return true;
         if (w == "INDEX")
             return time(w, nullptr);
@@ -355,6 +354,15 @@ private:
 
     static bool isSubChannel(const QByteArray& w) { return w == "RW" || w == "RW_RAW"; }
 
+    static bool isDiscKind(const QByteArray& w) {
+        return w == "CD_DA" || w == "CD_ROM" || w == "CD_ROM_XA" || w == "CD_I";
+    }
+
+    static bool isTrackFlag(const QByteArray& w) {
+        return w == "NO" || w == "COPY" || w == "PRE_EMPHASIS" || w == "TWO_CHANNEL_AUDIO" ||
+               w == "FOUR_CHANNEL_AUDIO";
+    }
+
     bool text(const QByteArray& w) {
         if (m_tok.kind != Token::Text)
             return fail(QStringLiteral("%1 without its text").arg(QString::fromLatin1(w)));
@@ -380,13 +388,7 @@ private:
             if (t.text == w)
                 return true;
         }
-        // The disc's kind and the track's flags.
-        for (const char* w : {"CD_DA", "CD_ROM", "CD_ROM_XA", "CD_I", "NO", "COPY", "PRE_EMPHASIS",
-                              "TWO_CHANNEL_AUDIO", "FOUR_CHANNEL_AUDIO"}) {
-            if (t.text == w)
-                return true;
-        }
-        return false;
+        return isDiscKind(t.text) || isTrackFlag(t.text);
     }
 
     // False, with the error, where the token shows that the CD_TEXT block was not closed:

@@ -97,13 +97,12 @@ void CYouTubeDownloadDlg::on_pbCanceled_clicked() {
 
 void CYouTubeDownloadDlg::reject() {
     if (!m_bEnded) {
-        m_bEnded = true;
+        // Its finished() ends the dialog in onThreadFinished, as after Cancel: Rejected,
+        // or Accepted when the whole file was already in place.
         m_pDownloader->SetAbort();
-        // Too late to cancel: the whole file was already in place.
-        if (!m_pDownloader->m_bAbort && m_pDownloader->m_nNetworkError == 0) {
-            QDialog::done(QDialog::Accepted);
+        if (m_bEnded)
             return;
-        }
+        m_bEnded = true;
     }
     QDialog::done(QDialog::Rejected);
 }

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QSaveFile>
 #include <QTimer>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -93,26 +94,12 @@ QByteArray safeTarget(const QByteArray& target) {
     return out;
 }
 
-// The host of an authority ("host", "host:port", "[v6]:port"), brackets taken off.
-QByteArray hostOf(const QByteArray& authority) {
-    const QByteArray a = authority.mid(authority.lastIndexOf('@') + 1);
-    if (a.startsWith('[')) {
-        const int end = a.indexOf(']');
-        return end < 0 ? a.mid(1) : a.mid(1, end - 1);
-    }
-    const int colon = a.lastIndexOf(':');
-    return colon < 0 ? a : a.left(colon);
-}
-
-// This machine itself: "localhost" or a loopback address (127.0.0.0/8, ::1).
-bool isLoopbackHost(const QByteArray& host) {
-    QByteArray name = host.toLower();
-    if (name.endsWith('.'))
-        name.chop(1);
-    if (name == "localhost")
-        return true;
-    QHostAddress address;
-    return address.setAddress(QString::fromLatin1(name)) && address.isLoopback();
+// This machine itself: "localhost" or a loopback address (127.0.0.0/8, ::1). host as
+// QUrl gives it: lower case, brackets taken off.
+bool isLoopbackHost(QString host) {
+    if (host.endsWith(QLatin1Char('.')))
+        host.chop(1);
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
 }
 
 QByteArray bracketed(const QString& host) {
@@ -125,8 +112,10 @@ QByteArray bracketed(const QString& host) {
 // it up before and reads it after the thread's end, and meanwhile touches only `abort`
 // and wakes the multi handle.
 struct CYouTubeDownloader::Transfer {
+    explicit Transfer(const CurlLib* lib) : curl(lib) {}
+
+    const CurlLib* const curl;
     CYouTubeDownloader* owner = nullptr;
-    const CurlLib* curl = nullptr;
     CURLM* multi = nullptr;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
@@ -156,8 +145,6 @@ struct CYouTubeDownloader::Transfer {
     Clock::time_point lastProgress;
 
     ~Transfer() {
-        if (!curl)
-            return;
         if (multi && easy)
             curl->multi_remove_handle(multi, easy);
         if (easy)
@@ -353,9 +340,10 @@ void CYouTubeDownloader::start() {
     // An HTTP proxy (the program's proxy setting) takes a plain-HTTP request whole, its URL
     // absolute; a SOCKS proxy carries the connection. This machine's own server is reached
     // directly, as Qt's network layer always did: a proxy's "localhost" is another host.
-    const QNetworkProxy proxy = isLoopbackHost(hostOf(authority))
-                                    ? QNetworkProxy(QNetworkProxy::NoProxy)
-                                    : QNetworkProxy::applicationProxy();
+    const QNetworkProxy proxy =
+        isLoopbackHost(QUrl(QString::fromUtf8("http://" + authority)).host())
+            ? QNetworkProxy(QNetworkProxy::NoProxy)
+            : QNetworkProxy::applicationProxy();
     const bool viaHttpProxy =
         proxy.type() == QNetworkProxy::HttpProxy || proxy.type() == QNetworkProxy::HttpCachingProxy;
     const bool viaSocks = proxy.type() == QNetworkProxy::Socks5Proxy;
@@ -410,9 +398,8 @@ void CYouTubeDownloader::start() {
             0, this, [this, whyNoCurl] { finish(QNetworkReply::UnknownNetworkError, whyNoCurl); });
         return;
     }
-    m_transfer = std::make_unique<Transfer>();
+    m_transfer = std::make_unique<Transfer>(c);
     Transfer* t = m_transfer.get();
-    t->curl = c;
     t->owner = this;
     t->file = m_pFile;
     t->viaHttpProxy = viaHttpProxy;
@@ -474,15 +461,14 @@ void CYouTubeDownloader::stopTransfer() {
 void CYouTubeDownloader::SetAbort() {
     if (m_bFinished)
         return;
-    m_bAbort = true;
     stopTransfer();
     // Too late: the thread had put the whole, checked file in place (over any earlier
     // file of that name) before it saw the abort. The download stands as a success.
     if (m_transfer && m_transfer->committed) {
-        m_bAbort = false;
         onTransferDone();
         return;
     }
+    m_bAbort = true;
     finish(QNetworkReply::OperationCanceledError);
 }
 

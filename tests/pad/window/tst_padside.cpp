@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 class TestPadLinkSide : public QObject {
     Q_OBJECT
 private slots:
@@ -63,6 +65,10 @@ private slots:
 
 private:
     QByteArray takeFromPad(int want);
+    // Opens a box; with it open, Quavoro sends a list and then "state:activate". Once the
+    // activate has been handled (the list is waiting for the box), whileWaiting runs and
+    // the box closes.
+    void listBehindABox(const std::function<void()>& whileWaiting);
     QList<ScorellaBitmap*> bitmaps() const;
     QTemporaryDir m_dir;
     QLocalServer* m_pServer = nullptr;
@@ -219,10 +225,9 @@ void TestPadLinkSide::commandsAndReportsAreFramed() {
     QCOMPARE(takeFromPad(report.size()), report);
 }
 
-void TestPadLinkSide::listWaitsForAnOpenBox() {
-    // A list that arrives while a box is open is built once the box has closed.
+void TestPadLinkSide::listBehindABox(const std::function<void()>& whileWaiting) {
     m_pWin->hide();
-    bool sent = false, sawDeferred = false;
+    bool sent = false, waited = false;
     QTimer closer;
     connect(&closer, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -233,13 +238,21 @@ void TestPadLinkSide::listWaitsForAnOpenBox() {
             m_pPeer->write(PadFrame(PadListMessage({"scorella_bitmap 19 10 20 0\n"})) +
                            PadFrame("qv2scorella state:activate"));
             m_pPeer->flush();
-        } else if (m_pWin->isVisible()) { // the activate after the list has been handled
-            sawDeferred = bitmaps().isEmpty();
+        } else if (m_pWin->isVisible() && !waited) { // the activate after the list
+            waited = true;
+            whileWaiting();
             box->accept();
         }
     });
     closer.start(10);
     QMessageBox::information(nullptr, "t", "open");
+    QVERIFY(waited);
+}
+
+void TestPadLinkSide::listWaitsForAnOpenBox() {
+    // A list that arrives while a box is open is built once the box has closed.
+    bool sawDeferred = false;
+    listBehindABox([&] { sawDeferred = bitmaps().isEmpty(); });
     QVERIFY(sawDeferred);
     QTRY_COMPARE(bitmaps().size(), 1);
 }
@@ -283,27 +296,7 @@ void TestPadLinkSide::unchangedPageSendsNothing() {
 // Quavoro's undo arrives while a box is open and the page is reported unchanged
 // meanwhile: the list is still built once the box closes, and nothing goes back.
 void TestPadLinkSide::waitingListOutlastsAnUnchangedPage() {
-    m_pWin->hide();
-    bool sent = false, reported = false;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        if (!sent) {
-            sent = true;
-            m_pPeer->write(PadFrame(PadListMessage({"scorella_bitmap 19 10 20 0\n"})) +
-                           PadFrame("qv2scorella state:activate"));
-            m_pPeer->flush();
-        } else if (m_pWin->isVisible() && !reported) { // the list is waiting
-            reported = true;
-            m_pWin->notifyQV();
-            box->accept();
-        }
-    });
-    closer.start(10);
-    QMessageBox::information(nullptr, "t", "open");
-    QVERIFY(reported);
+    listBehindABox([&] { m_pWin->notifyQV(); });
     QTRY_COMPARE(bitmaps().size(), 1);
     m_pWin->OnToolBar1ButtonQuavoro();
     const QByteArray raise = PadFrame("scorella2qv command:raise");
