@@ -17,15 +17,14 @@ QByteArray cleaned(const QByteArray& path) {
 }
 
 // A file's name in a TOC as an absolute path: a relative one against folder, never out
-// of it. Empty, with *error, when it can not be one.
-QByteArray resolveName(const QByteArray& folder, const QByteArray& name, int lineNo,
-                       QString* error) {
+// of it. Empty, with *why, when it can not be one.
+QByteArray resolveName(const QByteArray& folder, const QByteArray& name, QString* why) {
     if (name.trimmed().isEmpty()) {
-        *error = QStringLiteral("line %1: a file is named by nothing").arg(lineNo);
+        *why = QStringLiteral("a file is named by nothing");
         return QByteArray();
     }
     if (name.contains('\0')) {
-        *error = QStringLiteral("line %1: a file name holds a NUL byte").arg(lineNo);
+        *why = QStringLiteral("a file name holds a NUL byte");
         return QByteArray();
     }
     if (name.startsWith('/'))
@@ -33,9 +32,7 @@ QByteArray resolveName(const QByteArray& folder, const QByteArray& name, int lin
     const QByteArray path = cleaned(folder + '/' + name);
     const QByteArray inside = folder.endsWith('/') ? folder : folder + '/';
     if (!path.startsWith(inside) || path.size() == inside.size()) {
-        *error = QStringLiteral("line %1: \"%2\" lies outside the TOC's folder")
-                     .arg(lineNo)
-                     .arg(QString::fromUtf8(name));
+        *why = QStringLiteral("\"%1\" lies outside the TOC's folder").arg(QString::fromUtf8(name));
         return QByteArray();
     }
     return path;
@@ -53,6 +50,19 @@ struct Token {
     int line = 0;
 };
 
+// Why reading stopped, and on which line (0: no line).
+struct Failure {
+    int line = 0;
+    QString why;
+};
+
+// The first quoted text that ran over lines, from the line of its opening quote to that of
+// its closing one (or to where reading stopped inside it); open is 0 while there is none.
+struct Span {
+    int open = 0;
+    int close = 0;
+};
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -65,8 +75,10 @@ class Lexer {
 public:
     explicit Lexer(const QByteArray& text) : m_text(text) {}
 
+    const Span& span() const { return m_span; }
+
     // The next token; false, with *error, for one cdrdao would not read.
-    bool next(Token* t, QString* error) {
+    bool next(Token* t, Failure* error) {
         skipSpace();
         *t = Token();
         t->line = m_line;
@@ -119,41 +131,64 @@ private:
         }
     }
 
-    bool fail(QString* error, const QString& why) {
-        *error = QStringLiteral("line %1: %2").arg(m_line).arg(why);
+    bool fail(Failure* error, const QString& why) { return failAt(error, m_line, why); }
+
+    static bool failAt(Failure* error, int line, const QString& why) {
+        *error = Failure{line, why};
         return false;
     }
 
-    // A quoted text with cdrdao's escapes: \" and \\, and \ooo for a byte in octal. It ends
-    // on its own line, as cdrdao's does: one left open would otherwise take the lines after
-    // it, tracks and all, up to the next quote.
-    bool text(Token* t, QString* error) {
+    // A quoted text as cdrdao reads it: to its closing quote, over lines, each line break
+    // part of the text. Its two escapes are \" for a quote and \ooo (three octal digits)
+    // for a byte; a backslash before anything else stands for itself, and before a digit
+    // that begins no three octal digits is refused.
+    bool text(Token* t, Failure* error) {
+        const int open = m_line;
         ++m_pos;
         t->kind = Token::Text;
-        while (m_pos < m_text.size() && m_text.at(m_pos) != '\n') {
+        while (m_pos < m_text.size()) {
             char c = m_text.at(m_pos++);
-            if (c == '"')
+            if (c == '"') {
+                noteSpan(open);
                 return true;
-            if (c == '\\' && m_pos < m_text.size() && m_text.at(m_pos) != '\n') {
-                c = m_text.at(m_pos++);
-                if (c >= '0' && c <= '7') {
-                    int v = c - '0';
-                    for (int i = 0; i < 2 && m_pos < m_text.size(); ++i) {
-                        const char d = m_text.at(m_pos);
-                        if (d < '0' || d > '7')
-                            break;
-                        v = v * 8 + (d - '0');
-                        ++m_pos;
-                    }
-                    c = char(v & 0xff);
+            }
+            if (c == '\n')
+                ++m_line;
+            const char next = m_pos < m_text.size() ? m_text.at(m_pos) : '\0';
+            if (c == '\\' && next == '"') {
+                c = next;
+                ++m_pos;
+            } else if (c == '\\' && isDigit(next)) {
+                const QByteArray digits = m_text.mid(m_pos, 3);
+                if (digits.size() < 3 || !isOctal(digits.at(0)) || !isOctal(digits.at(1)) ||
+                    !isOctal(digits.at(2))) {
+                    noteSpan(open);
+                    qsizetype shown = 0;
+                    while (shown < digits.size() && isDigit(digits.at(shown)))
+                        ++shown;
+                    return fail(error, QStringLiteral("\"\\%1\" in a quoted text is no byte in "
+                                                      "octal (three digits 0 to 7)")
+                                           .arg(QString::fromLatin1(digits.left(shown))));
                 }
+                const int byte =
+                    (digits.at(0) - '0') * 64 + (digits.at(1) - '0') * 8 + (digits.at(2) - '0');
+                c = char(byte & 0xff); // \400 and up: the low byte
+                m_pos += 3;
             }
             t->text += c;
         }
-        return fail(error, QStringLiteral("a quoted text is not closed on its line"));
+        return failAt(error, open, QStringLiteral("a quoted text opened here is not closed"));
     }
 
-    bool number(qint64* value, QString* error) {
+    // Reading has come to line m_line inside a text opened on line open.
+    void noteSpan(int open) {
+        if (m_line > open && !m_span.open)
+            m_span = Span{open, m_line};
+    }
+
+    static bool isOctal(char c) { return c >= '0' && c <= '7'; }
+
+    bool number(qint64* value, Failure* error) {
         qint64 v = 0;
         if (m_pos >= m_text.size() || !isDigit(m_text.at(m_pos)))
             return fail(error, QStringLiteral("a number is missing"));
@@ -167,7 +202,7 @@ private:
     }
 
     // 1234 (a count) or MM:SS:FF (in sectors).
-    bool numberOrTime(Token* t, QString* error) {
+    bool numberOrTime(Token* t, Failure* error) {
         qint64 m = 0;
         if (!number(&m, error))
             return false;
@@ -197,6 +232,7 @@ private:
     const QByteArray& m_text;
     int m_pos = 0;
     int m_line = 1;
+    Span m_span;
 };
 
 bool isSoundFileName(const QByteArray& path) {
@@ -260,7 +296,7 @@ public:
         if (!endTrack())
             return finish(error);
         if (m_image.tracks.isEmpty()) {
-            m_error = QStringLiteral("it lists no track");
+            m_error = Failure{0, QStringLiteral("it lists no track")};
             return finish(error);
         }
         *image = m_image;
@@ -268,16 +304,33 @@ public:
     }
 
 private:
+    // Lines are named as they stand in the file. Where reading stops after a quoted text
+    // that ran over lines, its opening line is named first: a quote left out is the likely
+    // cause, and cdrdao, whose line count stands still inside a text, names that line.
     bool finish(QString* error) {
-        *error = m_error;
+        const Span& span = m_lexer.span();
+        if (m_error.line <= 0)
+            *error = m_error.why;
+        else if (!span.open || span.open > m_error.line)
+            *error = QStringLiteral("line %1: %2").arg(m_error.line).arg(m_error.why);
+        else if (m_error.line <= span.close)
+            *error = QStringLiteral("line %1: a quoted text opened here runs to line %2, where "
+                                    "reading stops: %3")
+                         .arg(span.open)
+                         .arg(span.close)
+                         .arg(m_error.why);
+        else
+            *error = QStringLiteral("line %1: a quoted text opened here runs to line %2; "
+                                    "reading stops on line %3: %4")
+                         .arg(span.open)
+                         .arg(span.close)
+                         .arg(m_error.line)
+                         .arg(m_error.why);
         return false;
     }
 
     // An error of the statement being read, at its keyword's line.
-    bool fail(const QString& why) {
-        m_error = QStringLiteral("line %1: %2").arg(m_line).arg(why);
-        return false;
-    }
+    bool fail(const QString& why) { return failAt(m_line, why); }
 
     bool advance() { return m_lexer.next(&m_tok, &m_error); }
 
@@ -295,6 +348,8 @@ private:
             return QStringLiteral("\"}\"");
         case Token::End:
             return QStringLiteral("the end");
+        case Token::Other:
+            return QStringLiteral("\"%1\"").arg(QString::fromLatin1(t.text));
         default:
             return QString::fromLatin1(t.text);
         }
@@ -549,8 +604,11 @@ private:
         if (m_tok.kind != Token::Text)
             return fail(QStringLiteral("%1 without its file's name").arg(QString::fromLatin1(w)));
         TocPiece piece;
-        piece.file = resolveName(m_folder, m_tok.text, line, &m_error);
-        if (piece.file.isEmpty() || !advance())
+        QString why;
+        piece.file = resolveName(m_folder, m_tok.text, &why);
+        if (piece.file.isEmpty())
+            return failAt(line, why);
+        if (!advance())
             return false;
         bool swap = false;
         qint64 offset = -1;
@@ -622,7 +680,7 @@ private:
     }
 
     bool failAt(int line, const QString& why) {
-        m_error = QStringLiteral("line %1: %2").arg(line).arg(why);
+        m_error = Failure{line, why};
         return false;
     }
 
@@ -667,17 +725,13 @@ private:
             return true;
         Building& b = *m_building;
         const qint64 start = qMax<qint64>(b.start, 0);
-        if (start > b.bytes) {
-            m_error = QStringLiteral("line %1: START lies beyond the track's end").arg(b.startLine);
-            return false;
-        }
-        if (start == b.bytes) {
-            m_error = b.start >= 0 ? QStringLiteral("line %1: the track holds nothing after its %2")
-                                         .arg(b.startLine)
-                                         .arg(QLatin1String(b.startWord))
-                                   : QStringLiteral("line %1: the track holds nothing").arg(b.line);
-            return false;
-        }
+        if (start > b.bytes)
+            return failAt(b.startLine, QStringLiteral("START lies beyond the track's end"));
+        if (start == b.bytes && b.start >= 0)
+            return failAt(b.startLine, QStringLiteral("the track holds nothing after its %1")
+                                           .arg(QLatin1String(b.startWord)));
+        if (start == b.bytes)
+            return failAt(b.line, QStringLiteral("the track holds nothing"));
         QVector<TocPiece> before;
         qint64 at = 0;
         for (const TocPiece& p : b.pieces) {
@@ -712,7 +766,7 @@ private:
     QHash<QByteArray, qint64> m_lengths; // by path and whether decoded
     int m_number = 0;
     int m_line = 0; // of the statement being read
-    QString m_error;
+    Failure m_error;
 };
 
 } // namespace

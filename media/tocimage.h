@@ -48,11 +48,12 @@ struct TocImage {
 // system's bytes, which need not be UTF-8: it must be opened as it is.
 using TocFileLength = std::function<qint64(const QByteArray& path, bool decoded, QString* error)>;
 
-// Reads the tracks as cdrdao does: statements of words, quoted texts (with cdrdao's
-// backslash escapes) and numbers over any number of lines, "//" starting a comment
-// outside quotes. A FILE or AUDIOFILE takes [SWAP] [#byte offset] start [length]; start
-// and length are MM:SS:FF (75 sectors a second) or counts of samples (frames of 4 bytes),
-// a length of 0 or none meaning to the file's end. Raw files (FILE, AUDIOFILE and DATAFILE
+// Reads the tracks as cdrdao does: statements of words, quoted texts and numbers over
+// any number of lines, "//" starting a comment outside quotes. A quoted text runs to its
+// closing quote, over lines; \" is a quote and \ooo (three octal digits) a byte, any
+// other backslash stands for itself. A FILE or AUDIOFILE takes [SWAP] [#byte offset] start
+// [length]; start and length are MM:SS:FF (75 sectors a second) or counts of samples (frames of 4
+// bytes), a length of 0 or none meaning to the file's end. Raw files (FILE, AUDIOFILE and DATAFILE
 // of any name but a sound file's) hold big-endian samples unless SWAP is given; a file
 // named .wav, .aiff, .flac, .mp3 or .ogg is decoded and its positions count its own
 // samples. SILENCE and ZERO add silence; START marks INDEX 01 (the track's length so far
@@ -61,10 +62,12 @@ using TocFileLength = std::function<qint64(const QByteArray& path, bool decoded,
 // CD_TEXT blocks (LANGUAGE_MAP, LANGUAGE n { item "text" or item { binary } ... }) give
 // the titles; ISRC, flags and INDEX are passed over. folder: the TOC's folder, absolute.
 // False, with *error naming the line and what is wrong, for what cdrdao would refuse or
-// what can not be read: an unknown word, a time or number out of range, a quoted text not
-// closed on its own line, a CD_TEXT block not closed before the TOC's end or a word that
-// begins a statement (TRACK, FILE...), what is no item in a language's block, a file
-// outside the folder or missing, a FIFO, a track with nothing of its own (a START at or
-// beyond its end, a file that holds nothing from its start on), no track at all.
+// what can not be read: an unknown word, a time or number out of range, a quoted text
+// never closed, a backslash before a digit that begins no octal byte, a CD_TEXT block not closed
+// before the TOC's end or a word that begins a statement (TRACK, FILE...), what is no item in a
+// language's block, a file outside the folder or missing, a FIFO, a track with nothing of its own
+// (a START at or beyond its end, a file that holds nothing from its start on), no track at all.
+// Lines are named as they are in the file; where reading stops after a quoted text that ran over
+// lines, the line it opened on is named first (a quote left out is the likely cause).
 bool ParseTocImage(const QByteArray& toc, const QByteArray& folder, const TocFileLength& length,
                    TocImage* image, QString* error);

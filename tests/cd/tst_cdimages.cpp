@@ -500,6 +500,7 @@ void TestCdImages::tocTitlesAsCdrdaoReadsThem_data() {
     QTest::addColumn<QByteArray>("twoText");
     QTest::addColumn<QString>("album");
     QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("made"); // the files ripped as WAV
     // As cdrdao writes them, each word on a line of its own; then each row's one form.
     auto block = [](const QByteArray& title) {
         return "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"" + title + "\"\n  }\n}";
@@ -508,32 +509,46 @@ void TestCdImages::tocTitlesAsCdrdaoReadsThem_data() {
         << QString() << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"Album\" } }")
         << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"Alpha\" } }")
         << QByteArray("CD_TEXT {\n  LANGUAGE 0 { TITLE \"Beta\" }\n}") << "Album"
-        << QStringList{"01 Alpha", "02 Beta"};
+        << QStringList{"01 Alpha", "02 Beta"} << QStringList{"1 Alpha.wav", "2 Beta.wav"};
     QTest::newRow("TOC_INFO1 in the disc's block")
         << QString()
         << QByteArray("CD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n  LANGUAGE 0 {\n"
                       "    TITLE \"Album\"\n    TOC_INFO1 { 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
                       "0,\n                0, 0, 0, 0 }\n  }\n}")
-        << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"};
+        << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"}
+        << QStringList{"1 Alpha.wav", "2 Beta.wav"};
     QTest::newRow("// inside a title")
         << QString() << block("Album") << block("AC//DC live") << block("A // B") << "Album"
-        << QStringList{"01 AC--DC live", "02 A -- B"};
+        << QStringList{"01 AC--DC live", "02 A -- B"}
+        << QStringList{"1 AC--DC live.wav", "2 A -- B.wav"};
+    // \" and octal are escapes; a backslash before anything else stands for itself.
     QTest::newRow("escapes") << QString() << block("Caf\\351") << block("12\\\" single")
                              << block("Back\\\\slash") << QStringLiteral("Caf\u00E9")
-                             << QStringList{"01 12\" single", "02 Back\\slash"};
+                             << QStringList{"01 12\" single", "02 Back\\\\slash"}
+                             << QStringList{"1 12- single.wav", "2 Back--slash.wav"};
+    // A text runs to its closing quote, over lines; a line break in a title is a character
+    // no file name holds.
+    QTest::newRow("titles over lines")
+        << QString()
+        << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"Album\" MESSAGE \"line one\nline two\" } }")
+        << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"One\nstill\" } }")
+        << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"abc\\\"\n\" } }") << "Album"
+        << QStringList{"01 One-still", "02 abc\""} << QStringList{"1 One-still.wav", "2 abc-.wav"};
     // A TOC under a long path, or in a folder whose name holds a quote.
     QTest::newRow("a path over 511 characters")
         << QString(180, 'a') + "/" + QString(180, 'b') + "/" + QString(180, 'c') << block("Album")
-        << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"};
+        << block("Alpha") << block("Beta") << "Album" << QStringList{"01 Alpha", "02 Beta"}
+        << QStringList{"1 Alpha.wav", "2 Beta.wav"};
     // The last title given is kept, within a block or across blocks of language 0.
     QTest::newRow("a title given again")
         << QString()
         << QByteArray("CD_TEXT {\n  LANGUAGE 0 { TITLE \"A\" }\n  LANGUAGE 0 { TITLE \"B\" }\n}")
         << QByteArray("CD_TEXT { LANGUAGE 0 { TITLE \"First\" TITLE \"Second\" } }")
-        << block("Beta") << "B" << QStringList{"01 Second", "02 Beta"};
+        << block("Beta") << "B" << QStringList{"01 Second", "02 Beta"}
+        << QStringList{"1 Second.wav", "2 Beta.wav"};
     QTest::newRow("a double quote in the folder's name")
         << QString("say \"cheese\"") << block("Album") << block("Alpha") << block("Beta") << "Album"
-        << QStringList{"01 Alpha", "02 Beta"};
+        << QStringList{"01 Alpha", "02 Beta"} << QStringList{"1 Alpha.wav", "2 Beta.wav"};
 }
 
 void TestCdImages::tocTitlesAsCdrdaoReadsThem() {
@@ -543,6 +558,7 @@ void TestCdImages::tocTitlesAsCdrdaoReadsThem() {
     QFETCH(QByteArray, twoText);
     QFETCH(QString, album);
     QFETCH(QStringList, listed);
+    QFETCH(QStringList, made);
     const Pcm one = trackPcm(30, 440);
     const Pcm two = trackPcm(20, 880);
     const QString at = folder.isEmpty() ? QString() : folder + "/";
@@ -560,10 +576,9 @@ void TestCdImages::tocTitlesAsCdrdaoReadsThem() {
     QCOMPARE(listedTexts(tracks(&dlg)), listed);
     // Listed under their titles, the tracks rip their own samples.
     QCOMPARE(ripAllAsWav(dlg), QStringList());
-    const QStringList files = QDir(m_out).entryList(QDir::Files, QDir::Name);
-    QCOMPARE(files.size(), 2);
-    QCOMPARE(readPcm(m_out + "/" + files[0]), one);
-    QCOMPARE(readPcm(m_out + "/" + files[1]), two);
+    QCOMPARE(QDir(m_out).entryList(QDir::Files, QDir::Name), made);
+    QCOMPARE(readPcm(m_out + "/" + made[0]), one);
+    QCOMPARE(readPcm(m_out + "/" + made[1]), two);
 }
 
 void TestCdImages::tocFilesNamedByTheirBytes_data() {
@@ -712,8 +727,9 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
         << "disc.toc"
         << "line 5: \"two.bin\" holds no audio from its start on";
     // Hand-made TOCs with a quote or a brace left out. Read on past it, track 2's audio
-    // would be listed as track 1, under a title that runs over lines; cdrdao refuses them
-    // on the line where what it reads can not be, and so does the reader.
+    // would be listed as track 1; cdrdao refuses them where what it reads can not be, and
+    // so does the reader. The text left open runs to the next quote: the line it opens on
+    // is named first, then where reading stops.
     const QByteArray bin = rawAudio(trackPcm(165, 440), true);
     QTest::newRow("TOC with a title's quote left open, a quote escaped later")
         << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\n"
@@ -723,9 +739,9 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
                                          "FILE \"disc.bin\" 00:01:00\n"},
                             {"disc.bin", bin}}
         << "disc.toc"
-        << "line 3: a quoted text is not closed on its line";
-    // An odd number of quotes: not the TOC's last quote is open, but the first that its
-    // line does not close.
+        << "line 3: a quoted text opened here runs to line 4, where reading stops: \".\" where "
+           "a CD-TEXT item or \"}\" belongs";
+    // An odd number of quotes: not the TOC's last quote is named, but the one left open.
     QTest::newRow("TOC with a title's quote left open")
         << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\n"
                                          "CD_TEXT { LANGUAGE 0 { TITLE \"One } }\n"
@@ -735,7 +751,8 @@ void TestCdImages::imagesThatDoNotOpenSayWhy_data() {
                                          "FILE \"disc.bin\" 00:02:00\n"},
                             {"disc.bin", bin}}
         << "disc.toc"
-        << "line 3: a quoted text is not closed on its line";
+        << "line 3: a quoted text opened here runs to line 4, where reading stops: \".\" where "
+           "a CD-TEXT item or \"}\" belongs";
     QTest::newRow("TOC with a CD_TEXT block a brace short, the next one a brace over")
         << QList<ImageFile>{{"disc.toc", "CD_DA\nTRACK AUDIO\n"
                                          "CD_TEXT { LANGUAGE 0 { TITLE \"One\" }\n"

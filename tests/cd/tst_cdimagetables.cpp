@@ -264,19 +264,36 @@ private slots:
                "    TOC_INFO2 { 0, 0 }\n  }\n}\n" +
                    track("CD_TEXT { LANGUAGE 0 { DISC_ID { 1, 2 } TITLE \"One\" } }")
             << folder << QStringList{"0:Album", "1:One"};
-        // "//" starts a comment only outside quotes; cdrdao's escapes: \" \\ and octal.
+        // "//" starts a comment only outside quotes; cdrdao's escapes: \" and octal.
         QTest::newRow("comments and escapes")
             << "CD_TEXT { // \"not a title\"\n LANGUAGE 0 { TITLE \"AC//DC live\" // x\n } }\n" +
                    track("CD_TEXT { LANGUAGE 0 { TITLE \"12\\\" \\\\ single\" } }") +
                    track("CD_TEXT { LANGUAGE 0 { TITLE \"Caf\\351 \\101\\0102\" } }")
             << folder
-            << QStringList{"0:AC//DC live", "1:12\" \\ single", QStringLiteral("2:Caf\u00E9 A\b2")};
+            << QStringList{"0:AC//DC live", "1:12\" \\\\ single",
+                           QStringLiteral("2:Caf\u00E9 A\b2")};
+        // Any other backslash stands for itself, also before an escape: \\\" is two
+        // backslashes and a quote, and the text goes on.
+        QTest::newRow("backslashes that begin no escape")
+            << "CD_TEXT { LANGUAGE 0 { TITLE \"Back\\\\slash\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"a\\nb \\q\\\\\\\" c\" } }")
+            << folder << QStringList{"0:Back\\\\slash", "1:a\\nb \\q\\\\\" c"};
+        // A text runs to its closing quote, over lines, each line break part of it.
+        QTest::newRow("texts over lines")
+            << "CD_TEXT { LANGUAGE 0 { TITLE \"Album\" MESSAGE \"line one\nline two\" } }\n" +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"One\nstill\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"abc\\\"\n\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"One\nTRACK AUDIO\" } }") +
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"One \\\nmore\" } }")
+            << folder
+            << QStringList{"0:Album", "1:One\nstill", "2:abc\"\n", "3:One\nTRACK AUDIO",
+                           "4:One \\\nmore"};
         // Block 0 only, as an NRG image's; an empty title or what follows a NUL is none.
         QTest::newRow("other languages, empty titles, NUL")
             << "CD_TEXT { LANGUAGE 1 { TITLE \"Album eins\" } LANGUAGE 0 { TITLE \"\" } }\n" +
                    track("CD_TEXT { LANGUAGE 1 { TITLE \"Eins\" } LANGUAGE 0 { TITLE \"One\" } }") +
                    track("CD_TEXT { LANGUAGE 0 { TITLE \"Two\\000more\" } }") +
-                   track("CD_TEXT { LANGUAGE 0 { TITLE \"\\0\" } LANGUAGE 1 { TITLE \"x\" } }")
+                   track("CD_TEXT { LANGUAGE 0 { TITLE \"\\000\" } LANGUAGE 1 { TITLE \"x\" } }")
             << folder << QStringList{"1:One", "2:Two"};
         // A title given again replaces the one before, in its block or in another block of
         // the language; an empty one leaves none.
@@ -388,6 +405,10 @@ private slots:
                           "START 00:00:02\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:00:01\n")
             << QStringList{
                    "1:data: ", "2:data: ", "3:data: ", "4:data: ", "5:audio: disc.bin@0+1 be"};
+        // A backslash that begins no escape is part of the name.
+        QTest::newRow("backslashes in names")
+            << QByteArray("TRACK AUDIO\nFILE \"a\\\\b.bin\" 0\nTRACK AUDIO\nFILE \"a\\qb.bin\" 0\n")
+            << QStringList{"1:audio: a\\\\b.bin@0+100 be", "2:audio: a\\qb.bin@0+100 be"};
     }
 
     void tocTracks() {
@@ -479,16 +500,42 @@ private slots:
             << "line 2: the time 00:01:75 is out of range";
         QTest::newRow("quote not closed")
             << QByteArray("TRACK AUDIO\nFILE \"a.bin 0\nTRACK AUDIO\n")
-            << "line 2: a quoted text is not closed on its line";
-        // A quoted text ends on its line, as cdrdao's does: run on to a later quote, it
-        // would take the tracks between for a name or a title.
+            << "line 2: a quoted text opened here is not closed";
+        // A quoted text runs over lines to the next quote. Where reading stops after one,
+        // the line it opens on comes first: a quote left out is the likely cause. Lines
+        // are named as they are in the file.
         QTest::newRow("quote not closed, quotes after it")
             << QByteArray("TRACK AUDIO\nFILE \"a.bin 0\nTRACK AUDIO\nFILE \"b.bin\" 0\n")
-            << "line 2: a quoted text is not closed on its line";
-        QTest::newRow("line break escaped in a title")
-            << QByteArray("TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"One \\\nmore\" } }\n"
-                          "FILE \"a.bin\" 0\n")
-            << "line 2: a quoted text is not closed on its line";
+            << "line 2: a quoted text opened here runs to line 4, where reading stops: FILE "
+               "without its start";
+        QTest::newRow("a file missing lines after a title over lines")
+            << QByteArray("TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"One\n\n\" } }\n"
+                          "FILE \"a.bin\" 0\nTRACK AUDIO\n\nFILE \"missing.bin\" 0\n")
+            << "line 2: a quoted text opened here runs to line 4; reading stops on line 8: "
+               "\"missing.bin\" is missing";
+        // A backslash, then a quote: the text goes on to take the FILE line.
+        QTest::newRow("a backslash before the closing quote")
+            << QByteArray("TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"One\" } }\n"
+                          "FILE \"a.bin\" 0\nTRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE "
+                          "\"End\\\\\" } }\nFILE \"a.bin\" 0\n")
+            << "line 5: a quoted text opened here runs to line 6, where reading stops: \".\" "
+               "where a CD-TEXT item or \"}\" belongs";
+        QTest::newRow("a backslash and two digits")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nCD_TEXT { LANGUAGE 0 { TITLE "
+                          "\"x\\61y\" } }\n")
+            << "line 3: \"\\61\" in a quoted text is no byte in octal (three digits 0 to 7)";
+        QTest::newRow("a backslash and a digit at a text's end, over lines")
+            << QByteArray("TRACK AUDIO\nFILE \"a.bin\" 0\nCD_TEXT { LANGUAGE 0 { TITLE "
+                          "\"x\n\\7\" } }\n")
+            << "line 3: a quoted text opened here runs to line 4, where reading stops: \"\\7\" "
+               "in a quoted text is no byte in octal (three digits 0 to 7)";
+        QTest::newRow("a backslash and a digit not octal")
+            << QByteArray("TRACK AUDIO\nFILE \"a\\9.bin\" 0\n")
+            << "line 2: \"\\9\" in a quoted text is no byte in octal (three digits 0 to 7)";
+        // Not a folder "s" read as "\s": the name leaves the TOC's folder.
+        QTest::newRow("a backslash before a folder's name")
+            << QByteArray("TRACK AUDIO\nAUDIOFILE \"../\\cd/a.bin\" 0\n")
+            << "line 2: \"../\\cd/a.bin\" lies outside the TOC's folder";
         // A CD_TEXT block left open: the first word that begins a statement is where it
         // should have ended, in a language's block, between them or in a binary item.
         QTest::newRow("TRACK in a language's block")
