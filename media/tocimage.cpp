@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,6 +66,10 @@ struct Span {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool isOctal(char c) {
+    return c >= '0' && c <= '7';
 }
 
 bool isWordChar(char c) {
@@ -160,8 +165,7 @@ private:
                 ++m_pos;
             } else if (c == '\\' && isDigit(next)) {
                 const QByteArray digits = m_text.mid(m_pos, 3);
-                if (digits.size() < 3 || !isOctal(digits.at(0)) || !isOctal(digits.at(1)) ||
-                    !isOctal(digits.at(2))) {
+                if (digits.size() < 3 || !std::all_of(digits.cbegin(), digits.cend(), isOctal)) {
                     noteSpan(open);
                     qsizetype shown = 0;
                     while (shown < digits.size() && isDigit(digits.at(shown)))
@@ -185,8 +189,6 @@ private:
         if (m_line > open && !m_span.open)
             m_span = Span{open, m_line};
     }
-
-    static bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
     bool number(qint64* value, Failure* error) {
         qint64 v = 0;
